@@ -1,0 +1,3 @@
+#include "model/year.h"
+
+int year = 1;

@@ -1,0 +1,25 @@
+// A report file open for writing, and the few ways a value is put into it.
+// Every write is checked; a failed write stops the run with error 101.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+struct ReportFile {
+  std::FILE* handle = nullptr;
+  std::string name;  // file name, for error messages
+};
+
+// A real right-aligned in fixed-point notation in a field of `width`
+// characters with `decimals` decimals, wider when the number needs it
+// (as C's "%*.*f").
+std::string formatReal(double value, int width, int decimals);
+
+void writeText(ReportFile& file, std::string_view text);
+void writeReal(ReportFile& file, double value, int width, int decimals);
+void writeInteger(ReportFile& file, long value);  // no padding
+void endLine(ReportFile& file);                    // carriage return, line feed
+
+// Writes out the buffered part; stops with 101 on failure.
+void flushReport(ReportFile& file);

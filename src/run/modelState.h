@@ -1,0 +1,60 @@
+// The whole state of a run, owned by the yearly cycle. (The year counter is
+// the global `year`, model/year.h.) Prices are world prices per unit of each
+// good; amounts in current world prices unless named real.
+#pragma once
+
+#include <array>
+
+#include "model/countryRecord.h"
+#include "model/fdiAccount.h"
+
+struct ModelState {
+  int fiveYearCounter = 1;  // 1..5, years since the last population review
+  Countries countries;      // [1..7] rich1, rich2, middle1, middle2, middle3, poor1, poor2
+
+  double servicePrice = 0, industryPrice = 0, resourcePrice = 0;  // world prices of this year
+  double baseServicePrice = 0, baseIndustryPrice = 0, baseResourcePrice = 0;  // prices real GDP is valued at
+  double depreciationRate = 0;  // share of every capital stock lost per year
+
+  // Production-function values of input.txt; only their copies in the
+  // country records are used after start-up.
+  double worldIndustryProductivity = 0, worldServiceProductivity = 0, worldResourceProductivity = 0;
+  double worldIndustryLabourExponent = 0, worldIndustryCapitalExponent = 0, worldIndustryResourceExponent = 0;
+  double worldServiceLabourExponent = 0, worldServiceCapitalExponent = 0, worldServiceResourceExponent = 0;
+  double worldResourceLabourExponent = 0, worldResourceCapitalExponent = 0;
+
+  // World supply and demand of the year, units of each good.
+  double resourceSupply = 0, resourceDemand = 0;
+  double serviceSupply = 0, serviceDemand = 0;
+  double industrySupply = 0, industryDemand = 0;
+
+  ByCountry incomeIndex{};  // mean real GDP per head of the first years (years 1-4)
+  // Income levels of the country groups, real GDP per head; fixed from year 5.
+  double richLeaderIncome = 0, richLaggardIncome = 0, middleIncome = 0, poorLeaderIncome = 0;
+  double richMaxGdp = 0;            // the larger real GDP of rich1 and rich2 (years 1-4)
+  double welfareIncomeBase = 0;     // 0.75 to the power 1 / richLaggardIncome
+  double diffusionCoefficient = 0;  // scale of the technology gain from research
+  // Human capital of rich1, middle1 and poor1 as read from the input.
+  double richStartHumanCapital = 0, middleStartHumanCapital = 0, poorStartHumanCapital = 0;
+  // mortality0 and mortality1to4 of rich1 as read from the input.
+  double richStartInfantMortality = 0, richStartChildMortality = 0;
+  // Group means of education spending per school-age child (years 1-5).
+  double poorEducationBenchmark = 0, middleEducationBenchmark = 0, richEducationBenchmark = 0;
+  double workingLifeExpectancy = 0;  // expected working years of the country being planned
+
+  FdiAccount fdiAccount;
+  double repatriatedProfits = 0;   // profits paid by the poor countries this year, real
+  double depreciatedFdiStock = 0;  // the FDI stock after this year's depreciation
+
+  ByCountry expectedWage{};        // smoothed expected wage per unit of human capital
+  ByCountry emigrationRate{};      // yearly emigration rate, share of cohorts 20-34 (0 for rich)
+  ByCountry pollutionByCountry{};  // each country's pollution of the year
+  ByCountry newHumanCapital{};     // each country's human capital after this year's update
+  ByCountry originFertility20to29{}, originFertility30to34{};  // from the last review
+  ByCountry skillLevel{};          // square root of human capital at the last review
+  CountryMatrix flow20to29{}, flow30to34{};  // [origin][destination] emigrants, persons
+  CountryMatrix destinationShare{};          // [origin][destination] share of emigrants
+  // [3..7] the cohorts 20..34 of middle1..poor2 saved before emigration
+  // (element a of an array is the cohort of age a; elements below 20 unused).
+  std::array<std::array<double, 35>, countryCount + 1> youngAdultsBefore{};
+};
