@@ -13,3 +13,27 @@ struct InputFile {
   int line = 1;          // line number of `position`, from 1
   bool warnedAtEnd = false;  // the "read beyond the end" warning has been given
 };
+
+// Reads the whole file `path` into `file` and starts reading at its first
+// character. Stops the run with 2 when the file does not exist, 3 when a
+// directory on its path does not, 5 when it may not be read or is a directory
+// and 100 when reading fails otherwise.
+void loadInputFile(const std::string& path, InputFile& file);
+
+// The next number token. A token is an optional sign, then digits with an
+// optional point and optional further digits, or a point and digits, then an
+// optional exponent (e or E, optional sign, digits); at most 64 characters.
+// Anything else stops the run with 106, a number beyond the range of a double
+// with 205. Beyond the end of the file the value is 0; the first time that
+// happens a warning naming the file goes to standard error.
+double readNumber(InputFile& file);
+
+// Skips the rest of the current line and its line end; does nothing at the
+// end of the file.
+void skipLine(InputFile& file);
+
+// A country name of ten characters: up to nine characters of the current
+// line, taken as they stand (blanks included), then blanks; the tenth is
+// always blank. Stops before the line end, which is left to skipLine; an
+// empty line gives ten blanks.
+std::string readName(InputFile& file);

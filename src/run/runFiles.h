@@ -20,3 +20,15 @@ struct RunFiles {
   InputFile inputFile;      // input.txt
   InputFile inpopFile;      // inpop.txt
 };
+
+// Creates the twelve reports empty (replacing older files), in their fixed
+// order, in the working directory, then reads the two inputs. Stops with
+// 3 or 5 when a report cannot be created, 2 when an input does not exist.
+void openRunFiles(RunFiles& files);
+
+// Writes out and closes every report; stops with 101 when that fails.
+void closeRunFiles(RunFiles& files);
+
+// Writes out what every open report holds, ignoring failures (used when the
+// run is stopping anyway).
+void flushRunFilesQuietly(RunFiles& files);

@@ -1,0 +1,205 @@
+#include "investment/foreignInvestment.h"
+
+#include <array>
+#include <cmath>
+
+#include "model/power.h"
+#include "model/year.h"
+
+double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
+  return Power(account.sourceWageRate / 0.5, 0.5) *
+         Power(account.sourceRentRate / 0.2, 0.2) *
+         Power(resourcePrice / 0.3, 0.3) /
+         (account.sourceTechnology * Power(account.sourceHumanCapital, 0.5));
+}
+
+double foreignAnnuity(double interestRate, double depreciationRate) {
+  // The horizon is truncated as a real so that a tiny rate cannot overflow
+  // an integer; it never exceeds 12 years.
+  double horizon = std::trunc(1 / depreciationRate);
+  if (horizon > 12) {
+    horizon = 12;
+  }
+  double annuity = 0;
+  for (int L = 1; L <= horizon; ++L) {
+    annuity += Power(0.92, L - 1) * Power(1 - depreciationRate, L - 1) *
+               Power(1 + interestRate, -L);
+  }
+  return annuity;
+}
+
+double foreignInvestmentOutflow(double savings, double smoothedIncome,
+                                double interestRate, double averageReturn,
+                                double richLaggardIncome, double resourcePrice,
+                                double depreciationRate, double poorRentRate,
+                                double fdiConsumptionShare,
+                                const FdiAccount& account) {
+  double foreignReturn = 0;
+  if (account.stock != 0) {
+    foreignReturn = poorRentRate * fdiConsumptionShare *
+                        foreignAnnuity(interestRate, depreciationRate) /
+                        foreignCapitalCost(account, resourcePrice) -
+                    1;
+  }
+  double outflow;
+  if (foreignReturn > 0 || year >= 25) {
+    // Foreign investment competes as an eighth kind with the seven domestic
+    // ones, each of those weighted with the average domestic return.
+    outflow = foreignReturn / (7 * averageReturn + foreignReturn) * savings;
+  } else if (smoothedIncome >= 2 * richLaggardIncome) {
+    outflow = savings * 0.02;
+  } else if (smoothedIncome >= 1.5 * richLaggardIncome) {
+    outflow = (savings * 0.02) * 0.5;
+  } else if (smoothedIncome >= 1.2 * richLaggardIncome) {
+    outflow = (savings * 0.02) * 0.25;
+  } else {
+    outflow = 0;
+  }
+  if (year == 1) {
+    outflow = 0;
+  }
+  return outflow;
+}
+
+void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
+                              CountryRecord& rich2, CountryRecord& middle1,
+                              CountryRecord& middle2, CountryRecord& middle3,
+                              double richLaggardIncome, double resourcePrice,
+                              double depreciationRate, double poorRentRate,
+                              ReportFile& fdiFile) {
+  if (account.stock == 0) {
+    account.sourceWageRate = 1;
+    account.sourceRentRate = 1;
+    account.sourceRealToNominal = 1;
+    account.sourceInterestRate = 0;
+    account.sourceTechnology = 1;
+    account.sourceHumanCapital = 1;
+    account.capitalCost = 1;
+  }
+
+  // Source index 1..5; element 0 unused.
+  const std::array<CountryRecord*, 6> source{nullptr, &rich1, &rich2,
+                                             &middle1, &middle2, &middle3};
+  double funds = 0;
+  for (int k = 1; k <= 5; ++k) {
+    CountryRecord& country = *source[k];
+    country.fdiOutflow = foreignInvestmentOutflow(
+        country.savings, country.smoothedIncome, country.interestRate,
+        country.averageReturn, richLaggardIncome, resourcePrice,
+        depreciationRate, poorRentRate, country.fdiConsumptionShare, account);
+    country.savings = country.savings - country.fdiOutflow;
+  }
+  for (int k = 1; k <= 5; ++k) {
+    funds += source[k]->fdiOutflow;
+  }
+
+  if (account.stock + funds > 0) {
+    for (int k = 1; k <= 5; ++k) {
+      account.sourceShare[k] =
+          (source[k]->fdiHoldings + source[k]->fdiOutflow) /
+          (funds + account.stock);
+    }
+    std::array<double, 6> weight{};
+    for (int k = 1; k <= 5; ++k) {
+      weight[k] = (account.sourceShare[k] * account.pendingFunds +
+                   source[k]->fdiOutflow) /
+                  (funds + account.pendingFunds);
+    }
+    double wageRate = 0;
+    double rentRate = 0;
+    double realToNominal = 0;
+    double interestRate = 0;
+    double technology = 0;
+    double humanCapital = 0;
+    for (int k = 1; k <= 5; ++k) {
+      const CountryRecord& country = *source[k];
+      wageRate += weight[k] * country.wageRate;
+      rentRate += weight[k] * country.rentRate;
+      realToNominal += weight[k] * country.realToNominal;
+      interestRate += weight[k] * country.interestRate;
+      technology += weight[k] * country.service.technology;
+      humanCapital += weight[k] * country.service.humanCapital;
+    }
+    account.sourceWageRate = wageRate;
+    account.sourceRentRate = rentRate;
+    account.sourceRealToNominal = realToNominal;
+    account.sourceInterestRate = interestRate;
+    account.sourceTechnology = technology;
+    account.sourceHumanCapital = humanCapital;
+    account.capitalCost =
+        Power(account.sourceRealToNominal * account.sourceWageRate / 0.5, 0.5) *
+        Power(account.sourceRealToNominal * account.sourceRentRate / 0.2, 0.2) *
+        Power(account.sourceRealToNominal * resourcePrice / 0.3, 0.3) /
+        (account.sourceTechnology * Power(account.sourceHumanCapital, 0.5));
+  }
+
+  account.stock = account.stock + funds;
+  account.pendingFunds = account.pendingFunds + funds;
+
+  for (int k = 1; k <= 5; ++k) {
+    writeReal(fdiFile, account.sourceShare[k], 6, 2);
+  }
+}
+
+void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
+                            const CountryRecord& poor2, double servicePrice,
+                            double industryPrice, double resourcePrice,
+                            double depreciationRate, ReportFile& fdiFile) {
+  const double capitalCost = foreignCapitalCost(account, resourcePrice);
+  const double annuity =
+      foreignAnnuity(account.sourceInterestRate, depreciationRate);
+  auto sectorReturn = [&](double marginalValue) {
+    const double value = marginalValue / capitalCost * annuity - 1;
+    return value < 0 ? 0.0 : value;
+  };
+
+  // Poor index 1..2; element 0 unused.
+  const std::array<const CountryRecord*, 3> poor{nullptr, &poor1, &poor2};
+  std::array<double, 3> serviceReturn{};
+  std::array<double, 3> industryReturn{};
+  std::array<double, 3> resourceReturn{};
+  for (int j = 1; j <= 2; ++j) {
+    const CountryRecord& country = *poor[j];
+    serviceReturn[j] = sectorReturn(servicePrice * country.service.output *
+                                    country.service.capitalExponent /
+                                    country.service.capital);
+    industryReturn[j] = sectorReturn(industryPrice * country.industry.output *
+                                     country.industry.capitalExponent /
+                                     country.industry.capital);
+    resourceReturn[j] = sectorReturn(resourcePrice * country.resourceOutput *
+                                     country.resourceCapitalExponent /
+                                     country.resourceCapital);
+  }
+  double totalReturn = 0;
+  for (int j = 1; j <= 2; ++j) {
+    totalReturn += serviceReturn[j];
+    totalReturn += industryReturn[j];
+    totalReturn += resourceReturn[j];
+  }
+
+  if (totalReturn != 0) {
+    for (int j = 1; j <= 2; ++j) {
+      account.serviceInflow[j] =
+          account.pendingFunds * serviceReturn[j] / totalReturn;
+      account.industryInflow[j] =
+          account.pendingFunds * industryReturn[j] / totalReturn;
+      account.resourceInflow[j] =
+          account.pendingFunds * resourceReturn[j] / totalReturn;
+    }
+    account.pendingFunds = 0;
+  } else {
+    for (int j = 1; j <= 2; ++j) {
+      account.serviceInflow[j] = 0;
+      account.industryInflow[j] = 0;
+      account.resourceInflow[j] = 0;
+    }
+  }
+  // Funds that found no sector are counted in the stock once more.
+  account.stock = account.stock + account.pendingFunds;
+
+  for (int j = 1; j <= 2; ++j) {
+    writeReal(fdiFile, account.serviceInflow[j], 8, 2);
+    writeReal(fdiFile, account.industryInflow[j], 8, 2);
+    writeReal(fdiFile, account.resourceInflow[j], 8, 2);
+  }
+}

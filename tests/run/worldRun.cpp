@@ -1,0 +1,80 @@
+#include "run/worldRun.h"
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string>& reportNames() {
+  static const std::vector<std::string> names = {
+      "FDI.txt",      "sup_dmnd.txt", "gdp.txt",     "prices.txt",  "stocks.txt",  "welfare.txt",
+      "poprates.txt", "pop_data.txt", "investR.txt", "investM.txt", "investP.txt", "migrants.txt"};
+  return names;
+}
+
+std::string readWholeFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot read " + path);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeWholeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  if (!out) throw std::runtime_error("cannot write " + path);
+}
+
+std::string makeScratchDirectory() {
+  std::string pattern = (fs::temp_directory_path() / "worldsim-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  return pattern;
+}
+
+WorldRun runProgramIn(const std::string& directory) {
+  WorldRun run;
+  run.directory = directory;
+  // Both paths come from the build and from mkdtemp: no user text reaches the shell.
+  const std::string command = "cd '" + directory + "' && '" WORLDSIM_BINARY
+                              "' > console.out 2> console.err";
+  const int status = std::system(command.c_str());
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.console = readWholeFile(directory + "/console.out");
+  run.errors = readWholeFile(directory + "/console.err");
+  return run;
+}
+
+WorldRun runWorld(const std::string& worldDirectory) {
+  const std::string directory = makeScratchDirectory();
+  fs::copy_file(worldDirectory + "/input.txt", directory + "/input.txt");
+  fs::copy_file(worldDirectory + "/inpop.txt", directory + "/inpop.txt");
+  return runProgramIn(directory);
+}
+
+std::string firstDifference(const std::string& expected, const std::string& actual) {
+  if (expected == actual) return "";
+  size_t at = 0;
+  while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+  size_t line = 1, lineStart = 0;
+  for (size_t i = 0; i < at; ++i) {
+    if (expected[i] == '\n') {
+      ++line;
+      lineStart = i + 1;
+    }
+  }
+  auto lineFrom = [&](const std::string& text) {
+    if (lineStart >= text.size()) return std::string("<end of file>");
+    size_t end = text.find('\n', lineStart);
+    return text.substr(lineStart, end == std::string::npos ? std::string::npos : end - lineStart);
+  };
+  std::ostringstream where;
+  where << "line " << line << ", column " << (at - lineStart + 1) << ": expected \""
+        << lineFrom(expected) << "\" got \"" << lineFrom(actual) << "\"";
+  return where.str();
+}

@@ -1,0 +1,34 @@
+// Runs the worldsim program on a world in a fresh scratch directory and
+// compares what it wrote with expected files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct WorldRun {
+  std::string directory;  // scratch directory the run happened in
+  int exitCode = -1;
+  std::string console;    // standard output
+  std::string errors;     // standard error
+};
+
+// The twelve report files of a run, in their opening order.
+const std::vector<std::string>& reportNames();
+
+std::string readWholeFile(const std::string& path);
+void writeWholeFile(const std::string& path, const std::string& content);
+
+// A new empty scratch directory under the system's temporary directory.
+std::string makeScratchDirectory();
+
+// Runs the program in `directory` (which must already hold whatever inputs
+// the test wants there).
+WorldRun runProgramIn(const std::string& directory);
+
+// Copies input.txt and inpop.txt of `worldDirectory` into a scratch directory
+// and runs the program there.
+WorldRun runWorld(const std::string& worldDirectory);
+
+// "" when equal; otherwise where the two texts first differ, as
+// "line L, column C: expected ... got ...".
+std::string firstDifference(const std::string& expected, const std::string& actual);
