@@ -21,9 +21,9 @@ double foreignAnnuity(double interestRate, double depreciationRate) {
     horizon = 12;
   }
   double annuity = 0;
-  for (int L = 1; L <= horizon; ++L) {
-    annuity += Power(0.92, L - 1) * Power(1 - depreciationRate, L - 1) *
-               Power(1 + interestRate, -L);
+  for (int period = 1; period <= horizon; ++period) {
+    annuity += Power(0.92, period - 1) * Power(1 - depreciationRate, period - 1) *
+               Power(1 + interestRate, -period);
   }
   return annuity;
 }

@@ -1,0 +1,37 @@
+// Human capital renewed by the cohort entering working age, the education
+// benchmarks of the first years, the per-country income means of the first
+// years and the interest rates set by income class.
+#pragma once
+
+#include "model/countryRecord.h"
+
+// Moves the education history on by a year, reads the entrants' skill off
+// the education curve at the twelve-year mean spending per child, and sets
+// the three sectors' human capital (and the country's `newHumanCapital`
+// element) to the mean of stayers at the old level and entrants at the new.
+// From year 5 on, a country at or above `richLeaderIncome` spends at least
+// 0.055 of its real GDP on education.
+void updateHumanCapital(CountryRecord& country, double poorEducationBenchmark,
+                        double middleEducationBenchmark,
+                        double richEducationBenchmark,
+                        double richStartHumanCapital,
+                        double middleStartHumanCapital,
+                        double poorStartHumanCapital, double richLeaderIncome,
+                        double& newHumanCapital);
+
+// Years 1 to 5: the group means of education spending per school-age child
+// (in years 3 to 5 folded into a running mean of the year's benchmarks).
+void updateEducationBenchmarks(double& poorEducationBenchmark,
+                               double& middleEducationBenchmark,
+                               double& richEducationBenchmark,
+                               const Countries& countries);
+
+// Years 1 to 4: the running mean of real GDP per head over years 2 to 4
+// (year 1's value is replaced in year 2).
+void averageIncomePerHead(double& incomeIndexElement, double incomePerHead);
+
+// From year 5 on: 0.11 below the poor leader's income, falling linearly to
+// 0.08 at the middle income and 0.05 at the rich laggard's, and 0.05 above.
+void setInterestRate(double& interestRate, double poorLeaderIncome,
+                     double middleIncome, double richLaggardIncome,
+                     double incomePerHead);

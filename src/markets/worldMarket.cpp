@@ -1,0 +1,110 @@
+#include "markets/worldMarket.h"
+
+#include "markets/optimalSupply.h"
+#include "model/year.h"
+
+double goodsDemand(double realGdp, double population, double nominalGdp,
+                   double c1, double s1, double c2, double s2, double price) {
+  const double incomePerHead = realGdp / population;
+  return nominalGdp /
+         (((incomePerHead * s1 + c1) / (incomePerHead * s2 + c2) + 1) * price);
+}
+
+void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
+                          double& serviceSupply, double& serviceDemand,
+                          double& industrySupply, double& industryDemand,
+                          double servicePrice, double industryPrice,
+                          const Countries& countries) {
+  serviceDemand = 0;
+  industryDemand = 0;
+  resourceSupply = 0;
+  resourceDemand = 0;
+  serviceSupply = 0;
+  industrySupply = 0;
+  for (int c = 1; c <= countryCount; ++c) {
+    const CountryRecord& country = countries[c];
+    serviceDemand += goodsDemand(country.realGdp, country.population,
+                                 country.nominalGdp, 5, 0.5, 5, 0.5,
+                                 servicePrice);
+    industryDemand += goodsDemand(country.realGdp, country.population,
+                                  country.nominalGdp, 5, 0.5, 5, 0.5,
+                                  industryPrice);
+    resourceSupply += country.resourceOutput;
+    resourceDemand +=
+        country.service.resourceInput + country.industry.resourceInput;
+    serviceSupply += country.service.output;
+    industrySupply += country.industry.output;
+  }
+}
+
+namespace {
+
+// Value of the resource good a goods sector would buy at trial price
+// `resourcePrice`, producing at its profit-maximising output.
+double resourceInputValue(const SectorRecord& sector, double wage,
+                          double resourcePrice, double price) {
+  return price * sector.resourceExponent *
+         optimalSectorOutput(sector.labourExponent, sector.resourceExponent,
+                             sector.productivity, sector.technology,
+                             sector.humanCapital, sector.capital,
+                             sector.capitalExponent, wage, resourcePrice,
+                             price);
+}
+
+}  // namespace
+
+void adjustWorldPrices(const Countries& countries, double serviceSupply,
+                       double serviceDemand, double industrySupply,
+                       double industryDemand, double& servicePrice,
+                       double& industryPrice, double& resourcePrice) {
+  const double divisor = 4;
+  if (serviceSupply != 0) {
+    servicePrice =
+        servicePrice + (serviceDemand / serviceSupply - 1) * servicePrice / divisor;
+  } else {
+    servicePrice = 10 * servicePrice;
+  }
+  if (industrySupply != 0) {
+    industryPrice = industryPrice +
+                    (industryDemand / industrySupply - 1) * industryPrice / divisor;
+  } else {
+    industryPrice = 10 * industryPrice;
+  }
+
+  // Next year's wage of each country; `previousWage` still holds last year's.
+  ByCountry wage{};
+  for (int c = 1; c <= countryCount; ++c) {
+    const CountryRecord& country = countries[c];
+    if (year >= 9) {
+      wage[c] = ((country.wageRate - country.previousWage) / country.previousWage + 1) *
+                country.wageRate;
+    } else {
+      wage[c] = country.wageRate;
+    }
+  }
+
+  double trialPrice = resourcePrice;
+  for (int pass = 1; pass <= 6; ++pass) {
+    double supply = 0;
+    double demandValue = 0;
+    for (int c = 1; c <= countryCount; ++c) {
+      const CountryRecord& country = countries[c];
+      supply += optimalResourceSupply(
+          country.resourceHumanCapital, country.resourceLabourExponent, wage[c],
+          country.resourceProductivity, country.resourceTechnology,
+          country.resourceCapital, country.resourceCapitalExponent,
+          country.resourceReserve, country.resourceExperienceExponent,
+          country.resourceExperience, trialPrice);
+      demandValue +=
+          resourceInputValue(country.industry, wage[c], trialPrice, industryPrice) +
+          resourceInputValue(country.service, wage[c], trialPrice, servicePrice);
+    }
+    if (supply > 0) {
+      resourcePrice = demandValue / supply;
+    } else {
+      resourcePrice = 1.5 * resourcePrice;
+    }
+    // The average after the last pass is not used.
+    trialPrice = (trialPrice + resourcePrice) / 2;
+  }
+}

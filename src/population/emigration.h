@@ -1,0 +1,38 @@
+// How many young adults leave each middle and poor country in a year, and
+// where they go.
+#pragma once
+
+#include "model/countryRecord.h"
+#include "reports/reportFile.h"
+
+// Sets all 49 elements of a migration table to 0.
+void clearMigrationMatrix(CountryMatrix& matrix);
+
+// Emigration rate of a country whose comparison countries' mean expected
+// wage is `x` times its own: 0 below 1, otherwise 0.15 x (1 - x^-0.7).
+// Writes "%*#", the rate without the floor at 0 and `x` to `migrantsFile`
+// as one line.
+double computeEmigrationRate(double x, ReportFile& migrantsFile);
+
+// The barrier country `countryIndex` raises, as a destination, against
+// migrants from each origin: it rises with its crowding (population per unit
+// of initial resource reserve) and with how far its skills exceed the
+// origin's, and falls as its population ages.
+void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
+                          double elderlyShare, const ByCountry& skillLevel,
+                          int countryIndex);
+
+// Stores the barriers b1..b7 of the destinations 1..7 toward one origin.
+void collectBarriers(ByCountry& barrierAbroad, double b1, double b2, double b3,
+                     double b4, double b5, double b6, double b7);
+
+// Fills row `origin` of `destinationShare`: only destinations with a higher
+// expected wage attract emigrants; the wage gap raises a share, a higher
+// skill level lowers it slightly, and once emigrants have gone there the
+// network of past emigrants raises it and the destination's barrier lowers
+// it. All shares are 0 when no destination pays more.
+void computeDestinationShares(CountryMatrix& destinationShare, int origin,
+                              const ByCountry& pastEmigration,
+                              const ByCountry& expectedWage,
+                              const ByCountry& skillLevel,
+                              const ByCountry& barrierAbroad);

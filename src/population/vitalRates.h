@@ -1,0 +1,22 @@
+// The five-year review of a country's fertility and mortality.
+#pragma once
+
+#include "model/countryRecord.h"
+#include "reports/reportFile.h"
+
+// Moves the five fertility rates and the death rates of infants, young
+// children and the old by the growth of human capital, smoothed income and
+// infant mortality since the previous review, and remembers the current
+// values for the next one. Countries near the rich countries' income and
+// skills, or with fewer than two children per woman, follow the
+// post-transition fertility rules. Writes the name, the year and the new
+// total fertility to `popratesFile` (one line each), and leaves for
+// migration the new fertility of the ages 20-29 and 30-34 and the square
+// root of human capital.
+void updateVitalRates(CountryRecord& country, double richLaggardIncome,
+                      double richStartHumanCapital,
+                      double richStartInfantMortality,
+                      double richStartChildMortality,
+                      double& originFertility20to29,
+                      double& originFertility30to34, double& skillLevel,
+                      ReportFile& popratesFile);

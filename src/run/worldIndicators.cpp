@@ -1,0 +1,48 @@
+#include "run/worldIndicators.h"
+
+#include "model/power.h"
+#include "model/year.h"
+
+void updateBasePrices(ModelState& state) {
+  state.baseServicePrice =
+      ((year - 2) * state.baseServicePrice + state.servicePrice) / (year - 1);
+  state.baseIndustryPrice =
+      ((year - 2) * state.baseIndustryPrice + state.industryPrice) / (year - 1);
+  state.baseResourcePrice =
+      ((year - 2) * state.baseResourcePrice + state.resourcePrice) / (year - 1);
+}
+
+void updateGroupIncomes(ModelState& state) {
+  const ByCountry& income = state.incomeIndex;
+  if (income[1] > income[2]) {
+    state.richLeaderIncome = income[1];
+    state.richLaggardIncome = income[2];
+  } else {
+    state.richLeaderIncome = income[2];
+    state.richLaggardIncome = income[1];
+  }
+  state.poorLeaderIncome = income[6] > income[7] ? income[6] : income[7];
+  state.middleIncome = (income[3] + income[4] + income[5]) / 3;
+  state.welfareIncomeBase = Power(0.75, 1 / state.richLaggardIncome);
+
+  const CountryRecord& rich1 = state.countries[1];
+  const CountryRecord& rich2 = state.countries[2];
+  state.richMaxGdp =
+      rich1.realGdp > rich2.realGdp ? rich1.realGdp : rich2.realGdp;
+  state.diffusionCoefficient =
+      (state.countries[4].service.technology * 0.05) /
+      (naturalLog(Power(0.1 * state.richMaxGdp, 1)) *
+       Power(rich1.service.humanCapital, 0.5));
+}
+
+double relativeWage(const ModelState& state, int k) {
+  // A middle country looks at countries 1..5, a poor one at all seven.
+  const int last = k <= 5 ? 5 : countryCount;
+  double sum = 0;
+  for (int j = 1; j <= last; ++j) {
+    if (j != k) {
+      sum += state.expectedWage[j];
+    }
+  }
+  return (sum / (last - 1)) / state.expectedWage[k];
+}

@@ -1,0 +1,274 @@
+#include "investment/foreignInvestment.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "model/year.h"
+
+namespace {
+
+struct ReportCapture {
+  ReportFile file{std::tmpfile(), "FDI.txt"};
+  ~ReportCapture() { std::fclose(file.handle); }
+  std::string text() {
+    std::fflush(file.handle);
+    std::rewind(file.handle);
+    std::string result;
+    for (int c; (c = std::fgetc(file.handle)) != EOF;) {
+      result += static_cast<char>(c);
+    }
+    return result;
+  }
+};
+
+// Source values that make the foreign capital cost exactly 1 at a resource
+// price of 0.3.
+FdiAccount unitCostAccount(double stock) {
+  FdiAccount account;
+  account.stock = stock;
+  account.sourceWageRate = 0.5;
+  account.sourceRentRate = 0.2;
+  account.sourceTechnology = 1;
+  account.sourceHumanCapital = 1;
+  return account;
+}
+
+CountryRecord investor(double savings, double smoothedIncome) {
+  CountryRecord country;
+  country.savings = savings;
+  country.smoothedIncome = smoothedIncome;
+  country.averageReturn = 0.1;
+  country.interestRate = 0.05;
+  country.fdiConsumptionShare = 0.5;
+  country.realToNominal = 1;
+  country.wageRate = 1;
+  country.rentRate = 1;
+  country.service.technology = 1;
+  country.service.humanCapital = 1;
+  return country;
+}
+
+struct Investors {
+  std::array<CountryRecord, 6> country;  // [1..5] rich1 .. middle3
+  void collect(FdiAccount& account, double resourcePrice, double poorRentRate,
+               ReportFile& file) {
+    collectForeignInvestment(account, country[1], country[2], country[3],
+                             country[4], country[5], 10, resourcePrice, 0.1,
+                             poorRentRate, file);
+  }
+};
+
+TEST(ForeignAnnuity, CountsAtMostTwelveYearsOfOneOverTheDepreciationRate) {
+  struct Case {
+    double depreciationRate;
+    int years;
+  };
+  for (Case c : {Case{0.5, 2}, Case{0.3, 3}, Case{0.05, 12}, Case{1e-300, 12},
+                 Case{2.0, 0}}) {
+    // At a zero interest rate the sum is a plain geometric series.
+    const double factor = 0.92 * (1 - c.depreciationRate);
+    double expected = 0;
+    double term = 1;
+    for (int l = 0; l < c.years; ++l, term *= factor) expected += term;
+    EXPECT_NEAR(foreignAnnuity(0, c.depreciationRate), expected, 1e-12)
+        << "depreciation " << c.depreciationRate;
+  }
+  EXPECT_NEAR(foreignAnnuity(0.25, 0.5), 1 / 1.25 + 0.46 / (1.25 * 1.25), 1e-12);
+}
+
+TEST(ForeignInvestmentOutflow, StartingOutflowsWithZeroStockFollowIncomeThresholds) {
+  struct Case {
+    int year;
+    double smoothedIncome;  // richLaggardIncome is 10
+    double outflow;         // of savings 1000
+  };
+  const FdiAccount emptyAccount;
+  for (Case c : {Case{2, 20, 20}, Case{2, 19.99, 10}, Case{24, 15, 10},
+                 Case{24, 14.99, 5}, Case{10, 12, 5}, Case{10, 11.99, 0},
+                 Case{1, 30, 0}, Case{25, 30, 0}}) {
+    year = c.year;
+    EXPECT_DOUBLE_EQ(foreignInvestmentOutflow(1000, c.smoothedIncome, 0.05, 0.1,
+                                              10, 0.3, 0.1, 0.5, 0.5,
+                                              emptyAccount),
+                     c.outflow)
+        << "year " << c.year << " income " << c.smoothedIncome;
+  }
+}
+
+TEST(ForeignInvestmentOutflow, PositiveReturnCompetesWithTheSevenDomesticKinds) {
+  year = 10;
+  // Capital cost 1, annuity at a zero interest rate over two years 1.46:
+  // RF = 2 x 0.5 x 1.46 - 1 = 0.46.
+  const double outflow = foreignInvestmentOutflow(1000, 0, 0, 0.1, 10, 0.3, 0.5,
+                                                  2, 0.5, unitCostAccount(50));
+  EXPECT_NEAR(outflow, 0.46 / (0.7 + 0.46) * 1000, 1e-9);
+  year = 1;
+  EXPECT_EQ(foreignInvestmentOutflow(1000, 0, 0, 0.1, 10, 0.3, 0.5, 2, 0.5,
+                                     unitCostAccount(50)),
+            0);
+}
+
+TEST(CollectForeignInvestment, YearOneSendsNothingAndResetsTheSourceValues) {
+  year = 1;
+  Investors investors;
+  for (int k = 1; k <= 5; ++k) investors.country[k] = investor(1000, 100);
+  FdiAccount account;
+  ReportCapture report;
+  investors.collect(account, 0.3, 0.5, report.file);
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_EQ(investors.country[k].fdiOutflow, 0);
+    EXPECT_EQ(investors.country[k].savings, 1000);
+  }
+  EXPECT_EQ(account.stock, 0);
+  EXPECT_EQ(account.pendingFunds, 0);
+  EXPECT_EQ(account.sourceWageRate, 1);
+  EXPECT_EQ(account.sourceRentRate, 1);
+  EXPECT_EQ(account.sourceRealToNominal, 1);
+  EXPECT_EQ(account.sourceInterestRate, 0);
+  EXPECT_EQ(account.sourceTechnology, 1);
+  EXPECT_EQ(account.sourceHumanCapital, 1);
+  EXPECT_EQ(account.capitalCost, 1);
+  EXPECT_EQ(report.text(), "  0.00  0.00  0.00  0.00  0.00");
+}
+
+TEST(CollectForeignInvestment, SharesOfStockPlusOutflowsAndWeightsOfPendingPlusOutflows) {
+  year = 10;
+  Investors investors;
+  // A zero poor rent rate makes RF = -1, so only the starting outflows flow:
+  // rich1 and middle1 send 2 % of 1000 each.
+  const std::array<double, 6> income{0, 20, 0, 20, 0, 0};
+  const std::array<double, 6> holdings{0, 60, 0, 20, 20, 0};
+  const std::array<double, 6> wage{0, 1, 2, 3, 4, 5};
+  for (int k = 1; k <= 5; ++k) {
+    investors.country[k] = investor(1000, income[k]);
+    investors.country[k].fdiHoldings = holdings[k];
+    investors.country[k].wageRate = wage[k];
+    investors.country[k].realToNominal = 2;
+    investors.country[k].rentRate = 0.1;
+    investors.country[k].service.technology = 2;
+    investors.country[k].service.humanCapital = 4;
+  }
+  FdiAccount account = unitCostAccount(100);
+  account.pendingFunds = 20;
+  ReportCapture report;
+  investors.collect(account, 0.15, 0, report.file);
+
+  EXPECT_EQ(investors.country[1].savings, 980);
+  EXPECT_EQ(investors.country[2].savings, 1000);
+  EXPECT_EQ(investors.country[3].savings, 980);
+  EXPECT_EQ(account.stock, 140);
+  EXPECT_EQ(account.pendingFunds, 60);
+  const std::array<double, 6> share{0, 80.0 / 140, 0, 40.0 / 140, 20.0 / 140, 0};
+  double wageRate = 0;
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_DOUBLE_EQ(account.sourceShare[k], share[k]) << k;
+    wageRate += (share[k] * 20 + investors.country[k].fdiOutflow) / 60 * wage[k];
+  }
+  EXPECT_NEAR(account.sourceWageRate, wageRate, 1e-12);
+  EXPECT_NEAR(account.sourceRentRate, 0.1, 1e-12);
+  EXPECT_NEAR(account.sourceRealToNominal, 2, 1e-12);
+  EXPECT_NEAR(account.sourceInterestRate, 0.05, 1e-12);
+  // Valued at the investors' real prices: real rent 0.2 and real resource
+  // price 0.3 cost 1 each, technology 2 and human capital 4 divide by 4.
+  const double realWageTerm = std::sqrt(2 * wageRate / 0.5);
+  EXPECT_NEAR(account.capitalCost, realWageTerm / 4, 1e-12);
+  EXPECT_EQ(report.text(), "  0.57  0.00  0.29  0.14  0.00");
+}
+
+TEST(CollectForeignInvestment, WithdrawalFromYear25RaisesSavingsAndLowersTheStock) {
+  year = 25;
+  Investors investors;
+  for (int k = 1; k <= 5; ++k) {
+    investors.country[k] = investor(1000, 0);
+    investors.country[k].averageReturn = 1;
+    investors.country[k].fdiHoldings = 2000;
+  }
+  FdiAccount account = unitCostAccount(10000);
+  ReportCapture report;
+  // A poor rent rate of almost 0 gives RF close to -1, an outflow close to
+  // -1 / (7 - 1) of savings.
+  investors.collect(account, 0.3, 1e-9, report.file);
+  for (int k = 1; k <= 5; ++k) {
+    EXPECT_NEAR(investors.country[k].fdiOutflow, -1000.0 / 6, 1e-3);
+    EXPECT_EQ(investors.country[k].savings, 1000 - investors.country[k].fdiOutflow);
+  }
+  EXPECT_NEAR(account.stock, 10000 - 5000.0 / 6, 1e-2);
+  EXPECT_NEAR(account.pendingFunds, -5000.0 / 6, 1e-2);
+  EXPECT_EQ(report.text(), "  0.20  0.20  0.20  0.20  0.20");
+}
+
+TEST(CollectForeignInvestment, WithdrawalsBeyondTheStockKeepSharesAndSourceValues) {
+  year = 30;
+  Investors investors;
+  for (int k = 1; k <= 5; ++k) {
+    investors.country[k] = investor(1000, 0);
+    investors.country[k].averageReturn = 1;
+  }
+  FdiAccount account = unitCostAccount(100);
+  account.sourceShare = {0, 0.1, 0.2, 0.3, 0.4, 0};
+  account.capitalCost = 3;
+  ReportCapture report;
+  investors.collect(account, 0.3, 1e-9, report.file);
+  EXPECT_LT(account.stock, 0);
+  EXPECT_EQ(account.sourceShare[4], 0.4);
+  EXPECT_EQ(account.sourceWageRate, 0.5);
+  EXPECT_EQ(account.capitalCost, 3);
+  EXPECT_EQ(report.text(), "  0.10  0.20  0.30  0.40  0.00");
+}
+
+// A poor country whose three sectors have capital 1 and capital exponent 1,
+// so that each sector's marginal value is its price times its output.
+CountryRecord poorCountry(double serviceOutput, double industryOutput,
+                          double resourceOutput) {
+  CountryRecord country;
+  country.service.output = serviceOutput;
+  country.industry.output = industryOutput;
+  country.resourceOutput = resourceOutput;
+  country.service.capital = country.industry.capital = country.resourceCapital = 1;
+  country.service.capitalExponent = country.industry.capitalExponent =
+      country.resourceCapitalExponent = 1;
+  return country;
+}
+
+TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {
+  FdiAccount account = unitCostAccount(500);
+  account.pendingFunds = 100;
+  // Capital cost 1 and, with depreciation 0.6 and interest 0, an annuity of
+  // 1: the returns are value - 1, i.e. 2, 0 (floored), 1 and 0, 1, 0.
+  const CountryRecord poor1 = poorCountry(3, 0.5, 2 / 0.3);
+  const CountryRecord poor2 = poorCountry(1, 2, 1 / 0.3);
+  ReportCapture report;
+  placeForeignInvestment(account, poor1, poor2, 1, 1, 0.3, 0.6, report.file);
+  EXPECT_NEAR(account.serviceInflow[1], 50, 1e-9);
+  EXPECT_EQ(account.industryInflow[1], 0);
+  EXPECT_NEAR(account.resourceInflow[1], 25, 1e-9);
+  EXPECT_NEAR(account.serviceInflow[2], 0, 1e-9);
+  EXPECT_NEAR(account.industryInflow[2], 25, 1e-9);
+  EXPECT_NEAR(account.resourceInflow[2], 0, 1e-9);
+  EXPECT_EQ(account.pendingFunds, 0);
+  EXPECT_EQ(account.stock, 500);
+  EXPECT_EQ(report.text(), "   50.00    0.00   25.00    0.00   25.00    0.00");
+}
+
+TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStockAgain) {
+  FdiAccount account = unitCostAccount(500);
+  account.pendingFunds = 100;
+  account.serviceInflow = {0, 7, 7};
+  const CountryRecord poor = poorCountry(0, 0, 0);
+  ReportCapture report;
+  placeForeignInvestment(account, poor, poor, 1, 1, 0.3, 0.1, report.file);
+  for (int j = 1; j <= 2; ++j) {
+    EXPECT_EQ(account.serviceInflow[j], 0);
+    EXPECT_EQ(account.industryInflow[j], 0);
+    EXPECT_EQ(account.resourceInflow[j], 0);
+  }
+  EXPECT_EQ(account.pendingFunds, 100);
+  EXPECT_EQ(account.stock, 600);
+  EXPECT_EQ(report.text(), "    0.00    0.00    0.00    0.00    0.00    0.00");
+}
+
+}  // namespace

@@ -1,0 +1,73 @@
+#include "markets/optimalSupply.h"
+
+#include <gtest/gtest.h>
+
+#include "markets/labourMarket.h"
+#include "markets/production.h"
+#include "model/year.h"
+
+namespace {
+
+TEST(OptimalSectorOutput, MatchesTheClosedForm) {
+  // alpha 0.5, beta 0.25: output = (A T h^a K^g)^4 (b / pR) (a / w)^2 p^3.
+  EXPECT_NEAR(optimalSectorOutput(0.5, 0.25, 1, 1, 1, 1, 0.25, 1, 0.25, 1), 0.25, 1e-15);
+  EXPECT_NEAR(optimalSectorOutput(0.5, 0.25, 2, 1, 4, 16, 0.25, 2, 0.5, 3),
+              // (2 x 2 x 2)^4 x 0.5 x 0.0625 x 27
+              4096 * 0.5 * 0.0625 * 27, 1e-9);
+}
+
+TEST(OptimalResourceSupply, MatchesTheClosedForm) {
+  // alpha 0.5: supply = (h a / w) (A T R K^g E^d)^2 p.
+  EXPECT_NEAR(optimalResourceSupply(2, 0.5, 4, 1.5, 2, 16, 0.25, 3, 0.5, 4, 0.8),
+              (2 * 0.5 / 4) * (1.5 * 2 * 3 * 2 * 2) * (1.5 * 2 * 3 * 2 * 2) * 0.8, 1e-11);
+}
+
+// The labour the market hires at its wage is the profit-maximising choice,
+// so what the sectors then produce is the optimal output at that wage.
+TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
+  year = 1;
+  CountryRecord country;
+  country.service = {.productivity = 1.2, .technology = 1.1, .humanCapital = 1.3,
+                     .capital = 50, .labourExponent = 0.55, .capitalExponent = 0.3,
+                     .resourceExponent = 0.15};
+  country.industry = {.productivity = 0.9, .technology = 1.4, .humanCapital = 1.3,
+                      .capital = 80, .labourExponent = 0.45, .capitalExponent = 0.35,
+                      .resourceExponent = 0.2};
+  country.resourceLabourExponent = 0.6;
+  country.resourceCapitalExponent = 0.3;
+  country.resourceExperienceExponent = 0.1;
+  country.resourceProductivity = 0.8;
+  country.resourceReserve = 3;
+  country.resourceTechnology = 1.1;
+  country.resourceHumanCapital = 1.3;
+  country.resourceCapital = 20;
+  country.resourceExperience = 5;
+  country.labourForce = 100;
+  country.wageRate = 0.1;
+  const double resourcePrice = 0.7, industryPrice = 1.2, servicePrice = 0.9;
+  double expectedWage = 0;
+  clearLabourMarket(country, resourcePrice, industryPrice, servicePrice, expectedWage);
+  ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
+  const double wage = country.wageRate;
+  produceResource(country);
+  produceSector(country.service, wage, resourcePrice);
+  produceSector(country.industry, wage, resourcePrice);
+
+  for (const auto& [sector, price] : {std::pair{&country.service, servicePrice},
+                                      std::pair{&country.industry, industryPrice}}) {
+    const double optimum = optimalSectorOutput(
+        sector->labourExponent, sector->resourceExponent, sector->productivity,
+        sector->technology, sector->humanCapital, sector->capital,
+        sector->capitalExponent, wage, resourcePrice, price);
+    EXPECT_NEAR(sector->output / optimum, 1, 1e-12);
+  }
+  const double supply = optimalResourceSupply(
+      country.resourceHumanCapital, country.resourceLabourExponent, wage,
+      country.resourceProductivity, country.resourceTechnology,
+      country.resourceCapital, country.resourceCapitalExponent,
+      country.resourceReserve, country.resourceExperienceExponent,
+      country.resourceExperience, resourcePrice);
+  EXPECT_NEAR(country.resourceOutput / supply, 1, 1e-12);
+}
+
+}  // namespace

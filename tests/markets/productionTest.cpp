@@ -1,0 +1,46 @@
+#include "markets/production.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ProduceSector, BuysResourceInTheCostRatioAndProduces) {
+  SectorRecord sector;
+  sector.labourExponent = 0.5;
+  sector.resourceExponent = 0.25;
+  sector.capitalExponent = 0.25;
+  sector.technology = 2;
+  sector.productivity = 1.5;
+  sector.humanCapital = 1;
+  sector.labour = 4;
+  sector.capital = 16;
+  produceSector(sector, 2, 0.25);
+  // (4 x 2 / 0.25) x 0.25 / 0.5
+  EXPECT_DOUBLE_EQ(sector.resourceInput, 16);
+  // 2 x 1.5 x 4^0.5 x 16^0.25 x 16^0.25
+  EXPECT_NEAR(sector.output, 24, 1e-13);
+
+  sector.labour = 0;
+  produceSector(sector, 2, 0.25);
+  EXPECT_EQ(sector.resourceInput, 0);
+  EXPECT_EQ(sector.output, 0);
+}
+
+TEST(ProduceResource, CombinesLabourCapitalExperienceAndReserve) {
+  CountryRecord country;
+  country.resourceHumanCapital = 2;
+  country.resourceLabour = 8;
+  country.resourceLabourExponent = 0.5;
+  country.resourceCapital = 9;
+  country.resourceCapitalExponent = 0.5;
+  country.resourceExperience = 16;
+  country.resourceExperienceExponent = 0.25;
+  country.resourceProductivity = 1.5;
+  country.resourceReserve = 2;
+  country.resourceTechnology = 0.5;
+  produceResource(country);
+  // 16^0.5 x 9^0.5 x 16^0.25 x 1.5 x 2 x 0.5
+  EXPECT_NEAR(country.resourceOutput, 36, 1e-13);
+}
+
+}  // namespace

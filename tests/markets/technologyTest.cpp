@@ -1,0 +1,130 @@
+#include "markets/technology.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+
+#include "markets/resourceDiscovery.h"
+#include "model/power.h"
+#include "model/year.h"
+
+namespace {
+
+// Real wage 0.3, real rent 0.7 and 0.25 x reserve x technology x human
+// capital^0.3 = 1 make the unit cost of exploration exactly 1, so the
+// effort equals the spending.
+CountryRecord explorer(double spending) {
+  CountryRecord country;
+  country.realToNominal = 1;
+  country.wageRate = 0.3;
+  country.rentRate = 0.7;
+  country.resourceReserve = 4;
+  country.resourceTechnology = 1;
+  country.resourceHumanCapital = 1;
+  country.initialResourceReserve = 4;
+  country.explorationSpending = spending;
+  return country;
+}
+
+TEST(ExploreResources, DiscoveryFollowsTheEffortAndFallsWithCumulativeDiscoveries) {
+  struct Case {
+    double spending;
+    double discovery;  // before depletion
+  };
+  for (Case c : {Case{0, 0}, Case{0.5, 0.5}, Case{1, 1}, Case{32, 8}}) {
+    CountryRecord country = explorer(c.spending);
+    country.cumulativeDiscoveries = 4;  // the whole initial reserve: depletion 0.1
+    exploreResources(country);
+    EXPECT_NEAR(country.discoveryPipeline[5], c.discovery * 0.1, 1e-12)
+        << "spending " << c.spending;
+    EXPECT_EQ(country.cumulativeDiscoveries, 4 + country.discoveryPipeline[5]);
+  }
+  // At an effort of exactly 1 both formulas give the depletion factor itself.
+  CountryRecord country = explorer(1);
+  country.cumulativeDiscoveries = 2;
+  exploreResources(country);
+  EXPECT_EQ(country.discoveryPipeline[5], Power(0.1, 0.5));
+}
+
+TEST(ExploreResources, ADiscoveryReachesTheReserveFiveYearsLater) {
+  CountryRecord country = explorer(1);
+  exploreResources(country);
+  EXPECT_EQ(country.discoveryPipeline[5], 1);
+  country.explorationSpending = 0;
+  for (int later = 1; later <= 4; ++later) {
+    exploreResources(country);
+    EXPECT_EQ(country.resourceReserve, 4) << later;
+    EXPECT_EQ(country.discoveryPipeline[5 - later], 1) << later;
+  }
+  exploreResources(country);
+  EXPECT_EQ(country.resourceReserve, 5);
+  EXPECT_EQ(country.discoveryPipeline, (std::array<double, 6>{}));
+}
+
+TEST(AdvanceTechnology, SmoothedResearchIsARunningMeanThenAFixedWeightAverageNeverBelowOne) {
+  struct Case {
+    int year;
+    double smoothedResearch;
+    double researchSpending;
+    double smoothed;
+  };
+  for (Case c : {Case{1, 1, 3, 3}, Case{3, 2, 5, 3}, Case{4, 0.5, 5, 2},
+                 Case{2, 3, -1, 1.5}, Case{6, 2, 7, 3}, Case{6, 0.2, 0, 1}}) {
+    year = c.year;
+    std::array<double, 11> pipeline{};
+    double service = 1, industry = 1, resource = 1;
+    double smoothed = c.smoothedResearch;
+    advanceTechnology(pipeline, service, industry, resource, smoothed,
+                      c.researchSpending, 0.5, 1);
+    SCOPED_TRACE(testing::Message() << "year " << c.year << " spending "
+                                    << c.researchSpending);
+    EXPECT_NEAR(smoothed, c.smoothed, 1e-12);
+    if (smoothed == 1) {
+      EXPECT_EQ(pipeline[10], 0);  // a stock of exactly 1 gives no gain
+    }
+  }
+}
+
+TEST(AdvanceTechnology, AGainReachesTheTechnologyTenYearsLater) {
+  year = 1;
+  std::array<double, 11> pipeline{};
+  double service = 3, industry = 4, resource = 5;
+  double smoothed = 1;
+  // ln(e^2) x 0.3 / sqrt(4) x sqrt(9) = 0.9.
+  advanceTechnology(pipeline, service, industry, resource, smoothed,
+                    std::exp(2.0), 0.3, 9);
+  EXPECT_NEAR(pipeline[10], 0.9, 1e-12);
+  const double gain = pipeline[10];
+  for (year = 2; year <= 11; ++year) {
+    EXPECT_EQ(service, 3) << year;
+    smoothed = 1;
+    advanceTechnology(pipeline, service, industry, resource, smoothed, 0, 0.3, 9);
+  }
+  EXPECT_EQ(service, 3 + gain);
+  EXPECT_EQ(industry, 4 + gain);
+  EXPECT_EQ(resource, 5 + gain);
+  EXPECT_EQ(pipeline, (std::array<double, 11>{}));
+}
+
+TEST(CatchUpTechnology, ClosesPartOfTheGapInProportionToTheInflow) {
+  struct Case {
+    double technology;
+    double relativeSkill;
+    double inflowShare;
+    double sourceTechnology;
+    double result;
+  };
+  for (Case c : {Case{1, 1, 1, 4, 2}, Case{1, 2.5, 1, 4, 2},
+                 Case{1, 0.5, 0.5, 4, 1.25}, Case{1, 1, 0, 4, 1},
+                 Case{5, 1, 1, 4, 5}, Case{4, 1, 1, 4, 4}}) {
+    double technology = c.technology;
+    catchUpTechnology(technology, c.relativeSkill, c.inflowShare,
+                      c.sourceTechnology);
+    EXPECT_DOUBLE_EQ(technology, c.result)
+        << c.technology << " skill " << c.relativeSkill << " share "
+        << c.inflowShare << " source " << c.sourceTechnology;
+  }
+}
+
+}  // namespace
