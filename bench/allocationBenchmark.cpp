@@ -1,0 +1,48 @@
+// Time of one investment planning call for a rich country.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "investment/investmentAllocation.h"
+#include "investment/sampleCountry.h"
+#include "model/year.h"
+#include "reports/reportFile.h"
+
+namespace {
+
+void allocateOneCountry(benchmark::State& state) {
+  year = 2;
+  const CountryRecord sample = sampleCountry();
+  const PlanningWorld w;
+  ReportFile report{std::fopen("/dev/null", "w"), "/dev/null"};
+  // The planner's progress lines go to standard output; keep them out of
+  // the benchmark's own report while the loop runs.
+  std::fflush(stdout);
+  const int savedOutput = dup(STDOUT_FILENO);
+  const int nowhere = open("/dev/null", O_WRONLY);
+  dup2(nowhere, STDOUT_FILENO);
+
+  for (auto _ : state) {
+    CountryRecord country = sample;  // each call plans the same year afresh
+    allocateInvestment(country, report, w.depreciationRate, w.servicePrice,
+                       w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
+                       w.poorEducationBenchmark, w.middleEducationBenchmark,
+                       w.richEducationBenchmark, w.richStartHumanCapital,
+                       w.middleStartHumanCapital, w.poorStartHumanCapital,
+                       w.diffusionCoefficient, w.richLaggardIncome,
+                       w.welfareIncomeBase, w.middleIncome);
+    benchmark::DoNotOptimize(country.averageReturn);
+  }
+
+  std::fflush(stdout);
+  dup2(savedOutput, STDOUT_FILENO);
+  close(savedOutput);
+  close(nowhere);
+  std::fclose(report.handle);
+}
+
+}  // namespace
+
+BENCHMARK(allocateOneCountry)->Unit(benchmark::kMicrosecond);

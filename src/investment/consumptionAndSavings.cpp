@@ -1,0 +1,28 @@
+#include "investment/consumptionAndSavings.h"
+
+#include "model/power.h"
+#include "model/year.h"
+
+double setConsumptionAndSavings(CountryRecord& country, double richLeaderIncome) {
+  double relativeIncome = (country.realGdp / country.population) / richLeaderIncome;
+  if (relativeIncome > 1) {
+    relativeIncome = 1;
+  }
+  double children = country.cohort[0];
+  for (int age = 1; age <= 14; ++age) {
+    children = children + country.cohort[age];
+  }
+  double share = naturalLog(relativeIncome) * incomeCoefficient + consumptionBase +
+                 (childCoefficient * children) / country.population +
+                 (country.pop65plus / country.population) * elderlyCoefficient;
+  if (share + country.educationShare > 1) {
+    share = 1 - country.educationShare;
+  }
+  country.consumption = country.realGdp * share;
+  country.savings = ((1 - share) - country.educationShare) * country.realGdp;
+  if (country.savings < 0) {
+    country.savings = 0;
+  }
+  country.fdiConsumptionShare = year < 10 ? 0.5 : share;
+  return share;
+}

@@ -1,0 +1,361 @@
+#include "investment/investmentReturns.h"
+
+#include <cmath>
+
+#include "markets/optimalSupply.h"
+#include "markets/skillForEducation.h"
+#include "model/power.h"
+#include "model/year.h"
+#include "welfare/pollution.h"
+#include "welfare/welfare.h"
+
+namespace {
+
+// Above this environment weight the industry return pays for its pollution.
+constexpr double pollutionChargeWeight = 0.45;
+
+// ---- education ------------------------------------------------------------
+
+// Human capital of the working-age population when this year's school
+// leavers had education spending `spending` per child.
+double humanCapitalReached(const InvestmentContext& c, double spending) {
+  const double skill = skillForEducation(
+      c.poorEducationBenchmark, c.middleEducationBenchmark,
+      c.richEducationBenchmark, c.richStartHumanCapital,
+      c.middleStartHumanCapital, c.poorStartHumanCapital, spending);
+  return (c.adultHumanCapital + c.entrantWeight * skill) / c.skillWeightTotal;
+}
+
+// Value of the three sectors' output when every worker has human capital h.
+double outputValue(const InvestmentContext& c, double h) {
+  const CountryRecord& country = c.country;
+  return c.serviceValueScale * Power(h, country.service.labourExponent) +
+         c.industryValueScale * Power(h, country.industry.labourExponent) +
+         c.resourceValueScale * Power(h, country.resourceLabourExponent);
+}
+
+void prepareEducation(InvestmentContext& c) {
+  if (c.educationReady) {
+    return;
+  }
+  const CountryRecord& country = c.country;
+  const double current = country.realGdp * country.educationShare / country.pop6to17;
+  if (year == 1) {
+    c.averageEducationSpending = current;
+  } else {
+    double sum = country.educationHistory[2];
+    for (int i = 3; i <= 12; ++i) {
+      sum = sum + country.educationHistory[i];
+    }
+    c.averageEducationSpending = (sum + current) / 12;
+  }
+  c.adultWeight = country.pop18to64 - country.cohort[64];
+  c.entrantWeight = country.pop6to17 / 12;
+  c.adultHumanCapital = c.adultWeight * country.service.humanCapital;
+  c.skillWeightTotal = c.adultWeight + c.entrantWeight;
+  c.serviceValueScale = country.service.output * c.servicePrice /
+                        Power(country.service.humanCapital, country.service.labourExponent);
+  c.industryValueScale = country.industry.output * c.industryPrice /
+                         Power(country.industry.humanCapital, country.industry.labourExponent);
+  c.resourceValueScale = country.resourceOutput * c.resourcePrice /
+                         Power(country.resourceHumanCapital, country.resourceLabourExponent);
+  c.baseOutputValue = outputValue(c, humanCapitalReached(c, c.averageEducationSpending));
+
+  const double r = country.interestRate;
+  const double grownLife = Power(1 + r, c.workingLifeExpectancy);
+  const double grownSchool = Power(1 + r, 11);
+  c.educationAnnuity = (grownLife - 1) / (grownLife * r) *
+                       ((grownSchool - 1) / (grownSchool * r) + 1);
+  c.educationReady = true;
+}
+
+// ---- exploration ----------------------------------------------------------
+
+// Resource output at reserve `reserve` with the projected experience.
+double resourceOutputAt(const InvestmentContext& c, double reserve) {
+  const CountryRecord& country = c.country;
+  return optimalResourceSupply(
+      country.resourceHumanCapital, country.resourceLabourExponent,
+      country.wageRate, country.resourceProductivity, country.resourceTechnology,
+      country.resourceCapital, country.resourceCapitalExponent, reserve,
+      country.resourceExperienceExponent, c.projectedExperience, c.resourcePrice);
+}
+
+void prepareExploration(InvestmentContext& c) {
+  if (c.explorationReady) {
+    return;
+  }
+  const CountryRecord& country = c.country;
+  c.explorationUnitCost =
+      Power(country.rentRate * country.realToNominal / 0.7, 0.7) *
+      Power(country.wageRate * country.realToNominal / 0.3, 0.3) /
+      (0.25 * country.initialResourceReserve * country.resourceTechnology *
+       Power(country.resourceHumanCapital, 0.3));
+  c.discoveryDamping =
+      Power(0.1, country.cumulativeDiscoveries / country.initialResourceReserve);
+  double experience = (7 * country.resourceExperience + country.resourceOutput) / 8;
+  for (int step = 2; step <= 5; ++step) {
+    experience = (7 * experience + country.resourceOutput) / 8;
+  }
+  c.projectedExperience = experience;
+  const double r = country.interestRate;
+  c.fiveYearDiscount = 1 / (Power(1 + r, 5) * r);
+  c.baseReserve = country.initialResourceReserve + country.cumulativeDiscoveries;
+  c.baseResourceOutput = resourceOutputAt(c, c.baseReserve);
+  c.explorationReady = true;
+}
+
+// ---- research -------------------------------------------------------------
+
+void prepareResearch(InvestmentContext& c) {
+  if (c.researchReady) {
+    return;
+  }
+  const CountryRecord& country = c.country;
+  c.rootMeanTechnology = Power(c.meanTechnology, 0.5);
+  c.firstHumanCapitalFactor = Power(country.service.humanCapital, 0.8);
+  c.laterHumanCapitalFactor = Power(country.service.humanCapital, 0.5);
+
+  // Output value gained per unit of technology each year, less the value of
+  // the capital that is still there when the gain arrives.
+  const double r = country.interestRate;
+  const double delta = c.depreciationRate;
+  const double outputValue = country.service.output * c.servicePrice +
+                             country.industry.output * c.industryPrice +
+                             country.resourceOutput * c.resourcePrice;
+  const double capitalValue =
+      (country.service.capital + country.industry.capital + country.resourceCapital) *
+      c.capitalUnitCost;
+  double discount = 1 / (Power(1 + r, 10) * r);
+  c.firstNetValue = outputValue * discount -
+                    Power(1 - delta, 10) * capitalValue / Power(1 + r, 10);
+  for (int j = 1; j <= 10; ++j) {
+    discount = discount / (1 + r);
+    double net = outputValue * discount -
+                 Power(1 - delta, j + 10) * capitalValue / Power(1 + r, j + 10);
+    if (net < 0) {
+      net = 0;
+    }
+    c.laterNetValue[j] = net;
+  }
+  c.researchReady = true;
+}
+
+// ln(Power(s, 1)), that is ln(exp(ln s)). From ln s = 3 on the outer
+// logarithm gives ln s back to the last bit: exp and log of the C library are
+// accurate to 0.52 units in the last place, exp(ln s) is within 0.26 units
+// of the last place of ln s from e^(ln s), and no other value is near enough.
+// Below 3 (where a binary exponent boundary at 2 spoils the margin) both are
+// taken.
+double logOfPowerOne(double s) {
+  if (s > 0) {
+    const double y = std::log(s);
+    if (y >= 3 && y <= 700) {
+      return y;
+    }
+  }
+  return naturalLog(Power(s, 1));
+}
+
+// Technology gain of smoothed research level s; `humanCapitalFactor` is the
+// human capital raised to the exponent of the year.
+double technologyGain(const InvestmentContext& c, double s, double humanCapitalFactor) {
+  return logOfPowerOne(s) * c.diffusionCoefficient / c.rootMeanTechnology *
+         humanCapitalFactor;
+}
+
+void computeResearchGains(const InvestmentContext& c, double x, ResearchGains& gains) {
+  double s = (Power(x, 1) + 4 * c.country.smoothedResearch) / 5;
+  gains[0] = technologyGain(c, s, c.firstHumanCapitalFactor);
+  for (int j = 1; j <= 10; ++j) {
+    s = 4 * s / 5;
+    if (s < 1) {
+      s = 1;
+    }
+    gains[j] = technologyGain(c, s, c.laterHumanCapitalFactor);
+  }
+}
+
+// The gains of research level x, from the two-level cache when x is one of
+// the two levels asked for last.
+const ResearchGains& researchGainsAt(InvestmentContext& c, double x) {
+  for (int i = 0; i < 2; ++i) {
+    if (c.cachedResearchValid[i] && c.cachedResearchLevel[i] == x) {
+      c.newestCachedResearch = i;
+      return c.cachedResearchGains[i];
+    }
+  }
+  const int slot = 1 - c.newestCachedResearch;
+  computeResearchGains(c, x, c.cachedResearchGains[slot]);
+  c.cachedResearchLevel[slot] = x;
+  c.cachedResearchValid[slot] = true;
+  c.newestCachedResearch = slot;
+  return c.cachedResearchGains[slot];
+}
+
+}  // namespace
+
+double capitalAnnuity(double depreciationRate, double interestRate) {
+  const double terms = std::trunc(1 / depreciationRate);
+  double sum = 0;
+  double previous = HUGE_VAL;
+  for (double L = 1; L <= terms; L += 1) {
+    const double term =
+        Power(1 - depreciationRate, L - 1) * Power(1 + interestRate, -L);
+    const double next = sum + term;
+    // The terms form a geometric sequence: once one is smaller than the one
+    // before, all later ones are smaller still, and a term too small to
+    // change the sum leaves it unchanged to the end (with a tiny
+    // depreciation rate there are billions of terms).
+    if (next == sum && term < previous) {
+      break;
+    }
+    sum = next;
+    previous = term;
+  }
+  return sum;
+}
+
+InvestmentContext makeInvestmentContext(
+    const CountryRecord& country, double depreciationRate, double servicePrice,
+    double industryPrice, double resourcePrice, double workingLifeExpectancy,
+    double poorEducationBenchmark, double middleEducationBenchmark,
+    double richEducationBenchmark, double richStartHumanCapital,
+    double middleStartHumanCapital, double poorStartHumanCapital,
+    double diffusionCoefficient, double richLaggardIncome,
+    double welfareIncomeBase, double middleIncome) {
+  InvestmentContext c{
+      .country = country,
+      .depreciationRate = depreciationRate,
+      .servicePrice = servicePrice,
+      .industryPrice = industryPrice,
+      .resourcePrice = resourcePrice,
+      .workingLifeExpectancy = workingLifeExpectancy,
+      .poorEducationBenchmark = poorEducationBenchmark,
+      .middleEducationBenchmark = middleEducationBenchmark,
+      .richEducationBenchmark = richEducationBenchmark,
+      .richStartHumanCapital = richStartHumanCapital,
+      .middleStartHumanCapital = middleStartHumanCapital,
+      .poorStartHumanCapital = poorStartHumanCapital,
+      .diffusionCoefficient = diffusionCoefficient,
+      .richLaggardIncome = richLaggardIncome,
+      .welfareIncomeBase = welfareIncomeBase,
+      .middleIncome = middleIncome,
+      // The wage and rent enter without the real-to-nominal factor.
+      .capitalUnitCost = Power(country.wageRate / 0.5, 0.5) *
+                         Power(country.rentRate / 0.2, 0.2) *
+                         Power(resourcePrice / 0.3, 0.3) /
+                         (country.industry.technology *
+                          Power(country.service.humanCapital, 0.5)),
+      .capitalAnnuity = capitalAnnuity(depreciationRate, country.interestRate),
+      .meanTechnology = (country.industry.technology + country.service.technology +
+                         country.resourceTechnology) /
+                        3,
+      .environmentWeight = environmentWeight(welfareIncomeBase, country.smoothedIncome),
+  };
+  return c;
+}
+
+SectorReturns sectorReturns(const InvestmentContext& c) {
+  const CountryRecord& country = c.country;
+  const double serviceValue = c.servicePrice * country.service.output *
+                              country.service.capitalExponent / country.service.capital;
+  double industryValue = c.industryPrice * country.industry.output *
+                         country.industry.capitalExponent / country.industry.capital;
+  if (c.environmentWeight > pollutionChargeWeight) {
+    const double before = pollutionEmissions(
+        country.industry.output, country.consumption, country.population,
+        country.smoothedIncome, c.richLaggardIncome, c.middleIncome);
+    const double after = pollutionEmissions(
+        (country.industry.capitalExponent / country.industry.capital + 1) *
+            country.industry.output,
+        country.consumption, country.population, country.smoothedIncome,
+        c.richLaggardIncome, c.middleIncome);
+    industryValue = industryValue -
+                    consumptionEquivalentAtWeight(country.consumption, country.population,
+                                                  before, after, c.environmentWeight,
+                                                  country.environmentCapacity);
+  }
+  const double resourceValue = c.resourcePrice * country.resourceOutput *
+                               country.resourceCapitalExponent / country.resourceCapital;
+  const double C = c.capitalUnitCost, A = c.capitalAnnuity;
+  return {.service = serviceValue / C * A - 1,
+          .industry = industryValue / C * A - 1,
+          .resource = resourceValue / C * A - 1};
+}
+
+double educationReturn(InvestmentContext& c, double x) {
+  if (!(x > 0)) {
+    return 0;
+  }
+  prepareEducation(c);
+  const double spending = x / (c.country.pop6to17 * 12) + c.averageEducationSpending;
+  return (outputValue(c, humanCapitalReached(c, spending)) - c.baseOutputValue) / x *
+             c.educationAnnuity -
+         1;
+}
+
+double discoveries(InvestmentContext& c, double x) {
+  prepareExploration(c);
+  const double z = x / c.explorationUnitCost;
+  if (z >= 1) {
+    return Power(z, 0.6) * c.discoveryDamping;
+  }
+  return z * c.discoveryDamping;
+}
+
+double explorationGain(InvestmentContext& c, double r1, double r0) {
+  prepareExploration(c);
+  const double output1 = r1 == c.baseReserve ? c.baseResourceOutput : resourceOutputAt(c, r1);
+  const double output0 = r0 == c.baseReserve ? c.baseResourceOutput : resourceOutputAt(c, r0);
+  return (output1 - output0) * c.resourcePrice * c.fiveYearDiscount;
+}
+
+double explorationReturn(InvestmentContext& c, double x) {
+  if (!(x > 0)) {
+    return 0;
+  }
+  prepareExploration(c);
+  return explorationGain(c, c.baseReserve + discoveries(c, x), c.baseReserve) / x - 1;
+}
+
+double researchGain(InvestmentContext& c, double xHigh, double xLow) {
+  prepareResearch(c);
+  // The lower level first: in the cut-back search it is the higher level of
+  // the slice before, still in the cache.
+  const ResearchGains& low = researchGainsAt(c, xLow);
+  const ResearchGains& high = researchGainsAt(c, xHigh);
+  double gain = (high[0] - low[0]) * c.firstNetValue;
+  for (int j = 1; j <= 10; ++j) {
+    gain = gain + (high[j] - low[j]) * c.laterNetValue[j];
+  }
+  return gain;
+}
+
+double researchReturn(InvestmentContext& c, double x) {
+  if (x > 1) {
+    c.latestResearchGain = researchGain(c, x, 0);
+  }
+  if (x > 0.000001) {
+    return c.latestResearchGain / x - 1;
+  }
+  return 0;
+}
+
+double abatementReturn(InvestmentContext& c, double x) {
+  const CountryRecord& country = c.country;
+  const double emissions =
+      pollutionEmissions(country.industry.output, country.consumption,
+                         country.population, country.smoothedIncome,
+                         c.richLaggardIncome, c.middleIncome);
+  const double left = (1 - abatedShare(x / emissions)) * emissions;
+  c.latestEmissions = emissions;
+  if (x != 0) {
+    return consumptionEquivalentAtWeight(country.consumption, country.population, left,
+                                         emissions, c.environmentWeight,
+                                         country.environmentCapacity) /
+               x -
+           1;
+  }
+  return 0;
+}

@@ -1,0 +1,123 @@
+// Rates of return of the seven domestic investment kinds of one country:
+// the present value of what one unit of money spent on the kind brings,
+// minus 1. The three sector returns need no amount; education, exploration,
+// research and abatement are evaluated at a trial amount.
+#pragma once
+
+#include <array>
+
+#include "model/countryRecord.h"
+
+// The eleven technology gains of one research level x: element 0 for the
+// year after the spending (human-capital exponent 0.8), elements 1..10 for
+// the ten later years as the smoothed research level decays (exponent 0.5).
+using ResearchGains = std::array<double, 11>;
+
+// Everything the returns of one planning call share: the country (read
+// live, since the planner changes its consumption during the call), the
+// world values, the quantities computed once per call and the few values
+// that one call carries from one evaluation to the next. Made by
+// makeInvestmentContext; lives for one call of allocateInvestment.
+struct InvestmentContext {
+  const CountryRecord& country;
+
+  double depreciationRate;  // written delta in the comments below
+  double servicePrice, industryPrice, resourcePrice;
+  double workingLifeExpectancy;
+  double poorEducationBenchmark, middleEducationBenchmark, richEducationBenchmark;
+  double richStartHumanCapital, middleStartHumanCapital, poorStartHumanCapital;
+  double diffusionCoefficient;
+  double richLaggardIncome, welfareIncomeBase, middleIncome;
+
+  double capitalUnitCost;    // C: cost of one unit of new capital
+  double capitalAnnuity;     // A: discounted, depreciating yield of one unit of capital
+  double meanTechnology;     // mean of the three sectors' technology levels
+  double environmentWeight;  // weight of environment quality in welfare
+
+  // The research return of a trial amount in (0.000001, 1] uses the gain
+  // last computed for a larger amount in this call; 0 until there is one.
+  double latestResearchGain = 0;
+  // Emissions at the consumption of the moment, as the latest abatement
+  // return found them.
+  double latestEmissions = 0;
+
+  // Per-call constants of each kind, computed on the kind's first use so
+  // that a call that never evaluates a kind never meets its faults.
+  bool educationReady = false;
+  double averageEducationSpending = 0;  // per school-age child, this year and the 11 before
+  double adultWeight = 0;               // working-age people staying on: pop18to64 - cohort[64]
+  double entrantWeight = 0;             // one year's school leavers: pop6to17 / 12
+  double adultHumanCapital = 0;         // adultWeight x service.humanCapital
+  double skillWeightTotal = 0;          // adultWeight + entrantWeight
+  double serviceValueScale = 0, industryValueScale = 0, resourceValueScale = 0;  // output value per h^exponent
+  double baseOutputValue = 0;           // output value at the average spending
+  double educationAnnuity = 0;          // discounted working life of a school leaver
+
+  bool explorationReady = false;
+  double explorationUnitCost = 0;   // U: spending that finds the first unit of reserve
+  double discoveryDamping = 0;      // falls as the discoveries so far grow
+  double projectedExperience = 0;   // resource experience five years ahead
+  double fiveYearDiscount = 0;      // discount of an output gain that starts in five years
+  double baseReserve = 0;           // initial reserve plus all discoveries so far
+  double baseResourceOutput = 0;    // resource output at baseReserve
+
+  bool researchReady = false;
+  double rootMeanTechnology = 0;         // meanTechnology^0.5
+  double firstHumanCapitalFactor = 0;    // service.humanCapital^0.8
+  double laterHumanCapitalFactor = 0;    // service.humanCapital^0.5
+  double firstNetValue = 0;              // value of the first year's gain per unit of technology
+  std::array<double, 11> laterNetValue{};  // [1..10] the same for the later years, at least 0
+  // The two research levels whose gains were computed last (the cut-back
+  // search asks for each level twice in a row).
+  std::array<double, 2> cachedResearchLevel{};
+  std::array<ResearchGains, 2> cachedResearchGains{};
+  std::array<bool, 2> cachedResearchValid{};
+  int newestCachedResearch = 0;
+};
+
+// Computes the quantities shared by all returns (C, A, mean technology,
+// environment weight).
+InvestmentContext makeInvestmentContext(
+    const CountryRecord& country, double depreciationRate, double servicePrice,
+    double industryPrice, double resourcePrice, double workingLifeExpectancy,
+    double poorEducationBenchmark, double middleEducationBenchmark,
+    double richEducationBenchmark, double richStartHumanCapital,
+    double middleStartHumanCapital, double poorStartHumanCapital,
+    double diffusionCoefficient, double richLaggardIncome,
+    double welfareIncomeBase, double middleIncome);
+
+// Sum over L = 1..trunc(1 / delta) of (1 - delta)^(L-1) (1 + r)^-L; 0 when
+// there is no whole term.
+double capitalAnnuity(double depreciationRate, double interestRate);
+
+struct SectorReturns {
+  double service = 0, industry = 0, resource = 0;
+};
+
+// Returns of capital in the three sectors. While the environment weight is
+// above 0.45 the industry return is charged with the welfare cost of the
+// pollution that the extra output causes.
+SectorReturns sectorReturns(const InvestmentContext& context);
+
+// Return of education spending x (0 for x <= 0): the value of the output
+// that the better-educated school leavers add over their working lives.
+double educationReturn(InvestmentContext& context, double x);
+
+// New reserve found with exploration spending x.
+double discoveries(InvestmentContext& context, double x);
+// Present value of the extra resource output with reserve r1 instead of r0.
+double explorationGain(InvestmentContext& context, double r1, double r0);
+// Return of exploration spending x (0 for x <= 0).
+double explorationReturn(InvestmentContext& context, double x);
+
+// Present value of the technology gain of research spending xHigh over xLow.
+double researchGain(InvestmentContext& context, double xHigh, double xLow);
+// Return of research spending x: 0 up to 0.000001; above 1 the gain over no
+// research is computed (and kept), in between the kept gain is used.
+double researchReturn(InvestmentContext& context, double x);
+
+// Return of abatement spending x (0 for x = 0): the consumption that would
+// make up, in welfare, for the pollution it removes, per unit spent. The
+// emissions are always computed (and kept in latestEmissions), so zero
+// emissions stop the run even for x = 0.
+double abatementReturn(InvestmentContext& context, double x);

@@ -1,0 +1,87 @@
+#include "run/runFiles.h"
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "model/runError.h"
+
+namespace {
+
+constexpr size_t reportCount = 12;
+
+// The members in the order the reports are opened, with the names as they
+// are given to the open call; a trailing blank is not part of a file name.
+std::array<std::pair<ReportFile*, const char*>, reportCount> reportsInOpeningOrder(RunFiles& f) {
+  return {{{&f.fdiFile, "FDI.txt"},
+           {&f.supDmndFile, "sup_dmnd.txt"},
+           {&f.gdpFile, "gdp.txt "},
+           {&f.pricesFile, "prices.txt "},
+           {&f.stocksFile, "stocks.txt "},
+           {&f.welfareFile, "welfare.txt"},
+           {&f.popratesFile, "poprates.txt"},
+           {&f.popDataFile, "pop_data.txt"},
+           {&f.investRFile, "investR.txt"},
+           {&f.investMFile, "investM.txt"},
+           {&f.investPFile, "investP.txt"},
+           {&f.migrantsFile, "migrants.txt"}}};
+}
+
+std::string withoutTrailingBlanks(const char* name) {
+  std::string text(name);
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+int errorNumberForCreate(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR: return pathNotFound;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return accessDenied;
+    default: return writeFault;
+  }
+}
+
+void openReport(ReportFile& file, const char* givenName) {
+  file.name = withoutTrailingBlanks(givenName);
+  file.handle = std::fopen(file.name.c_str(), "wb");
+  if (file.handle == nullptr) {
+    const int error = errno;
+    raiseRunError(errorNumberForCreate(error),
+                  "cannot create " + file.name + ": " + std::strerror(error));
+  }
+  std::setvbuf(file.handle, nullptr, _IOFBF, 1 << 16);
+}
+
+}  // namespace
+
+void openRunFiles(RunFiles& files) {
+  for (auto& [report, name] : reportsInOpeningOrder(files)) {
+    openReport(*report, name);
+  }
+  loadInputFile("input.txt", files.inputFile);
+  loadInputFile("inpop.txt", files.inpopFile);
+}
+
+void closeRunFiles(RunFiles& files) {
+  for (auto& entry : reportsInOpeningOrder(files)) {
+    ReportFile& report = *entry.first;
+    if (report.handle == nullptr) continue;
+    flushReport(report);
+    std::FILE* handle = report.handle;
+    report.handle = nullptr;
+    if (std::fclose(handle) != 0) {
+      raiseRunError(writeFault, "cannot write " + report.name + ": " + std::strerror(errno));
+    }
+  }
+}
+
+void flushRunFilesQuietly(RunFiles& files) {
+  for (auto& entry : reportsInOpeningOrder(files)) {
+    if (entry.first->handle != nullptr) std::fflush(entry.first->handle);
+  }
+}

@@ -1,0 +1,23 @@
+// Emissions of a country from its industry output and its consumption, the
+// share that abatement removes, and the yearly settlement of pollution.
+#pragma once
+
+// Gross emissions: industry output / 3.902 plus consumption emissions whose
+// intensity rises with income (low class up to `middleIncome`, high class
+// from `richLaggardIncome` on, linear in between).
+double pollutionEmissions(double industryOutput, double consumption,
+                          double population, double smoothedIncome,
+                          double richLaggardIncome, double middleIncome);
+
+// Share of emissions removed when abatement spending is `z` times the
+// emissions: 0 at z = 0, saturating at 0.99.
+double abatedShare(double z);
+
+// Fixes this year's pollution (emissions less what `abatementSpending`
+// removes), the amount removed and the country's element of the world
+// pollution array; returns the pollution.
+double settlePollution(double& pollution, double& abatedPollution,
+                       double& pollutionByCountryElement, double industryOutput,
+                       double consumption, double population,
+                       double smoothedIncome, double abatementSpending,
+                       double richLaggardIncome, double middleIncome);

@@ -1,0 +1,69 @@
+#include "welfare/welfare.h"
+
+#include <cmath>
+
+#include "model/power.h"
+
+double environmentWeight(double welfareIncomeBase, double smoothedIncome) {
+  return 0.8 - 0.7 * Power(welfareIncomeBase, smoothedIncome);
+}
+
+double welfareIndex(double environmentQuality, double consumptionPerHead,
+                    double environmentWeight) {
+  const double a = environmentWeight;
+  const double b = 1 - a;
+  if (environmentQuality >= 1) {
+    return Power(environmentQuality, a) * Power(consumptionPerHead, b);
+  }
+  return Power(consumptionPerHead, b) / Power(std::fabs(environmentQuality), a);
+}
+
+void computeWelfare(double& welfarePollution, double& welfare,
+                    double& environmentQuality, double consumptionPerHead,
+                    double pollution, double smoothedIncome,
+                    double welfareIncomeBase, double environmentCapacity,
+                    const ByCountry& pollutionByCountry,
+                    [[maybe_unused]] int countryIndex, ReportFile& welfareFile) {
+  double worldPollution = pollutionByCountry[1];
+  for (int i = 2; i <= countryCount; ++i) {
+    worldPollution = worldPollution + pollutionByCountry[i];
+  }
+  welfarePollution = pollution;
+  environmentQuality = environmentCapacity - welfarePollution;
+  const double a = environmentWeight(welfareIncomeBase, smoothedIncome);
+  const double b = 1 - a;
+  welfare = welfareIndex(environmentQuality, consumptionPerHead, a);
+
+  for (double value : {worldPollution, welfarePollution, environmentQuality, a,
+                       consumptionPerHead, b, welfare}) {
+    writeReal(welfareFile, value, 10, 2);
+  }
+}
+
+double consumptionEquivalent(double consumption, double population, double p0,
+                             double p1, double smoothedIncome,
+                             double welfareIncomeBase,
+                             double environmentCapacity) {
+  return consumptionEquivalentAtWeight(
+      consumption, population, p0, p1,
+      environmentWeight(welfareIncomeBase, smoothedIncome), environmentCapacity);
+}
+
+double consumptionEquivalentAtWeight(double consumption, double population,
+                                     double p0, double p1,
+                                     double environmentWeight,
+                                     double environmentCapacity) {
+  const double a = environmentWeight;
+  const double b = 1 - a;
+  const double welfareBefore =
+      welfareIndex(environmentCapacity - p0, consumption / population, a);
+  const double quality = environmentCapacity - p1;
+  double needed;  // total consumption reaching welfareBefore at quality
+  if (quality >= 1) {
+    needed = Power(welfareBefore / Power(quality, a), 1 / b) * population;
+  } else {
+    needed = Power(Power(std::fabs(quality), a) * welfareBefore, 1 / b) *
+             population;
+  }
+  return needed - consumption;
+}

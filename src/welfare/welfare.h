@@ -1,0 +1,44 @@
+// The welfare index of a country from consumption per head and environment
+// quality (environment capacity less pollution), and its inverse that values
+// a change of pollution as an amount of consumption.
+#pragma once
+
+#include "model/countryRecord.h"
+#include "reports/reportFile.h"
+
+// Weight a of environment quality in welfare; consumption per head has
+// weight 1 - a. It rises with income from 0.1 at zero income toward 0.8.
+double environmentWeight(double welfareIncomeBase, double smoothedIncome);
+
+// Welfare at environment quality q and consumption per head c with
+// environment weight a: q^a c^(1-a) for q >= 1, and c^(1-a) / |q|^a below
+// that (so a quality under 1, even a negative one, is not a zero welfare).
+double welfareIndex(double environmentQuality, double consumptionPerHead,
+                    double environmentWeight);
+
+// The year's welfare of one country: records the pollution it is computed
+// with, the environment quality and the index, and writes its seven numbers
+// (world pollution, pollution, quality, a, consumption per head, 1 - a,
+// welfare) to the welfare report, without ending the line. `countryIndex`
+// names the country but does not enter the result.
+void computeWelfare(double& welfarePollution, double& welfare,
+                    double& environmentQuality, double consumptionPerHead,
+                    double pollution, double smoothedIncome,
+                    double welfareIncomeBase, double environmentCapacity,
+                    const ByCountry& pollutionByCountry, int countryIndex,
+                    ReportFile& welfareFile);
+
+// The consumption that, with pollution p1, gives the welfare that
+// `consumption` gives with pollution p0, less `consumption`: positive when
+// p1 is the higher pollution.
+double consumptionEquivalent(double consumption, double population, double p0,
+                             double p1, double smoothedIncome,
+                             double welfareIncomeBase,
+                             double environmentCapacity);
+
+// The same with the environment weight already computed (the investment
+// planner evaluates it once for many pollution levels).
+double consumptionEquivalentAtWeight(double consumption, double population,
+                                     double p0, double p1,
+                                     double environmentWeight,
+                                     double environmentCapacity);

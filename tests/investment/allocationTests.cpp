@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "investment/investmentAllocation.h"
+#include "investment/investmentReturns.h"
+#include "investment/sampleCountry.h"
+#include "model/year.h"
+#include "reports/reportFile.h"
+#include "welfare/pollution.h"
+#include "welfare/welfare.h"
+
+namespace {
+
+struct Planned {
+  CountryRecord before, after;
+  std::vector<std::string> console;  // the lines written
+  std::string report;                // what was appended to the report file
+  std::vector<double> numbers;       // the report's nine numbers
+  double amountSum() const {
+    double sum = 0;
+    for (int i = 0; i < 7; ++i) sum += numbers[i];
+    return sum;
+  }
+};
+
+// Plans `country` once, capturing the console lines and the report text.
+Planned plan(const CountryRecord& country, const PlanningWorld& world = {}) {
+  Planned result{country, country, {}, {}, {}};
+  ReportFile report{std::tmpfile(), "investR.txt"};
+  testing::internal::CaptureStdout();
+  allocate(result.after, report, world);
+  std::fflush(stdout);
+  std::istringstream lines(testing::internal::GetCapturedStdout());
+  for (std::string line; std::getline(lines, line);) result.console.push_back(line);
+
+  std::rewind(report.handle);
+  char text[512] = {};
+  result.report.assign(text, std::fread(text, 1, sizeof text - 1, report.handle));
+  std::fclose(report.handle);
+  std::istringstream fields(result.report);
+  for (double value; fields >> value;) result.numbers.push_back(value);
+  return result;
+}
+
+class Allocation : public testing::Test {
+ protected:
+  void SetUp() override { year = 2; }
+  CountryRecord country = sampleCountry();
+};
+
+// A country whose every investment is worthless: no output at all, so
+// neither capital, education, exploration nor research brings anything,
+// and an environment so large that abatement does not count either.
+CountryRecord idleCountry() {
+  CountryRecord c = sampleCountry();
+  c.service.output = 0;
+  c.industry.output = 0;
+  c.resourceOutput = 0;
+  c.resourceProductivity = 0;
+  c.environmentCapacity = 1e12;
+  return c;
+}
+
+TEST_F(Allocation, WritesEightConsoleLinesAndNineNumbers) {
+  const Planned p = plan(country);
+  ASSERT_EQ(p.console.size(), 8u);
+  EXPECT_EQ(p.console[0], "~~~##1075.464000^^^         0$$$  2@@@@@@@@@@@@@@@");
+  for (int pass = 1; pass < 7; ++pass) {
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "^^^%10d$$$  2@@@@@@@@@@@@@@@", pass);
+    EXPECT_EQ(p.console[pass].substr(0, 5), "~~~##");
+    EXPECT_NE(p.console[pass].find(tail), std::string::npos) << p.console[pass];
+  }
+  EXPECT_EQ(p.console[7], "rich1     ");
+
+  // Seven amounts and the savings in 10 columns, the savings rate in 8.
+  EXPECT_EQ(p.report.size(), 88u);
+  EXPECT_EQ(p.report.find('\n'), std::string::npos);
+  ASSERT_EQ(p.numbers.size(), 9u);
+  char rate[16];
+  std::snprintf(rate, sizeof rate, "%8.3f", p.after.savings / p.after.realGdp);
+  EXPECT_EQ(p.report.substr(80), rate);
+  EXPECT_NEAR(p.numbers[7], p.after.savings, 0.005);
+  EXPECT_NEAR(p.numbers[0], p.after.serviceInvestment, 0.005);
+  EXPECT_NEAR(p.numbers[5], p.after.researchSpending, 0.005);
+}
+
+// The sample cuts exploration only; with a higher smoothed research level
+// the last research slices stop paying and 40 % of the research money is
+// cut, with a lower wage (cheaper exploration) without an exploration cut.
+struct CutCase {
+  const char* what;
+  double wageRate, smoothedResearch;
+  bool researchCut;
+};
+
+class Cuts : public testing::TestWithParam<CutCase> {
+ protected:
+  void SetUp() override { year = 2; }
+};
+
+TEST_P(Cuts, MoveMoneyToTheOtherKindsAndLoseNone) {
+  const CutCase& t = GetParam();
+  SCOPED_TRACE(t.what);
+  CountryRecord c = sampleCountry();
+  c.wageRate = t.wageRate;
+  c.smoothedResearch = t.smoothedResearch;
+  const Planned p = plan(c);
+  const CountryRecord& a = p.after;
+  EXPECT_EQ(a.savings, p.before.savings);
+  EXPECT_EQ(a.consumption, p.before.consumption);
+  EXPECT_NEAR(a.educationInvestment + a.serviceInvestment + a.industryInvestment +
+                  a.resourceInvestment + a.explorationSpending + a.researchSpending +
+                  a.abatementSpending,
+              a.savings, 1e-9 * a.savings);
+  if (t.researchCut) {
+    // The research money of the last pass is close to its last trial amount.
+    double lastTrial = 0;
+    std::sscanf(p.console[6].c_str(), "~~~##%lf", &lastTrial);
+    EXPECT_LT(a.researchSpending, 0.7 * lastTrial);
+    EXPECT_GT(a.researchSpending, 0.5 * lastTrial);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Variants, Cuts,
+    testing::Values(CutCase{"exploration cut", 60.89, 450, false},
+                    CutCase{"research cut", 10, 2000, true},
+                    CutCase{"exploration and research cut", 60.89, 3000, true}));
+
+TEST_F(Allocation, NoSavingsAllocateNothing) {
+  country.savings = 0;
+  const Planned p = plan(country);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p.numbers[i], 0) << i;
+  ASSERT_EQ(p.console.size(), 8u);
+  EXPECT_EQ(p.console[0], "~~~##  0.000000^^^         0$$$  2@@@@@@@@@@@@@@@");
+  // No search ran, so abatement and research end at (0 + 1) / 2.
+  InvestmentContext context = planningContext(country, PlanningWorld{});
+  const SectorReturns s = sectorReturns(context);
+  auto floor0 = [](double r) { return r < 0 ? 0 : r; };
+  EXPECT_DOUBLE_EQ(p.after.averageReturn,
+                   (floor0(s.industry) + floor0(s.service) + floor0(s.resource) + 0.5 + 0.5) / 7);
+  EXPECT_EQ(p.after.consumption, country.consumption);
+}
+
+TEST_F(Allocation, WhenNothingPaysTheSavingsAreConsumed) {
+  const Planned p = plan(idleCountry());
+  const CountryRecord& a = p.after;
+  EXPECT_EQ(a.savings, 0);
+  EXPECT_EQ(a.consumption, (1 - a.educationShare) * a.realGdp);
+  for (double amount : {a.educationInvestment, a.serviceInvestment, a.industryInvestment,
+                        a.resourceInvestment, a.explorationSpending, a.researchSpending,
+                        a.abatementSpending}) {
+    EXPECT_EQ(amount, 0);
+  }
+  EXPECT_DOUBLE_EQ(a.averageReturn, 1.0 / 7);
+  ASSERT_EQ(p.console.size(), 8u);
+}
+
+// Only abatement pays (a small, dirty environment of a rich country), and
+// its top slices do not: the money cut has no other kind to go to.
+TEST_F(Allocation, ACutWithNoOtherKindIsConsumed) {
+  CountryRecord c = idleCountry();
+  c.environmentCapacity = 2000;
+  c.smoothedIncome = 100;
+  const Planned p = plan(c);
+  const CountryRecord& a = p.after;
+  EXPECT_GT(a.abatementSpending, 0);
+  EXPECT_LT(a.savings, p.before.savings);
+  EXPECT_NEAR(a.abatementSpending, a.savings, 1e-9 * a.savings);
+  EXPECT_NEAR(a.consumption - p.before.consumption, p.before.savings - a.savings,
+              1e-9 * p.before.savings);
+
+  // All savings went to abatement; what is kept is the top of the last 1 %
+  // step that paid for itself: the step above it does not (the average
+  // return of the other kinds is 0 here).
+  const PlanningWorld w;
+  const double SA = p.before.savings;
+  const double P = pollutionEmissions(0, c.consumption, c.population, c.smoothedIncome,
+                                      w.richLaggardIncome, w.middleIncome);
+  auto left = [&](double share) { return (1 - abatedShare(share * SA / P)) * P; };
+  auto stepReturn = [&](double from, double to) {
+    return consumptionEquivalent(c.consumption, c.population, left(to), left(from),
+                                 c.smoothedIncome, w.welfareIncomeBase,
+                                 c.environmentCapacity) /
+               (SA * 0.01) -
+           1;
+  };
+  const double kept = a.abatementSpending / SA;
+  EXPECT_LE(stepReturn(kept, kept + 0.01), 0);
+  EXPECT_GT(stepReturn(kept - 0.01, kept), 0);
+}
+
+}  // namespace

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "investment/investmentReturns.h"
+#include "investment/sampleCountry.h"
+#include "model/power.h"
+#include "model/runError.h"
+#include "model/year.h"
+#include "welfare/welfare.h"
+
+namespace {
+
+class Returns : public testing::Test {
+ protected:
+  void SetUp() override { year = 2; }
+  InvestmentContext fresh() { return planningContext(country, world); }
+  CountryRecord country = sampleCountry();
+  PlanningWorld world;
+};
+
+// ---- capital annuity -------------------------------------------------------
+
+double plainAnnuity(double delta, double r, double terms) {
+  double sum = 0;
+  for (double L = 1; L <= terms; L += 1) {
+    sum = sum + Power(1 - delta, L - 1) * Power(1 + r, -L);
+  }
+  return sum;
+}
+
+TEST(CapitalAnnuity, RunsOverTheWholeYearsOfOneOverTheDepreciationRate) {
+  EXPECT_EQ(capitalAnnuity(0.25, 0.05), plainAnnuity(0.25, 0.05, 4));
+  EXPECT_NEAR(capitalAnnuity(0.25, 0.05),
+              1 / 1.05 + 0.75 / std::pow(1.05, 2) + 0.5625 / std::pow(1.05, 3) +
+                  0.421875 / std::pow(1.05, 4),
+              1e-14);
+  EXPECT_EQ(capitalAnnuity(0.3, 0.05), plainAnnuity(0.3, 0.05, 3));  // 3.33 years
+  EXPECT_EQ(capitalAnnuity(1.5, 0.05), 0);  // not one whole year
+  EXPECT_EQ(capitalAnnuity(1.0, 0.05), 0);  // one year, of which nothing is left
+}
+
+TEST(CapitalAnnuity, StoppingWhenTermsNoLongerCountChangesNoBit) {
+  // 2000 terms, of which the last several hundred no longer change the sum.
+  EXPECT_EQ(capitalAnnuity(0.0005, 0.05), plainAnnuity(0.0005, 0.05, 2000));
+  EXPECT_EQ(capitalAnnuity(0.0005, -0.0002), plainAnnuity(0.0005, -0.0002, 2000));
+  // A trillion terms: must end, near the sum of the endless series.
+  EXPECT_NEAR(capitalAnnuity(1e-12, 0.05), 1 / (0.05 + 1e-12), 1e-9);
+}
+
+// ---- sector returns ------------------------------------------------------
+
+TEST_F(Returns, ADepreciationRateAboveOneMakesEveryCapitalReturnMinusOne) {
+  world.depreciationRate = 1.2;
+  const SectorReturns r = sectorReturns(planningContext(country, world));
+  EXPECT_EQ(r.service, -1);
+  EXPECT_EQ(r.industry, -1);
+  EXPECT_EQ(r.resource, -1);
+}
+
+// An income at which the environment weight is 0.45 to the last bit.
+double incomeForWeight045(double base) {
+  double income = std::log(0.5) / std::log(base);
+  for (int step = 0; step < 1000; ++step) {
+    for (double candidate : {income, std::nextafter(income, 0.0)}) {
+      if (environmentWeight(base, candidate) == 0.45) return candidate;
+    }
+    income = std::nextafter(income, 1e300);
+  }
+  return std::nan("");
+}
+
+TEST_F(Returns, IndustryPaysForPollutionOnlyAboveWeight045) {
+  const double atThreshold = incomeForWeight045(world.welfareIncomeBase);
+  ASSERT_FALSE(std::isnan(atThreshold));
+  auto industryReturn = [&](double income) {
+    CountryRecord c = country;
+    c.smoothedIncome = income;
+    return sectorReturns(planningContext(c, world)).industry;
+  };
+  const double uncharged = industryReturn(0);  // weight 0.1
+  EXPECT_EQ(industryReturn(atThreshold), uncharged);
+  EXPECT_LT(industryReturn(atThreshold * 1.001), uncharged);
+}
+
+// ---- the amount-dependent returns ---------------------------------------
+
+TEST_F(Returns, ATrialAmountOfZeroGivesZero) {
+  InvestmentContext context = planningContext(country, world);
+  EXPECT_EQ(educationReturn(context, 0), 0);
+  EXPECT_EQ(explorationReturn(context, 0), 0);
+  EXPECT_EQ(researchReturn(context, 0), 0);
+  EXPECT_EQ(abatementReturn(context, 0), 0);
+  EXPECT_GT(context.latestEmissions, 0);  // computed all the same
+}
+
+TEST_F(Returns, ZeroEmissionsStopTheRunEvenWithoutAbatementSpending) {
+  country.industry.output = 0;
+  country.consumption = 0;
+  InvestmentContext context = planningContext(country, world);
+  EXPECT_EXIT(
+      {
+        enableArithmeticStops();
+        abatementReturn(context, 0);
+      },
+      testing::ExitedWithCode(divisionByZero), "");
+}
+
+TEST_F(Returns, DiscoveriesAreContinuousWhereSpendingEqualsTheUnitCost) {
+  country.cumulativeDiscoveries = 500000;
+  InvestmentContext context = planningContext(country, world);
+  discoveries(context, 1);
+  const double U = context.explorationUnitCost;
+  const double f = Power(0.1, 0.25);
+  EXPECT_NEAR(discoveries(context, U), f, 1e-15);
+  EXPECT_NEAR(discoveries(context, std::nextafter(U, 0.0)), f, 1e-15);
+  EXPECT_NEAR(discoveries(context, U / 4), f / 4, 1e-15);
+  EXPECT_NEAR(discoveries(context, 4 * U), std::pow(4, 0.6) * f, 1e-14);
+}
+
+TEST_F(Returns, InYearOneAverageEducationSpendingIsThisYearsAlone) {
+  // The history would lower the average a lot if it were counted.
+  for (int i = 1; i <= 12; ++i) country.educationHistory[i] = 1;
+  year = 1;
+  InvestmentContext first = planningContext(country, world);
+  const double yearOne = educationReturn(first, 500);
+  // From year 2 on eleven stored years and this one are averaged: with all
+  // stored years equal to this year's spending the return is the same.
+  const double current = country.realGdp * country.educationShare / country.pop6to17;
+  for (int i = 1; i <= 12; ++i) country.educationHistory[i] = current;
+  year = 2;
+  InvestmentContext later = planningContext(country, world);
+  EXPECT_NEAR(educationReturn(later, 500), yearOne, 1e-12);
+  EXPECT_GT(yearOne, 0);
+}
+
+TEST_F(Returns, SmallResearchAmountsReuseTheLatestGainOfTheCall) {
+  InvestmentContext context = planningContext(country, world);
+  EXPECT_EQ(researchReturn(context, 0.5), -1);  // no gain computed yet
+  EXPECT_EQ(researchReturn(context, 0.0000005), 0);
+
+  InvestmentContext fresh = planningContext(country, world);
+  const double gain = researchGain(fresh, 800, 0);
+  EXPECT_EQ(researchReturn(context, 800), gain / 800 - 1);
+  EXPECT_EQ(researchReturn(context, 0.5), gain / 0.5 - 1);
+}
+
+// The research cut-back search asks for each level twice in a row; the
+// gains kept from one question must give the same bits as a fresh call.
+TEST_F(Returns, KeptResearchGainsGiveTheSameBits) {
+  InvestmentContext context = planningContext(country, world);
+  const double SR = 1700;
+  InvestmentContext other = fresh();
+  EXPECT_EQ(researchReturn(context, 900), researchReturn(other, 900));
+  for (int k = 1; k < 40; ++k) {
+    const double high = (0.6 + 0.01 * k) * SR, low = ((k - 1) * 0.01 + 0.6) * SR;
+    InvestmentContext once = fresh();
+    ASSERT_EQ(researchGain(context, high, low), researchGain(once, high, low)) << k;
+  }
+}
+
+// The research gains take ln(Power(s, 1)) = ln(exp(ln s)) as ln s itself
+// from ln s = 3 on, which holds to the last bit for an exp and log accurate
+// to about half a unit in the last place; a less accurate C library fails
+// here.
+TEST(MathLibrary, LogarithmOfExpGivesBackLogarithmsFromThreeOn) {
+  long mismatches = 0;
+  for (double s = std::exp(3.0); s < 1e12; s *= 1.0001) {
+    const double y = std::log(s);
+    volatile double one = 1;  // keeps the compiler from folding the round trip
+    if (y >= 3 && std::log(std::exp(one * y)) != y) ++mismatches;
+  }
+  EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// A country shaped like the first rich country of the example world in its
+// second year, and the world values its investment planning sees.
+#pragma once
+
+#include <cmath>
+
+#include "investment/investmentAllocation.h"
+#include "investment/investmentReturns.h"
+#include "model/countryRecord.h"
+#include "reports/reportFile.h"
+
+struct PlanningWorld {
+  double depreciationRate = 0.07;
+  double servicePrice = 1, industryPrice = 1, resourcePrice = 1;
+  double workingLifeExpectancy = 38;
+  double poorEducationBenchmark = 2.5, middleEducationBenchmark = 9;
+  double richEducationBenchmark = 20;
+  double richStartHumanCapital = 3.72, middleStartHumanCapital = 2.65;
+  double poorStartHumanCapital = 1.75;
+  double diffusionCoefficient = 0.004;
+  double richLaggardIncome = 47, welfareIncomeBase = std::pow(0.75, 1.0 / 47);
+  double middleIncome = 17;
+};
+
+inline CountryRecord sampleCountry() {
+  CountryRecord c;
+  c.name = "rich1     ";
+  c.population = 332.71;
+  for (int age = 0; age <= 5; ++age) c.cohort[age] = 22.80 / 6;
+  for (int age = 6; age <= 17; ++age) c.cohort[age] = 49.82 / 12;
+  for (int age = 18; age <= 64; ++age) c.cohort[age] = 202.49 / 47;
+  for (int age = 65; age <= oldestCohort; ++age) c.cohort[age] = 57.60 / 16;
+  c.pop0to5 = 22.80;
+  c.pop6to17 = 49.82;
+  c.pop18to64 = 202.49;
+  c.pop65plus = 57.60;
+  c.realGdp = 20524.0;
+  c.nominalGdp = 21820.8;
+  c.realToNominal = c.realGdp / c.nominalGdp;
+  c.consumption = 16810.0;
+  c.savings = 2688.66;
+  c.educationShare = 0.05;
+  c.interestRate = 0.05;
+  c.wageRate = 60.89;
+  c.rentRate = 2.25;
+  c.environmentCapacity = 37767;
+  c.smoothedIncome = 61.8;
+  c.smoothedResearch = 450;
+  for (int i = 1; i <= 12; ++i) c.educationHistory[i] = 20.0 + 0.1 * i;
+
+  c.service.technology = 1.01;
+  c.service.humanCapital = 3.72;
+  c.service.capital = 1596.48;
+  c.service.output = 11912.19;
+  c.service.labourExponent = 0.62;
+  c.service.capitalExponent = 0.3;
+  c.industry.technology = 1.01;
+  c.industry.humanCapital = 3.72;
+  c.industry.capital = 1221.02;
+  c.industry.output = 9110.71;
+  c.industry.labourExponent = 0.55;
+  c.industry.capitalExponent = 0.3;
+
+  c.resourceTechnology = 1.0;
+  c.resourceHumanCapital = 3.72;
+  c.resourceCapital = 149.776;
+  c.resourceOutput = 797.94;
+  c.resourceProductivity = 7.47854e-6;
+  c.resourceExperience = 797.941;
+  c.resourceCapitalExponent = 0.45;
+  c.resourceLabourExponent = 0.4;
+  c.resourceExperienceExponent = 0.08;
+  c.resourceReserve = 2000000;
+  c.initialResourceReserve = 2000000;
+  c.cumulativeDiscoveries = 0;
+  return c;
+}
+
+inline InvestmentContext planningContext(const CountryRecord& country,
+                                         const PlanningWorld& w) {
+  return makeInvestmentContext(
+      country, w.depreciationRate, w.servicePrice, w.industryPrice, w.resourcePrice,
+      w.workingLifeExpectancy, w.poorEducationBenchmark, w.middleEducationBenchmark,
+      w.richEducationBenchmark, w.richStartHumanCapital, w.middleStartHumanCapital,
+      w.poorStartHumanCapital, w.diffusionCoefficient, w.richLaggardIncome,
+      w.welfareIncomeBase, w.middleIncome);
+}
+
+inline void allocate(CountryRecord& country, ReportFile& report, const PlanningWorld& w) {
+  allocateInvestment(country, report, w.depreciationRate, w.servicePrice,
+                     w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
+                     w.poorEducationBenchmark, w.middleEducationBenchmark,
+                     w.richEducationBenchmark, w.richStartHumanCapital,
+                     w.middleStartHumanCapital, w.poorStartHumanCapital,
+                     w.diffusionCoefficient, w.richLaggardIncome, w.welfareIncomeBase,
+                     w.middleIncome);
+}
