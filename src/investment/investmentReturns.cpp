@@ -141,18 +141,14 @@ void prepareResearch(InvestmentContext& c) {
   c.researchReady = true;
 }
 
-// ln(Power(s, 1)), that is ln(exp(ln s)). From ln s = 3 on the outer
-// logarithm gives ln s back to the last bit: exp and log of the C library are
-// accurate to 0.52 units in the last place, exp(ln s) is within 0.26 units
-// of the last place of ln s from e^(ln s), and no other value is near enough.
-// Below 3 (where a binary exponent boundary at 2 spoils the margin) both are
-// taken.
+// ln(Power(s, 1)). Power(s, 1) is exp(ln s), which is s itself for most s;
+// then its logarithm is the ln s already in hand, bit for bit, and only the
+// other cases need the second logarithm.
 double logOfPowerOne(double s) {
   if (s > 0) {
     const double y = std::log(s);
-    if (y >= 3 && y <= 700) {
-      return y;
-    }
+    const double power = std::exp(1 * y);
+    return power == s ? y : naturalLog(power);
   }
   return naturalLog(Power(s, 1));
 }

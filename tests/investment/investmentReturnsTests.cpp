@@ -159,18 +159,4 @@ TEST_F(Returns, KeptResearchGainsGiveTheSameBits) {
   }
 }
 
-// The research gains take ln(Power(s, 1)) = ln(exp(ln s)) as ln s itself
-// from ln s = 3 on, which holds to the last bit for an exp and log accurate
-// to about half a unit in the last place; a less accurate C library fails
-// here.
-TEST(MathLibrary, LogarithmOfExpGivesBackLogarithmsFromThreeOn) {
-  long mismatches = 0;
-  for (double s = std::exp(3.0); s < 1e12; s *= 1.0001) {
-    const double y = std::log(s);
-    volatile double one = 1;  // keeps the compiler from folding the round trip
-    if (y >= 3 && std::log(std::exp(one * y)) != y) ++mismatches;
-  }
-  EXPECT_EQ(mismatches, 0);
-}
-
 }  // namespace
