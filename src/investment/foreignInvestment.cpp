@@ -5,6 +5,7 @@
 
 #include "model/power.h"
 #include "model/year.h"
+#include "reports/fieldWriter.h"
 
 double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
   return Power(account.sourceWageRate / 0.5, 0.5) *
@@ -137,7 +138,7 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
   account.pendingFunds = account.pendingFunds + funds;
 
   for (int k = 1; k <= 5; ++k) {
-    writeReal(fdiFile, account.sourceShare[k], 6, 2);
+    writeFields(fdiFile, reportLayout::fdiSourceFields, {account.sourceShare[k]});
   }
 }
 
@@ -198,8 +199,7 @@ void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
   account.stock = account.stock + account.pendingFunds;
 
   for (int j = 1; j <= 2; ++j) {
-    writeReal(fdiFile, account.serviceInflow[j], 8, 2);
-    writeReal(fdiFile, account.industryInflow[j], 8, 2);
-    writeReal(fdiFile, account.resourceInflow[j], 8, 2);
+    writeFields(fdiFile, reportLayout::fdiInflowFields,
+                {account.serviceInflow[j], account.industryInflow[j], account.resourceInflow[j]});
   }
 }

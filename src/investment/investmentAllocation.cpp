@@ -8,6 +8,7 @@
 #include "reports/console.h"
 #include "welfare/pollution.h"
 #include "welfare/welfare.h"
+#include "reports/fieldWriter.h"
 
 namespace {
 
@@ -240,11 +241,9 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
   R5 = mR >= 0 ? (R5 + mR) / 2 : R5 / 2;
   country.averageReturn = (RX + RE + RI + RS + RR + R5 + RA) / 7;
 
-  for (double amount : {country.serviceInvestment, country.industryInvestment,
-                        country.resourceInvestment, country.educationInvestment,
-                        country.explorationSpending, country.researchSpending,
-                        country.abatementSpending, country.savings}) {
-    writeReal(reportFile, amount, 10, 2);
-  }
-  writeReal(reportFile, country.savings / country.realGdp, 8, 3);
+  writeFields(reportFile, reportLayout::investmentFields,
+              {country.serviceInvestment, country.industryInvestment, country.resourceInvestment,
+               country.educationInvestment, country.explorationSpending,
+               country.researchSpending, country.abatementSpending, country.savings,
+               country.savings / country.realGdp});
 }

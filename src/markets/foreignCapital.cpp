@@ -1,4 +1,5 @@
 #include "markets/foreignCapital.h"
+#include "reports/fieldWriter.h"
 
 void repatriateForeignEarnings(double& stock, double& realGdp,
                                double& nominalGdp, double& repatriatedProfits,
@@ -76,10 +77,7 @@ void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
   resourceNewForeignShare =
       (account.resourceInflow[index] / capitalCost) / resourceCapital;
 
-  writeReal(fdiFile, serviceForeignShare, 8, 2);
-  writeReal(fdiFile, industryForeignShare, 8, 2);
-  writeReal(fdiFile, resourceForeignShare, 8, 2);
-  writeReal(fdiFile, serviceCapital, 8, 2);
-  writeReal(fdiFile, industryCapital, 8, 2);
-  writeReal(fdiFile, resourceCapital, 8, 2);
+  writeFields(fdiFile, reportLayout::fdiCapitalFields,
+              {serviceForeignShare, industryForeignShare, resourceForeignShare, serviceCapital,
+               industryCapital, resourceCapital});
 }

@@ -1,6 +1,7 @@
 #include "population/emigration.h"
 
 #include "model/power.h"
+#include "reports/fieldWriter.h"
 
 void clearMigrationMatrix(CountryMatrix& matrix) {
   for (int origin = 1; origin <= countryCount; ++origin) {
@@ -12,9 +13,8 @@ void clearMigrationMatrix(CountryMatrix& matrix) {
 
 double computeEmigrationRate(double x, ReportFile& migrantsFile) {
   const double rate = 0.15 * (1 - Power(x, -0.7));
-  writeText(migrantsFile, "%*#");
-  writeReal(migrantsFile, rate, 8, 2);
-  writeReal(migrantsFile, x, 8, 2);
+  writeText(migrantsFile, reportLayout::emigrationSegments[0].text);
+  writeFields(migrantsFile, reportLayout::emigrationFields, {rate, x});
   endLine(migrantsFile);
   return x < 1 ? 0 : rate;
 }

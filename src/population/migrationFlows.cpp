@@ -1,6 +1,7 @@
 #include "population/migrationFlows.h"
 
 #include "model/year.h"
+#include "reports/fieldWriter.h"
 
 namespace {
 
@@ -41,7 +42,8 @@ void computeMigrationFlows(CountryMatrix& flow20to29, CountryMatrix& flow30to34,
     }
   }
   for (int k = 1; k <= countryCount; ++k) {
-    writeReal(migrantsFile, flow20to29[origin][k] + flow30to34[origin][k], 8, 2);
+    writeField(migrantsFile, reportLayout::flowFields[k - 1],
+               flow20to29[origin][k] + flow30to34[origin][k]);
   }
   endLine(migrantsFile);
 }

@@ -4,6 +4,7 @@
 
 #include "model/power.h"
 #include "model/year.h"
+#include "reports/fieldWriter.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ void updateVitalRates(CountryRecord& country, double richLaggardIncome,
 
   writeInteger(popratesFile, year);
   endLine(popratesFile);
-  writeReal(popratesFile, totalFertility(country), 8, 2);
+  writeFields(popratesFile, reportLayout::fertilityFields, {totalFertility(country)});
   endLine(popratesFile);
 
   skillLevel = Power(humanCapital, 0.5);

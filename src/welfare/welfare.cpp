@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "model/power.h"
+#include "reports/fieldWriter.h"
 
 double environmentWeight(double welfareIncomeBase, double smoothedIncome) {
   return 0.8 - 0.7 * Power(welfareIncomeBase, smoothedIncome);
@@ -34,10 +35,9 @@ void computeWelfare(double& welfarePollution, double& welfare,
   const double b = 1 - a;
   welfare = welfareIndex(environmentQuality, consumptionPerHead, a);
 
-  for (double value : {worldPollution, welfarePollution, environmentQuality, a,
-                       consumptionPerHead, b, welfare}) {
-    writeReal(welfareFile, value, 10, 2);
-  }
+  writeFields(welfareFile, reportLayout::welfareFields,
+              {worldPollution, welfarePollution, environmentQuality, a, consumptionPerHead, b,
+               welfare});
 }
 
 double consumptionEquivalent(double consumption, double population, double p0,

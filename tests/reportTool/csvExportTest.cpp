@@ -1,0 +1,87 @@
+// worldsim-report csv: tidy files of every report, put in place only when
+// complete.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "reportTool/csvExport.h"
+#include "reportToolSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> entriesOf(const fs::path& directory) {
+  std::vector<std::string> names;
+  for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+    names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+size_t countLines(const std::string& text) { return static_cast<size_t>(std::count(text.begin(), text.end(), '\n')); }
+
+TEST(CsvExport, WritesTidyFilesOfTheReferenceRun) {
+  ScratchDirectory scratch;
+  fs::path run = copyReferenceRun(scratch.path, "it's a run");
+  fs::create_directory(run / "csv");
+  writeFile(run / "csv" / "stale.csv", "from an earlier export\n");
+
+  ToolResult result = runReportTool({"csv", run.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+
+  std::vector<std::string> expected = {"all.csv"};
+  for (const ReportLayout& layout : reportLayouts) {
+    expected.push_back(reportStem(layout) + ".csv");
+  }
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entriesOf(run / "csv"), expected);  // the stale file went with the old directory
+
+  std::string prices = readFile(run / "csv" / "prices.csv");
+  EXPECT_EQ(prices.substr(0, prices.find('\n', prices.find('\n') + 1) + 1),
+            "year,country,variable,value\n1,rich1,wageRate,60.89\n");
+  EXPECT_EQ(countLines(prices), 1 + 102u * 28u);
+  std::string stocks = readFile(run / "csv" / "stocks.csv");
+  EXPECT_NE(stocks.find("\n1,rich1,service.humanCapital,3.72\n1,rich1,resourceReserve,2000000.00\n"),
+            std::string::npos);
+  std::string welfare = readFile(run / "csv" / "welfare.csv");
+  EXPECT_NE(welfare.find("\n1,world,worldPollution,17246.80\n1,rich1,welfarePollution,2978.37\n"),
+            std::string::npos);
+  std::string all = readFile(run / "csv" / "all.csv");
+  EXPECT_EQ(all.substr(0, all.find('\n')), "report,year,country,variable,value");
+  EXPECT_EQ(countLines(all), 1 + 32906u);
+  EXPECT_NE(all.find("\nFDI,1,poor1,service.capital,96.68\n"), std::string::npos);
+  EXPECT_NE(all.find("\nmigrants,5,middle1,flowTo.rich1,4.47\n"), std::string::npos);
+}
+
+TEST(CsvExport, DamagedReportLeavesNoCsvBehind) {
+  ScratchDirectory scratch;
+  fs::path run = copyReferenceRun(scratch.path, "damaged run");
+  std::string prices = readFile(run / "prices.txt");
+  prices[prices.find("\r\n", prices.find("\r\n") + 2) + 2 + 24] = '#';  // line 3, column 25
+  writeFile(run / "prices.txt", prices);
+  std::vector<std::string> before = entriesOf(run);
+
+  ToolResult result = runReportTool({"csv", run.string()});
+  EXPECT_NE(result.exitCode, 0);
+  EXPECT_NE(result.output.find((run / "prices.txt").string() + ":3:25: "), std::string::npos) << result.output;
+  EXPECT_EQ(entriesOf(run), before);
+}
+
+TEST(CsvExport, MissingReportIsAnError) {
+  ScratchDirectory scratch;
+  fs::path run = copyReferenceRun(scratch.path, "run");
+  fs::remove(run / "welfare.txt");
+  EXPECT_THROW(exportRunCsv(run), ReportFileError);
+  EXPECT_FALSE(fs::exists(run / "csv"));
+}
+
+TEST(CsvExport, UsageErrors) {
+  EXPECT_EQ(runReportTool({}).exitCode, 2);
+  EXPECT_EQ(runReportTool({"csv"}).exitCode, 2);
+  EXPECT_EQ(runReportTool({"csv", "a", "b"}).exitCode, 2);
+  EXPECT_EQ(runReportTool({"chart", "a"}).exitCode, 2);
+}
+
+}  // namespace
