@@ -7,7 +7,22 @@ EXAMPLE    ?= examples/baseline
 RUN_DIR    ?= run
 CMAKE_ARGS ?=
 
-.PHONY: all worldsim test run bench check-sanitize clean help tools
+# Robustness checks: the sanitizer build, the fuzzer of the input readers and
+# the perturbation stress run each have a build directory of their own.
+SANITIZE_BUILD ?= build-sanitize
+FUZZ_BUILD     ?= build-fuzz
+STRESS_BUILD   ?= build-stress
+FUZZ_CXX       ?= clang++
+FUZZ_SECONDS   ?= 60
+STRESS_COPIES  ?= 300
+STRESS_SEED    ?= 1
+STRESS_LIMIT   ?= 10
+# The world the stress copies start from; the fuzz seeds are made from it
+# and from the reference world of the tests.
+WORLD          ?= $(EXAMPLE)
+REFERENCE      := tests/data/reference
+
+.PHONY: all worldsim test run bench plots expected check-sanitize fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
@@ -15,8 +30,12 @@ help:
 	@echo "make            build the program (build/worldsim)"
 	@echo "make test       build and run every test"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
-	@echo "make bench      build and run the benchmarks"
+	@echo "make bench      build and run the benchmarks (one investment plan, one whole run)"
+	@echo "make plots      run the example world and write its CSV files and charts"
+	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
 	@echo "make check-sanitize  run the tests under AddressSanitizer and UBSan"
+	@echo "make fuzz       fuzz the input readers for FUZZ_SECONDS (default 60) seconds"
+	@echo "make stress     run $(STRESS_COPIES) randomly scaled copies of the example world"
 	@echo "make clean      remove build directories and ./$(RUN_DIR)/"
 
 # Stops early, naming the Debian package, when a tool is missing.
@@ -42,10 +61,66 @@ run: worldsim
 	  if [ $$status -eq 0 ]; then echo "The reports are in $(RUN_DIR)/ (console output in $(RUN_DIR)/console.txt)."; \
 	  else echo "The run stopped with exit code $$status; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
 
+bench: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target bench_allocation bench_run -j $(JOBS) \
+	  || { echo "the benchmarks need Google Benchmark: install the Debian package 'libbenchmark-dev'"; exit 1; }
+	@$(BUILD)/bench/bench_allocation
+	@$(BUILD)/bench/bench_run --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+plots: run
+	@command -v gnuplot >/dev/null 2>&1 || { echo "gnuplot is missing: install the Debian package 'gnuplot-nox' (sudo apt-get install gnuplot-nox)"; exit 1; }
+	@cmake --build $(BUILD) --target worldsim-report -j $(JOBS)
+	@$(BUILD)/worldsim-report csv $(RUN_DIR)
+	@$(BUILD)/worldsim-report plot $(RUN_DIR)
+
+expected: worldsim
+	@WORLDSIM=$(BUILD)/worldsim tools/regenerateExpected.sh
+
+# Every sanitizer finding stops the program (no recovery), so that a test
+# whose code trips UBSan fails instead of only printing a line.
 check-sanitize: tools
-	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORLDSIM_SANITIZE=ON >/dev/null
-	@cmake --build build-sanitize -j $(JOBS)
-	@cd build-sanitize && ctest --output-on-failure -j $(JOBS)
+	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORLDSIM_SANITIZE=ON \
+	  -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=all >/dev/null
+	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS)
+
+# The fuzzer is built by clang straight from the readers' sources.
+FUZZ_FLAGS := -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
+  -ffp-contract=off -fno-fast-math -ftrapping-math -Wall -Wextra -Wpedantic -Wshadow -Isrc
+
+fuzz-tools:
+	@command -v $(FUZZ_CXX) >/dev/null 2>&1 || { echo "clang++ is missing: install the Debian packages 'clang' and 'libclang-rt-14-dev' (sudo apt-get install clang libclang-rt-14-dev)"; exit 1; }
+
+$(FUZZ_BUILD)/readersFuzzer: fuzz/readersFuzzer.cpp $(wildcard src/model/*.cpp src/model/*.h) | fuzz-tools
+	@mkdir -p $(FUZZ_BUILD)
+	@$(FUZZ_CXX) $(FUZZ_FLAGS) fuzz/readersFuzzer.cpp $(wildcard src/model/*.cpp) -o $@ \
+	  || { echo "the fuzzer does not build: clang's fuzzer runtime may be missing (sudo apt-get install libclang-rt-14-dev)"; exit 1; }
+
+# Seeds: each world as one fuzz input, input.txt, a NUL byte, inpop.txt.
+# New inputs the fuzzer finds collect in $(FUZZ_BUILD)/corpus, a crashing one
+# is saved in $(FUZZ_BUILD) as crash-* (rerun it: $(FUZZ_BUILD)/readersFuzzer FILE).
+fuzz: $(FUZZ_BUILD)/readersFuzzer
+	@mkdir -p $(FUZZ_BUILD)/seeds $(FUZZ_BUILD)/corpus
+	@for w in $(sort $(WORLD) $(REFERENCE)); do \
+	  { cat $$w/input.txt; printf '\0'; cat $$w/inpop.txt; } > $(FUZZ_BUILD)/seeds/$$(basename $$w); done
+	@echo "fuzzing the input readers for $(FUZZ_SECONDS) s (seeds from $(sort $(WORLD) $(REFERENCE)))"
+	@$(FUZZ_BUILD)/readersFuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	  -dict=fuzz/readers.dict -artifact_prefix=$(FUZZ_BUILD)/ $(FUZZ_BUILD)/corpus $(FUZZ_BUILD)/seeds \
+	  > $(FUZZ_BUILD)/fuzz.log 2>&1; status=$$?; \
+	  grep -E '^INFO: Loaded' $(FUZZ_BUILD)/fuzz.log; grep -E '^#[0-9]+' $(FUZZ_BUILD)/fuzz.log | tail -n 1; \
+	  grep '^stat::' $(FUZZ_BUILD)/fuzz.log; \
+	  if [ $$status -ne 0 ]; then grep -v -E '^#[0-9]+' $(FUZZ_BUILD)/fuzz.log | tail -n 60; \
+	    echo "fuzz: FAILED (exit $$status; the whole log is $(FUZZ_BUILD)/fuzz.log)"; exit 1; fi; \
+	  echo "fuzz: passed (log in $(FUZZ_BUILD)/fuzz.log)"
+
+stress: tools
+	@command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: install the Debian package 'python3' (sudo apt-get install python3)"; exit 1; }
+	@cmake -S . -B $(STRESS_BUILD) -DCMAKE_BUILD_TYPE=Release -DWORLDSIM_TESTS=OFF >/dev/null
+	@cmake --build $(STRESS_BUILD) --target worldsim -j $(JOBS)
+	@python3 tools/stress.py --program $(STRESS_BUILD)/worldsim --world $(WORLD) \
+	  --copies $(STRESS_COPIES) --seed $(STRESS_SEED) --time-limit $(STRESS_LIMIT) \
+	  --jobs $(JOBS) --workdir $(STRESS_BUILD)/copies
 
 clean:
-	rm -rf $(BUILD) build-sanitize $(RUN_DIR)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(STRESS_BUILD) $(RUN_DIR)
