@@ -8,22 +8,9 @@
 #include <string>
 
 #include "model/year.h"
+#include "support/scratchReport.h"
 
 namespace {
-
-struct ReportCapture {
-  ReportFile file{std::tmpfile(), "FDI.txt"};
-  ~ReportCapture() { std::fclose(file.handle); }
-  std::string text() {
-    std::fflush(file.handle);
-    std::rewind(file.handle);
-    std::string result;
-    for (int c; (c = std::fgetc(file.handle)) != EOF;) {
-      result += static_cast<char>(c);
-    }
-    return result;
-  }
-};
 
 // Source values that make the foreign capital cost exactly 1 at a resource
 // price of 0.3.
@@ -117,7 +104,7 @@ TEST(CollectForeignInvestment, YearOneSendsNothingAndResetsTheSourceValues) {
   Investors investors;
   for (int k = 1; k <= 5; ++k) investors.country[k] = investor(1000, 100);
   FdiAccount account;
-  ReportCapture report;
+  ScratchReport report;
   investors.collect(account, 0.3, 0.5, report.file);
   for (int k = 1; k <= 5; ++k) {
     EXPECT_EQ(investors.country[k].fdiOutflow, 0);
@@ -154,7 +141,7 @@ TEST(CollectForeignInvestment, SharesOfStockPlusOutflowsAndWeightsOfPendingPlusO
   }
   FdiAccount account = unitCostAccount(100);
   account.pendingFunds = 20;
-  ReportCapture report;
+  ScratchReport report;
   investors.collect(account, 0.15, 0, report.file);
 
   EXPECT_EQ(investors.country[1].savings, 980);
@@ -188,7 +175,7 @@ TEST(CollectForeignInvestment, WithdrawalFromYear25RaisesSavingsAndLowersTheStoc
     investors.country[k].fdiHoldings = 2000;
   }
   FdiAccount account = unitCostAccount(10000);
-  ReportCapture report;
+  ScratchReport report;
   // A poor rent rate of almost 0 gives RF close to -1, an outflow close to
   // -1 / (7 - 1) of savings.
   investors.collect(account, 0.3, 1e-9, report.file);
@@ -211,7 +198,7 @@ TEST(CollectForeignInvestment, WithdrawalsBeyondTheStockKeepSharesAndSourceValue
   FdiAccount account = unitCostAccount(100);
   account.sourceShare = {0, 0.1, 0.2, 0.3, 0.4, 0};
   account.capitalCost = 3;
-  ReportCapture report;
+  ScratchReport report;
   investors.collect(account, 0.3, 1e-9, report.file);
   EXPECT_LT(account.stock, 0);
   EXPECT_EQ(account.sourceShare[4], 0.4);
@@ -241,7 +228,7 @@ TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {
   // 1: the returns are value - 1, i.e. 2, 0 (floored), 1 and 0, 1, 0.
   const CountryRecord poor1 = poorCountry(3, 0.5, 2 / 0.3);
   const CountryRecord poor2 = poorCountry(1, 2, 1 / 0.3);
-  ReportCapture report;
+  ScratchReport report;
   placeForeignInvestment(account, poor1, poor2, 1, 1, 0.3, 0.6, report.file);
   EXPECT_NEAR(account.serviceInflow[1], 50, 1e-9);
   EXPECT_EQ(account.industryInflow[1], 0);
@@ -259,7 +246,7 @@ TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStock
   account.pendingFunds = 100;
   account.serviceInflow = {0, 7, 7};
   const CountryRecord poor = poorCountry(0, 0, 0);
-  ReportCapture report;
+  ScratchReport report;
   placeForeignInvestment(account, poor, poor, 1, 1, 0.3, 0.1, report.file);
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(account.serviceInflow[j], 0);

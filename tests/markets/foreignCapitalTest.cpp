@@ -1,4 +1,5 @@
 #include "markets/foreignCapital.h"
+#include "support/scratchReport.h"
 
 #include <gtest/gtest.h>
 
@@ -6,20 +7,6 @@
 #include <string>
 
 namespace {
-
-struct ReportCapture {
-  ReportFile file{std::tmpfile(), "FDI.txt"};
-  ~ReportCapture() { std::fclose(file.handle); }
-  std::string text() {
-    std::fflush(file.handle);
-    std::rewind(file.handle);
-    std::string result;
-    for (int c; (c = std::fgetc(file.handle)) != EOF;) {
-      result += static_cast<char>(c);
-    }
-    return result;
-  }
-};
 
 TEST(RepatriateForeignEarnings, PaysTheRentOfTheForeignOwnedCapital) {
   double stock = 1000;
@@ -97,7 +84,7 @@ TEST(ApplyForeignInvestment, AddsThePlacementsAndRenewsTheForeignShares) {
   double resourceForeignShare = 0, resourceCapital = 40;
   double totalCapital = 0;
   double serviceNew = 9, industryNew = 9, resourceNew = 9;
-  ReportCapture report;
+  ScratchReport report;
   applyForeignInvestment(serviceForeignShare, serviceCapital,
                          industryForeignShare, industryCapital,
                          resourceForeignShare, resourceCapital, totalCapital,

@@ -6,6 +6,7 @@
 
 #include "model/runError.h"
 #include "model/year.h"
+#include "markets/unitTechnologies.h"
 
 namespace {
 
@@ -14,24 +15,7 @@ namespace {
 // sector hires 0.03125 / w^3 and the resource sector 0.25 / w^2 workers.
 CountryRecord unitCountry(double labourForce, double offer) {
   CountryRecord country;
-  for (SectorRecord* sector : {&country.service, &country.industry}) {
-    sector->labourExponent = 0.5;
-    sector->resourceExponent = 0.25;
-    sector->capitalExponent = 0.25;
-    sector->productivity = 1;
-    sector->technology = 1;
-    sector->humanCapital = 1;
-    sector->capital = 1;
-  }
-  country.resourceLabourExponent = 0.5;
-  country.resourceCapitalExponent = 0.3;
-  country.resourceExperienceExponent = 0.2;
-  country.resourceProductivity = 1;
-  country.resourceReserve = 1;
-  country.resourceTechnology = 1;
-  country.resourceHumanCapital = 1;
-  country.resourceCapital = 1;
-  country.resourceExperience = 1;
+  setUnitTechnologies(country);
   country.labourForce = labourForce;
   country.wageRate = offer;
   return country;

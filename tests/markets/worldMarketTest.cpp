@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "model/year.h"
+#include "markets/unitTechnologies.h"
 
 namespace {
 
@@ -52,23 +53,7 @@ Countries searchWorld(double wageRate, double previousWage, double reserve) {
   Countries countries;
   for (int c = 1; c <= countryCount; ++c) {
     CountryRecord& country = countries[c];
-    for (SectorRecord* sector : {&country.service, &country.industry}) {
-      sector->labourExponent = 0.5;
-      sector->resourceExponent = 0.25;
-      sector->capitalExponent = 0.25;
-      sector->productivity = 1;
-      sector->technology = 1;
-      sector->humanCapital = 1;
-      sector->capital = 1;
-    }
-    country.resourceLabourExponent = 0.5;
-    country.resourceCapitalExponent = 0.3;
-    country.resourceExperienceExponent = 0.2;
-    country.resourceProductivity = 1;
-    country.resourceTechnology = 1;
-    country.resourceHumanCapital = 1;
-    country.resourceCapital = 1;
-    country.resourceExperience = 1;
+    setUnitTechnologies(country);
     country.resourceReserve = reserve;
     country.wageRate = wageRate;
     country.previousWage = previousWage;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "scratchReport.h"
+#include "support/scratchReport.h"
 
 namespace {
 

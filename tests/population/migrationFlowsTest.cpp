@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/year.h"
-#include "scratchReport.h"
+#include "support/scratchReport.h"
 
 namespace {
 

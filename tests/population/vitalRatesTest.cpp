@@ -6,7 +6,7 @@
 
 #include "model/runError.h"
 #include "model/year.h"
-#include "scratchReport.h"
+#include "support/scratchReport.h"
 
 namespace {
 
