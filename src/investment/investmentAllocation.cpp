@@ -1,7 +1,8 @@
 #include "investment/investmentAllocation.h"
 
-#include <cstdio>
-#include <string>
+#include <algorithm>
+#include <charconv>
+#include <string_view>
 
 #include "investment/investmentReturns.h"
 #include "model/year.h"
@@ -14,11 +15,22 @@ namespace {
 
 constexpr int passCount = 7;
 
+// "~~~##", the research trial amount (width 10, 6 decimals), "^^^", the
+// pass (width 10), "$$$  ", the year and "@@@@@@@@@@@@@@@".
 void writePassLine(double researchTrial, int pass) {
-  char counters[64];
-  std::snprintf(counters, sizeof counters, "^^^%10d$$$  %d", pass, year);
-  consoleLine("~~~##" + formatReal(researchTrial, 10, 6) + counters +
-              "@@@@@@@@@@@@@@@");
+  char line[realTextCapacity + 64];
+  char* end = line;
+  end = std::copy_n("~~~##", 5, end);
+  end += formatRealInto(end, researchTrial, 10, 6);
+  end = std::copy_n("^^^", 3, end);
+  char number[16];
+  const size_t digits = static_cast<size_t>(std::to_chars(number, number + sizeof number, pass).ptr - number);
+  end = std::fill_n(end, digits < 10 ? 10 - digits : 0, ' ');
+  end = std::copy_n(number, digits, end);
+  end = std::copy_n("$$$  ", 5, end);
+  end = std::to_chars(end, end + 16, year).ptr;
+  end = std::copy_n("@@@@@@@@@@@@@@@", 15, end);
+  consoleLine(std::string_view(line, static_cast<size_t>(end - line)));
 }
 
 double atLeastZero(double value) { return value < 0 ? 0 : value; }

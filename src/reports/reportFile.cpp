@@ -1,5 +1,7 @@
 #include "reports/reportFile.h"
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -23,15 +25,19 @@ __extension__ typedef unsigned __int128 Wide;
 // to even, exactly as printf rounds (it works on the exact binary value).
 // False when the value is too large for 128-bit integer arithmetic.
 bool scaledDigits(double value, int decimals, Wide& digits) {
-  int exponent = 0;
-  const double fraction = std::frexp(std::fabs(value), &exponent);  // |value| = fraction x 2^exponent
-  if (fraction == 0) {
+  const auto bits = std::bit_cast<uint64_t>(value);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
+  uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0 && mantissa == 0) {
     digits = 0;
     return true;
   }
-  // |value| = mantissa x 2^shift with a 53-bit integer mantissa.
-  const auto mantissa = static_cast<Wide>(std::ldexp(fraction, 53));
-  const int shift = exponent - 53;
+  // |value| = mantissa x 2^shift with an integer mantissa.
+  int shift = -1074;  // subnormal
+  if (biased != 0) {
+    mantissa |= uint64_t{1} << 52;
+    shift = biased - 1075;
+  }
   Wide scale = 1;
   for (int i = 0; i < decimals; ++i) scale *= 10;
   if (shift >= 0) {
@@ -54,33 +60,60 @@ bool scaledDigits(double value, int decimals, Wide& digits) {
 
 }  // namespace
 
-std::string formatReal(double value, int width, int decimals) {
-  char text[64];
-  char* end = text + sizeof text;
-  char* start = end;
+size_t formatRealInto(char* out, double value, int width, int decimals) {
   Wide wide = 0;
-  if (std::isfinite(value) && decimals >= 0 && decimals <= 9 &&
-      scaledDigits(value, decimals, wide) && wide <= UINT64_MAX) {
-    auto digits = static_cast<uint64_t>(wide);
-    int written = 0;
-    do {
-      *--start = static_cast<char>('0' + static_cast<int>(digits % 10));
-      digits /= 10;
-      if (++written == decimals) *--start = '.';
-    } while (digits != 0 || written <= decimals);
-    if (std::signbit(value)) *--start = '-';
-  } else {
-    char buffer[512];
-    const int length = std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return std::string(static_cast<size_t>(width > length ? width - length : 0), ' ') +
-           std::string(buffer, static_cast<size_t>(length));
+  if (!(std::isfinite(value) && decimals >= 0 && decimals <= 9 &&
+        scaledDigits(value, decimals, wide) && wide <= UINT64_MAX)) {
+    // Huge or non-finite values: the C library's own text.
+    const int length = std::snprintf(out, realTextCapacity, "%*.*f",
+                                     width < 0 ? 0 : width, decimals, value);
+    return length < 0 ? 0 : std::min(static_cast<size_t>(length), realTextCapacity - 1);
   }
-  const auto length = static_cast<int>(end - start);
-  std::string result;
-  result.reserve(static_cast<size_t>(width > length ? width : length));
-  if (width > length) result.append(static_cast<size_t>(width - length), ' ');
-  result.append(start, end);
-  return result;
+  // The digits, two at a time from the last, with leading zeros up to one
+  // digit before the decimal point.
+  static constexpr char pairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
+  char text[24];
+  char* const end = text + sizeof text;
+  char* first = end;
+  auto digits = static_cast<uint64_t>(wide);
+  while (digits >= 100) {
+    first -= 2;
+    std::memcpy(first, pairs + 2 * (digits % 100), 2);
+    digits /= 100;
+  }
+  if (digits >= 10) {
+    first -= 2;
+    std::memcpy(first, pairs + 2 * digits, 2);
+  } else {
+    *--first = static_cast<char>('0' + digits);
+  }
+  while (end - first <= decimals) *--first = '0';
+
+  const auto count = static_cast<int>(end - first);
+  const bool negative = std::signbit(value);
+  const int length = negative + count + (decimals > 0);
+  const int padding = width > length ? width - length : 0;
+  char* at = out;
+  std::memset(at, ' ', static_cast<size_t>(padding));
+  at += padding;
+  if (negative) *at++ = '-';
+  const int whole = count - decimals;
+  std::memcpy(at, first, static_cast<size_t>(whole));
+  at += whole;
+  if (decimals > 0) {
+    *at++ = '.';
+    std::memcpy(at, first + whole, static_cast<size_t>(decimals));
+    at += decimals;
+  }
+  return static_cast<size_t>(at - out);
+}
+
+std::string formatReal(double value, int width, int decimals) {
+  char text[realTextCapacity];
+  return std::string(text, formatRealInto(text, value, width, decimals));
 }
 
 void writeText(ReportFile& file, std::string_view text) {
@@ -90,7 +123,8 @@ void writeText(ReportFile& file, std::string_view text) {
 }
 
 void writeReal(ReportFile& file, double value, int width, int decimals) {
-  writeText(file, formatReal(value, width, decimals));
+  char text[realTextCapacity];
+  writeText(file, std::string_view(text, formatRealInto(text, value, width, decimals)));
 }
 
 void writeInteger(ReportFile& file, long value) {

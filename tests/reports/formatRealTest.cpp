@@ -20,9 +20,11 @@ std::string printfFormat(double value, int width, int decimals) {
 TEST(FormatReal, AgreesWithPrintfOnEdgeCases) {
   const double values[] = {0.0,   -0.0,    -0.001,  0.005,  0.015, 0.025,   0.125, 2.5,
                            3.5,   99999.995, 123456.789, -98765.4321, 1e15, 1e22, 1e300,
-                           -1e-300, 5e-324, 0.045, 1.005, 2.675, 4503599627370497.0};
+                           -1e-300, 5e-324, 0.045, 1.005, 2.675, 4503599627370497.0,
+                           1.8446744073709552e10, -1.8446744073709552e10, 9.99999999995e9,
+                           INFINITY, -INFINITY, NAN};
   for (double value : values) {
-    for (int decimals : {0, 2, 3, 6}) {
+    for (int decimals : {0, 2, 3, 6, 9}) {
       for (int width : {6, 8, 10}) {
         EXPECT_EQ(printfFormat(value, width, decimals), formatReal(value, width, decimals))
             << value << " width " << width << " decimals " << decimals;
