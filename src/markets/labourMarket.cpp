@@ -5,36 +5,59 @@
 
 namespace {
 
-// Workers a goods sector hires at wage `wage` when labour and the resource
-// input are both paid their marginal revenue products with capital fixed.
-// Kept as this product of five powers (not the shorter closed form) so that
-// the results agree to the last bit.
-double goodsLabourDemand(const SectorRecord& sector, double wage, double price,
-                         double resourcePrice) {
+// Labour demand of a goods sector is the product of five powers, of which
+// only the first depends on the wage; the other four are found once per
+// search. Kept as this product (not the shorter closed form) so that the
+// results agree to the last bit.
+struct GoodsLabourFactors {
+  double wageExponent = 0;  // (beta - 1) / (alpha + beta - 1)
+  double alphaTerm = 0, betaTerm = 0, resourcePriceTerm = 0, capacityTerm = 0;
+};
+
+GoodsLabourFactors goodsLabourFactors(const SectorRecord& sector, double price,
+                                      double resourcePrice) {
   const double alpha = sector.labourExponent;
   const double beta = sector.resourceExponent;
   const double e = 1 / (alpha + beta - 1);
-  return Power(1 / wage, (beta - 1) * e) * Power(alpha, (beta - 1) * e) *
-         Power(1 / beta, beta * e) * Power(resourcePrice, beta * e) *
-         Power(1 / (Power(sector.humanCapital, alpha) *
-                    Power(sector.capital, sector.capitalExponent) *
-                    sector.productivity * price * sector.technology),
-               e);
+  return {.wageExponent = (beta - 1) * e,
+          .alphaTerm = Power(alpha, (beta - 1) * e),
+          .betaTerm = Power(1 / beta, beta * e),
+          .resourcePriceTerm = Power(resourcePrice, beta * e),
+          .capacityTerm = Power(1 / (Power(sector.humanCapital, alpha) *
+                                     Power(sector.capital, sector.capitalExponent) *
+                                     sector.productivity * price * sector.technology),
+                                e)};
+}
+
+// Workers a goods sector hires at wage `wage` when labour and the resource
+// input are both paid their marginal revenue products with capital fixed.
+double goodsLabourDemand(const GoodsLabourFactors& f, double wage) {
+  return Power(1 / wage, f.wageExponent) * f.alphaTerm * f.betaTerm *
+         f.resourcePriceTerm * f.capacityTerm;
+}
+
+// The resource sector's labour demand is a power of (its revenue per unit
+// of labour at wage 1) / wage; the first part does not depend on the wage.
+struct ResourceLabourFactors {
+  double revenueTerm = 0;
+  double exponent = 0;  // 1 / (1 - alpha)
+};
+
+ResourceLabourFactors resourceLabourFactors(const CountryRecord& country,
+                                            double resourcePrice) {
+  const double alpha = country.resourceLabourExponent;
+  return {.revenueTerm = resourcePrice * country.resourceProductivity *
+                         country.resourceReserve * country.resourceTechnology * alpha *
+                         Power(country.resourceExperience,
+                               country.resourceExperienceExponent) *
+                         Power(country.resourceCapital, country.resourceCapitalExponent) *
+                         Power(country.resourceHumanCapital, alpha),
+          .exponent = 1 / (1 - alpha)};
 }
 
 // Workers the resource sector hires at wage `wage`.
-double resourceLabourDemand(const CountryRecord& country, double wage,
-                            double resourcePrice) {
-  const double alpha = country.resourceLabourExponent;
-  return Power(resourcePrice * country.resourceProductivity *
-                   country.resourceReserve * country.resourceTechnology *
-                   alpha *
-                   Power(country.resourceExperience,
-                         country.resourceExperienceExponent) *
-                   Power(country.resourceCapital,
-                         country.resourceCapitalExponent) *
-                   Power(country.resourceHumanCapital, alpha) / wage,
-               1 / (1 - alpha));
+double resourceLabourDemand(const ResourceLabourFactors& f, double wage) {
+  return Power(f.revenueTerm / wage, f.exponent);
 }
 
 }  // namespace
@@ -48,14 +71,17 @@ void clearLabourMarket(CountryRecord& country, double resourcePrice,
   double industryDemand = 0;
   double serviceDemand = 0;
   double resourceDemand = 0;
+  const GoodsLabourFactors industry =
+      goodsLabourFactors(country.industry, industryPrice, resourcePrice);
+  const GoodsLabourFactors service =
+      goodsLabourFactors(country.service, servicePrice, resourcePrice);
+  const ResourceLabourFactors resource = resourceLabourFactors(country, resourcePrice);
   // Every demand falls as the wage rises, so the search ends; it stops at
   // the first wage at which demand is no longer above the labour force.
   for (;;) {
-    industryDemand =
-        goodsLabourDemand(country.industry, wage, industryPrice, resourcePrice);
-    serviceDemand =
-        goodsLabourDemand(country.service, wage, servicePrice, resourcePrice);
-    resourceDemand = resourceLabourDemand(country, wage, resourcePrice);
+    industryDemand = goodsLabourDemand(industry, wage);
+    serviceDemand = goodsLabourDemand(service, wage);
+    resourceDemand = resourceLabourDemand(resource, wage);
     if (industryDemand + serviceDemand + resourceDemand > labourForce) {
       wage = wage * 1.05;
     } else {

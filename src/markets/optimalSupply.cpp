@@ -2,19 +2,59 @@
 
 #include "model/power.h"
 
+// The products are formed left to right, so a factor computed ahead is the
+// same number that the whole expression would have used.
+
+GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExponent,
+                                      double productivity, double technology,
+                                      double humanCapital, double capital,
+                                      double capitalExponent, double wage, double price) {
+  const double alpha = labourExponent;
+  const double beta = resourceExponent;
+  const double e = 1 / (1 - alpha - beta);
+  return {.capacity = Power(productivity * technology * Power(humanCapital, alpha) *
+                                Power(capital, capitalExponent),
+                            e),
+          .resourceExponent = beta,
+          .resourcePriceExponent = beta * e,
+          .labour = Power(alpha / wage, alpha * e),
+          .ownPrice = Power(price, (alpha + beta) * e)};
+}
+
+double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice) {
+  return factors.capacity *
+         Power(factors.resourceExponent / resourcePrice, factors.resourcePriceExponent) *
+         factors.labour * factors.ownPrice;
+}
+
 double optimalSectorOutput(double labourExponent, double resourceExponent,
                            double productivity, double technology,
                            double humanCapital, double capital,
                            double capitalExponent, double wage,
                            double resourcePrice, double price) {
+  return optimalSectorOutputAt(
+      goodsOutputFactors(labourExponent, resourceExponent, productivity, technology,
+                         humanCapital, capital, capitalExponent, wage, price),
+      resourcePrice);
+}
+
+ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourExponent,
+                                            double wage, double productivity,
+                                            double technology, double capital,
+                                            double capitalExponent, double reserve,
+                                            double experienceExponent, double experience) {
   const double alpha = labourExponent;
-  const double beta = resourceExponent;
-  const double e = 1 / (1 - alpha - beta);
-  return Power(productivity * technology * Power(humanCapital, alpha) *
-                   Power(capital, capitalExponent),
-               e) *
-         Power(beta / resourcePrice, beta * e) *
-         Power(alpha / wage, alpha * e) * Power(price, (alpha + beta) * e);
+  const double f = 1 / (1 - alpha);
+  return {.fixed = Power(humanCapital * alpha / wage, alpha * f) *
+                   Power(productivity * technology * reserve *
+                             Power(capital, capitalExponent) *
+                             Power(experience, experienceExponent),
+                         f),
+          .priceExponent = alpha * f};
+}
+
+double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price) {
+  return factors.fixed * Power(price, factors.priceExponent);
 }
 
 double optimalResourceSupply(double humanCapital, double labourExponent,
@@ -23,12 +63,9 @@ double optimalResourceSupply(double humanCapital, double labourExponent,
                              double capitalExponent, double reserve,
                              double experienceExponent, double experience,
                              double price) {
-  const double alpha = labourExponent;
-  const double f = 1 / (1 - alpha);
-  return Power(humanCapital * alpha / wage, alpha * f) *
-         Power(productivity * technology * reserve *
-                   Power(capital, capitalExponent) *
-                   Power(experience, experienceExponent),
-               f) *
-         Power(price, alpha * f);
+  return optimalResourceSupplyAt(
+      resourceSupplyFactors(humanCapital, labourExponent, wage, productivity, technology,
+                            capital, capitalExponent, reserve, experienceExponent,
+                            experience),
+      price);
 }

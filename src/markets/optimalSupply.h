@@ -20,3 +20,34 @@ double optimalResourceSupply(double humanCapital, double labourExponent,
                              double capitalExponent, double reserve,
                              double experienceExponent, double experience,
                              double price);
+
+// The factors of a goods sector's optimal output that do not depend on the
+// resource price, for a search over that price; with e = 1 / (1 - alpha -
+// beta), alpha the labour and beta the resource exponent.
+struct GoodsOutputFactors {
+  double capacity = 0;        // (productivity x technology x h^alpha x K^capitalExponent)^e
+  double resourceExponent = 0;      // beta
+  double resourcePriceExponent = 0;  // beta x e
+  double labour = 0;          // (alpha / wage)^(alpha e)
+  double ownPrice = 0;        // price^((alpha + beta) e)
+};
+GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExponent,
+                                      double productivity, double technology,
+                                      double humanCapital, double capital,
+                                      double capitalExponent, double wage, double price);
+// optimalSectorOutput at `resourcePrice`, bit for bit.
+double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice);
+
+// The same for a resource sector, whose output depends on its price only
+// through one factor.
+struct ResourceSupplyFactors {
+  double fixed = 0;          // every factor but the price's
+  double priceExponent = 0;  // alpha / (1 - alpha)
+};
+ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourExponent,
+                                            double wage, double productivity,
+                                            double technology, double capital,
+                                            double capitalExponent, double reserve,
+                                            double experienceExponent, double experience);
+// optimalResourceSupply at `price`, bit for bit.
+double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price);

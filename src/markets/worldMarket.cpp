@@ -1,5 +1,7 @@
 #include "markets/worldMarket.h"
 
+#include <array>
+
 #include "markets/optimalSupply.h"
 #include "model/year.h"
 
@@ -39,16 +41,36 @@ void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
 
 namespace {
 
+// The factors of one country's resource supply and demand that stay fixed
+// while the resource price is searched.
+struct ResourceMarketFactors {
+  ResourceSupplyFactors supply;
+  GoodsOutputFactors industry, service;
+};
+
+ResourceMarketFactors resourceMarketFactors(const CountryRecord& country, double wage,
+                                            double servicePrice, double industryPrice) {
+  ResourceMarketFactors factors;
+  factors.supply = resourceSupplyFactors(
+      country.resourceHumanCapital, country.resourceLabourExponent, wage,
+      country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
+      country.resourceCapitalExponent, country.resourceReserve,
+      country.resourceExperienceExponent, country.resourceExperience);
+  const auto goods = [wage](const SectorRecord& sector, double price) {
+    return goodsOutputFactors(sector.labourExponent, sector.resourceExponent,
+                              sector.productivity, sector.technology, sector.humanCapital,
+                              sector.capital, sector.capitalExponent, wage, price);
+  };
+  factors.industry = goods(country.industry, industryPrice);
+  factors.service = goods(country.service, servicePrice);
+  return factors;
+}
+
 // Value of the resource good a goods sector would buy at trial price
 // `resourcePrice`, producing at its profit-maximising output.
-double resourceInputValue(const SectorRecord& sector, double wage,
+double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& factors,
                           double resourcePrice, double price) {
-  return price * sector.resourceExponent *
-         optimalSectorOutput(sector.labourExponent, sector.resourceExponent,
-                             sector.productivity, sector.technology,
-                             sector.humanCapital, sector.capital,
-                             sector.capitalExponent, wage, resourcePrice,
-                             price);
+  return price * sector.resourceExponent * optimalSectorOutputAt(factors, resourcePrice);
 }
 
 }  // namespace
@@ -83,21 +105,21 @@ void adjustWorldPrices(const Countries& countries, double serviceSupply,
     }
   }
 
+  std::array<ResourceMarketFactors, countryCount + 1> factors;
   double trialPrice = resourcePrice;
   for (int pass = 1; pass <= 6; ++pass) {
     double supply = 0;
     double demandValue = 0;
     for (int c = 1; c <= countryCount; ++c) {
       const CountryRecord& country = countries[c];
-      supply += optimalResourceSupply(
-          country.resourceHumanCapital, country.resourceLabourExponent, wage[c],
-          country.resourceProductivity, country.resourceTechnology,
-          country.resourceCapital, country.resourceCapitalExponent,
-          country.resourceReserve, country.resourceExperienceExponent,
-          country.resourceExperience, trialPrice);
+      if (pass == 1) {
+        factors[c] = resourceMarketFactors(country, wage[c], servicePrice, industryPrice);
+      }
+      supply += optimalResourceSupplyAt(factors[c].supply, trialPrice);
       demandValue +=
-          resourceInputValue(country.industry, wage[c], trialPrice, industryPrice) +
-          resourceInputValue(country.service, wage[c], trialPrice, servicePrice);
+          resourceInputValue(country.industry, factors[c].industry, trialPrice,
+                             industryPrice) +
+          resourceInputValue(country.service, factors[c].service, trialPrice, servicePrice);
     }
     if (supply > 0) {
       resourcePrice = demandValue / supply;
