@@ -35,6 +35,14 @@ void writePassLine(double researchTrial, int pass) {
 
 double atLeastZero(double value) { return value < 0 ? 0 : value; }
 
+// A kind that already receives money gets its share of a cut, in
+// proportion to its return among the `returns` of the receiving kinds.
+void addShareOfCut(double& amount, double cut, double kindReturn, double returns) {
+  if (amount > 0) {
+    amount = amount + cut * kindReturn / returns;
+  }
+}
+
 }  // namespace
 
 void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
@@ -185,21 +193,11 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
     if (receivers > 0) {
       const double cut = cX + cA;
       const double returns = RE + RI + RS + RR + R5;
-      if (country.educationInvestment > 0) {
-        country.educationInvestment = country.educationInvestment + cut * RE / returns;
-      }
-      if (country.industryInvestment > 0) {
-        country.industryInvestment = country.industryInvestment + cut * RI / returns;
-      }
-      if (country.serviceInvestment > 0) {
-        country.serviceInvestment = country.serviceInvestment + cut * RS / returns;
-      }
-      if (country.resourceInvestment > 0) {
-        country.resourceInvestment = country.resourceInvestment + cut * RR / returns;
-      }
-      if (country.researchSpending > 0) {
-        country.researchSpending = country.researchSpending + cut * R5 / returns;
-      }
+      addShareOfCut(country.educationInvestment, cut, RE, returns);
+      addShareOfCut(country.industryInvestment, cut, RI, returns);
+      addShareOfCut(country.serviceInvestment, cut, RS, returns);
+      addShareOfCut(country.resourceInvestment, cut, RR, returns);
+      addShareOfCut(country.researchSpending, cut, R5, returns);
     } else {
       country.savings = country.savings - cX - cA;
       country.consumption = country.consumption + cX + cA;
@@ -229,18 +227,10 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
       if (country.educationInvestment > 0 || country.industryInvestment > 0 ||
           country.serviceInvestment > 0 || country.resourceInvestment > 0) {
         const double returns = RE + RI + RS + RR;
-        if (country.educationInvestment > 0) {
-          country.educationInvestment = country.educationInvestment + cR * RE / returns;
-        }
-        if (country.industryInvestment > 0) {
-          country.industryInvestment = country.industryInvestment + cR * RI / returns;
-        }
-        if (country.serviceInvestment > 0) {
-          country.serviceInvestment = country.serviceInvestment + cR * RS / returns;
-        }
-        if (country.resourceInvestment > 0) {
-          country.resourceInvestment = country.resourceInvestment + cR * RR / returns;
-        }
+        addShareOfCut(country.educationInvestment, cR, RE, returns);
+        addShareOfCut(country.industryInvestment, cR, RI, returns);
+        addShareOfCut(country.serviceInvestment, cR, RS, returns);
+        addShareOfCut(country.resourceInvestment, cR, RR, returns);
       } else {
         country.savings = country.savings - cR;
         country.consumption = country.consumption + cR;
