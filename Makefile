@@ -17,6 +17,8 @@ FUZZ_SECONDS   ?= 60
 STRESS_COPIES  ?= 300
 STRESS_SEED    ?= 1
 STRESS_LIMIT   ?= 10
+STRESS_LOW     ?= 0.5
+STRESS_HIGH    ?= 2
 # The world the stress copies start from; the fuzz seeds are made from it
 # and from the reference world of the tests.
 WORLD          ?= $(EXAMPLE)
@@ -120,6 +122,7 @@ stress: tools
 	@cmake --build $(STRESS_BUILD) --target worldsim -j $(JOBS)
 	@python3 tools/stress.py --program $(STRESS_BUILD)/worldsim --world $(WORLD) \
 	  --copies $(STRESS_COPIES) --seed $(STRESS_SEED) --time-limit $(STRESS_LIMIT) \
+	  --low $(STRESS_LOW) --high $(STRESS_HIGH) \
 	  --jobs $(JOBS) --workdir $(STRESS_BUILD)/copies
 
 clean:
