@@ -195,6 +195,7 @@ double capitalAnnuity(double depreciationRate, double interestRate) {
   const double terms = std::trunc(1 / depreciationRate);
   double sum = 0;
   double previous = HUGE_VAL;
+  // L is a real because trunc(1 / delta) can exceed every integer type.
   for (double L = 1; L <= terms; L += 1) {
     const double term =
         Power(1 - depreciationRate, L - 1) * Power(1 + interestRate, -L);
