@@ -24,9 +24,10 @@ void writePassLine(double researchTrial, int pass) {
   end += formatRealInto(end, researchTrial, 10, 6);
   end = std::copy_n("^^^", 3, end);
   char number[16];
-  const size_t digits = static_cast<size_t>(std::to_chars(number, number + sizeof number, pass).ptr - number);
+  const char* numberEnd = std::to_chars(number, number + sizeof number, pass).ptr;
+  const auto digits = static_cast<size_t>(numberEnd - number);
   end = std::fill_n(end, digits < 10 ? 10 - digits : 0, ' ');
-  end = std::copy_n(number, digits, end);
+  end = std::copy(number, numberEnd, end);
   end = std::copy_n("$$$  ", 5, end);
   end = std::to_chars(end, end + 16, year).ptr;
   end = std::copy_n("@@@@@@@@@@@@@@@", 15, end);
