@@ -24,7 +24,7 @@ void writePassLine(double researchTrial, int pass) {
   end += formatRealInto(end, researchTrial, 10, 6);
   end = std::copy_n("^^^", 3, end);
   char number[16];
-  const char* numberEnd = std::to_chars(number, number + sizeof number, pass).ptr;
+  char* numberEnd = std::to_chars(number, number + sizeof number, pass).ptr;
   const auto digits = static_cast<size_t>(numberEnd - number);
   end = std::fill_n(end, digits < 10 ? 10 - digits : 0, ' ');
   end = std::copy(number, numberEnd, end);
