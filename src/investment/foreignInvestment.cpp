@@ -3,15 +3,14 @@
 #include <array>
 #include <cmath>
 
+#include "markets/capitalCost.h"
 #include "model/power.h"
 #include "model/year.h"
 #include "reports/fieldWriter.h"
 
 double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
-  return Power(account.sourceWageRate / 0.5, 0.5) *
-         Power(account.sourceRentRate / 0.2, 0.2) *
-         Power(resourcePrice / 0.3, 0.3) /
-         (account.sourceTechnology * Power(account.sourceHumanCapital, 0.5));
+  return capitalCreationCost(account.sourceWageRate, account.sourceRentRate, resourcePrice,
+                             account.sourceTechnology, account.sourceHumanCapital);
 }
 
 double foreignAnnuity(double interestRate, double depreciationRate) {
@@ -127,11 +126,11 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
     account.sourceInterestRate = interestRate;
     account.sourceTechnology = technology;
     account.sourceHumanCapital = humanCapital;
-    account.capitalCost =
-        Power(account.sourceRealToNominal * account.sourceWageRate / 0.5, 0.5) *
-        Power(account.sourceRealToNominal * account.sourceRentRate / 0.2, 0.2) *
-        Power(account.sourceRealToNominal * resourcePrice / 0.3, 0.3) /
-        (account.sourceTechnology * Power(account.sourceHumanCapital, 0.5));
+    account.capitalCost = capitalCreationCost(
+        account.sourceRealToNominal * account.sourceWageRate,
+        account.sourceRealToNominal * account.sourceRentRate,
+        account.sourceRealToNominal * resourcePrice, account.sourceTechnology,
+        account.sourceHumanCapital);
   }
 
   account.stock = account.stock + funds;

@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "markets/capitalCost.h"
 #include "markets/optimalSupply.h"
+#include "markets/resourceDiscovery.h"
 #include "markets/skillForEducation.h"
 #include "model/power.h"
 #include "model/year.h"
@@ -86,13 +88,12 @@ void prepareExploration(InvestmentContext& c) {
     return;
   }
   const CountryRecord& country = c.country;
-  c.explorationUnitCost =
-      Power(country.rentRate * country.realToNominal / 0.7, 0.7) *
-      Power(country.wageRate * country.realToNominal / 0.3, 0.3) /
-      (0.25 * country.initialResourceReserve * country.resourceTechnology *
-       Power(country.resourceHumanCapital, 0.3));
+  c.explorationUnitCost = explorationUnitCost(
+      country.rentRate * country.realToNominal, country.wageRate * country.realToNominal,
+      country.initialResourceReserve, country.resourceTechnology,
+      country.resourceHumanCapital);
   c.discoveryDamping =
-      Power(0.1, country.cumulativeDiscoveries / country.initialResourceReserve);
+      discoveryDepletion(country.cumulativeDiscoveries, country.initialResourceReserve);
   double experience = (7 * country.resourceExperience + country.resourceOutput) / 8;
   for (int step = 2; step <= 5; ++step) {
     experience = (7 * experience + country.resourceOutput) / 8;
@@ -239,11 +240,9 @@ InvestmentContext makeInvestmentContext(
       .welfareIncomeBase = welfareIncomeBase,
       .middleIncome = middleIncome,
       // The wage and rent enter without the real-to-nominal factor.
-      .capitalUnitCost = Power(country.wageRate / 0.5, 0.5) *
-                         Power(country.rentRate / 0.2, 0.2) *
-                         Power(resourcePrice / 0.3, 0.3) /
-                         (country.industry.technology *
-                          Power(country.service.humanCapital, 0.5)),
+      .capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, resourcePrice,
+                                             country.industry.technology,
+                                             country.service.humanCapital),
       .capitalAnnuity = capitalAnnuity(depreciationRate, country.interestRate),
       .meanTechnology = (country.industry.technology + country.service.technology +
                          country.resourceTechnology) /
@@ -294,11 +293,7 @@ double educationReturn(InvestmentContext& c, double x) {
 
 double discoveries(InvestmentContext& c, double x) {
   prepareExploration(c);
-  const double z = x / c.explorationUnitCost;
-  if (z >= 1) {
-    return Power(z, 0.6) * c.discoveryDamping;
-  }
-  return z * c.discoveryDamping;
+  return discoveryFromEffort(x / c.explorationUnitCost, c.discoveryDamping);
 }
 
 double explorationGain(InvestmentContext& c, double r1, double r0) {

@@ -1,5 +1,6 @@
 #include "markets/nationalAccounts.h"
 
+#include "markets/capitalCost.h"
 #include "model/power.h"
 #include "model/year.h"
 
@@ -69,10 +70,8 @@ void accumulateCapital(CountryRecord& country, double resourcePrice,
   const double realResourcePrice = country.realToNominal * resourcePrice;
   // New capital is made from labour, capital and the resource good with
   // cost shares 0.5, 0.2 and 0.3.
-  country.capitalCost =
-      Power(realWage / 0.5, 0.5) * Power(realRent / 0.2, 0.2) *
-      Power(realResourcePrice / 0.3, 0.3) /
-      (industry.technology * Power(service.humanCapital, 0.5));
+  country.capitalCost = capitalCreationCost(realWage, realRent, realResourcePrice,
+                                            industry.technology, service.humanCapital);
 
   // Foreign-owned capital before this year's domestic investment.
   const double serviceForeign = service.foreignShare * service.capital;

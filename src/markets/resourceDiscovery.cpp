@@ -7,9 +7,8 @@ void exploreResources(CountryRecord& country) {
   const double realRent = country.realToNominal * country.rentRate;
   // Priced with the reserve before this year's maturing discovery.
   const double unitCost =
-      Power(realRent / 0.7, 0.7) * Power(realWage / 0.3, 0.3) /
-      (0.25 * country.resourceReserve * country.resourceTechnology *
-       Power(country.resourceHumanCapital, 0.3));
+      explorationUnitCost(realRent, realWage, country.resourceReserve,
+                          country.resourceTechnology, country.resourceHumanCapital);
 
   country.resourceReserve = country.resourceReserve + country.discoveryPipeline[1];
   for (int k = 1; k <= 4; ++k) {
@@ -17,14 +16,26 @@ void exploreResources(CountryRecord& country) {
   }
 
   const double effort = country.explorationSpending / unitCost;
-  // 1 at the start, 0.1 once the discoveries equal the initial reserve.
   const double depletion =
-      Power(0.1, country.cumulativeDiscoveries / country.initialResourceReserve);
-  if (effort >= 1) {
-    country.discoveryPipeline[5] = Power(effort, 0.6) * depletion;
-  } else {
-    country.discoveryPipeline[5] = effort * depletion;
-  }
+      discoveryDepletion(country.cumulativeDiscoveries, country.initialResourceReserve);
+  country.discoveryPipeline[5] = discoveryFromEffort(effort, depletion);
   country.cumulativeDiscoveries =
       country.cumulativeDiscoveries + country.discoveryPipeline[5];
+}
+
+double explorationUnitCost(double realRent, double realWage, double reserve,
+                           double resourceTechnology, double resourceHumanCapital) {
+  return Power(realRent / 0.7, 0.7) * Power(realWage / 0.3, 0.3) /
+         (0.25 * reserve * resourceTechnology * Power(resourceHumanCapital, 0.3));
+}
+
+double discoveryDepletion(double cumulativeDiscoveries, double initialResourceReserve) {
+  return Power(0.1, cumulativeDiscoveries / initialResourceReserve);
+}
+
+double discoveryFromEffort(double effort, double depletion) {
+  if (effort >= 1) {
+    return Power(effort, 0.6) * depletion;
+  }
+  return effort * depletion;
 }

@@ -9,3 +9,18 @@
 // discovery pipeline, and puts this year's discovery from
 // `explorationSpending` at its end.
 void exploreResources(CountryRecord& country);
+
+// Spending that finds the first unit of reserve, made from capital and
+// labour with cost shares 0.7 and 0.3: (realRent / 0.7)^0.7 x
+// (realWage / 0.3)^0.3 / (0.25 x reserve x technology x humanCapital^0.3).
+double explorationUnitCost(double realRent, double realWage, double reserve,
+                           double resourceTechnology, double resourceHumanCapital);
+
+// Reserve found with exploration effort `effort` (spending / unit cost):
+// proportional up to 1, then rising with exponent 0.6; `depletion` falls
+// from 1 as the cumulative discoveries approach the initial reserve.
+double discoveryFromEffort(double effort, double depletion);
+
+// 0.1^(cumulativeDiscoveries / initialResourceReserve): 1 before the first
+// discovery, 0.1 once the discoveries equal the initial reserve.
+double discoveryDepletion(double cumulativeDiscoveries, double initialResourceReserve);
