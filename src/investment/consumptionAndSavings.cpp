@@ -1,5 +1,6 @@
 #include "investment/consumptionAndSavings.h"
 
+#include "model/ageGroups.h"
 #include "model/power.h"
 #include "model/year.h"
 
@@ -8,10 +9,7 @@ double setConsumptionAndSavings(CountryRecord& country, double richLeaderIncome)
   if (relativeIncome > 1) {
     relativeIncome = 1;
   }
-  double children = country.cohort[0];
-  for (int age = 1; age <= 14; ++age) {
-    children = children + country.cohort[age];
-  }
+  const double children = cohortSum(country.cohort, 0, 14);
   double share = naturalLog(relativeIncome) * incomeCoefficient + consumptionBase +
                  (childCoefficient * children) / country.population +
                  (country.pop65plus / country.population) * elderlyCoefficient;

@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "model/ageGroups.h"
+
 void readPopulationData(InputFile& inpopFile, CountryRecord& country,
                         void (*writeLine)(std::string_view)) {
   skipLine(inpopFile);
@@ -54,22 +56,7 @@ void readPopulationData(InputFile& inpopFile, CountryRecord& country,
   }
   country.cohort[oldestCohort] = country.population * share[17];
 
-  country.pop0to5 = 0;
-  for (int age = 0; age <= 5; ++age) {
-    country.pop0to5 += country.cohort[age];
-  }
-  country.pop6to17 = 0;
-  for (int age = 6; age <= 17; ++age) {
-    country.pop6to17 += country.cohort[age];
-  }
-  country.pop18to64 = 0;
-  for (int age = 18; age <= 64; ++age) {
-    country.pop18to64 += country.cohort[age];
-  }
-  country.pop65plus = 0;
-  for (int age = 65; age <= oldestCohort; ++age) {
-    country.pop65plus += country.cohort[age];
-  }
+  sumAgeGroups(country);
   country.labourForce = country.pop65plus * country.elderlyParticipation + country.pop18to64;
   for (int destination = 1; destination <= countryCount; ++destination) {
     country.pastEmigration[destination] = 0;

@@ -1,5 +1,6 @@
 #include "population/demography.h"
 
+#include "model/ageGroups.h"
 #include "model/year.h"
 
 namespace {
@@ -25,14 +26,6 @@ double women(const Cohorts& cohort, int first, int last) {
   double sum = 0;
   for (int age = first; age <= last; ++age) {
     sum = sum + 0.5 * cohort[age];
-  }
-  return sum;
-}
-
-double cohortSum(const Cohorts& cohort, int first, int last) {
-  double sum = 0;
-  for (int age = first; age <= last; ++age) {
-    sum = sum + cohort[age];
   }
   return sum;
 }
@@ -64,10 +57,7 @@ void advancePopulationYear(CountryRecord& country) {
   }
   cohort[0] = births;
 
-  country.pop0to5 = cohortSum(cohort, 0, 5);
-  country.pop6to17 = cohortSum(cohort, 6, 17);
-  country.pop18to64 = cohortSum(cohort, 18, 64);
-  country.pop65plus = cohortSum(cohort, 65, oldestCohort);
+  sumAgeGroups(country);
   country.population =
       ((country.pop65plus + country.pop18to64) + country.pop6to17) + country.pop0to5;
   country.labourForce =

@@ -1,5 +1,6 @@
 #include "population/migrationFlows.h"
 
+#include "model/ageGroups.h"
 #include "model/year.h"
 #include "reports/fieldWriter.h"
 
@@ -7,14 +8,6 @@ namespace {
 
 constexpr int youngestMigrant = 20;
 constexpr int oldestMigrant = 34;
-
-double cohortSum(const Cohorts& cohort, int first, int last) {
-  double sum = 0;
-  for (int age = first; age <= last; ++age) {
-    sum = sum + cohort[age];
-  }
-  return sum;
-}
 
 }  // namespace
 
