@@ -111,11 +111,6 @@ size_t formatRealInto(char* out, double value, int width, int decimals) {
   return static_cast<size_t>(at - out);
 }
 
-std::string formatReal(double value, int width, int decimals) {
-  char text[realTextCapacity];
-  return std::string(text, formatRealInto(text, value, width, decimals));
-}
-
 void writeText(ReportFile& file, std::string_view text) {
   if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size()) {
     writeFailed(file);

@@ -11,18 +11,15 @@ struct ReportFile {
   std::string name;  // file name, for error messages
 };
 
-// A real right-aligned in fixed-point notation in a field of `width`
-// characters with `decimals` decimals, wider when the number needs it
-// (as C's "%*.*f").
-std::string formatReal(double value, int width, int decimals);
-
 // Room that formatRealInto needs: the longest fixed-point text of a double
 // (309 digits before the point) with up to 99 decimals and a field width
 // up to 99.
 inline constexpr size_t realTextCapacity = 512;
 
-// The text of formatReal written into `out` (realTextCapacity characters);
-// returns its length. Widths and decimals are below 100.
+// Writes a real right-aligned in fixed-point notation in a field of `width`
+// characters with `decimals` decimals, wider when the number needs it (as
+// C's "%*.*f"), into `out` (realTextCapacity characters); returns its
+// length. Widths and decimals are below 100.
 size_t formatRealInto(char* out, double value, int width, int decimals);
 
 void writeText(ReportFile& file, std::string_view text);

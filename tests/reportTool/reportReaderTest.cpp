@@ -7,7 +7,7 @@
 
 #include "reportTool/reportReader.h"
 #include "reportToolSupport.h"
-#include "reports/reportFile.h"
+#include "support/formattedReal.h"
 
 namespace {
 

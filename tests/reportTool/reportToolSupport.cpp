@@ -10,7 +10,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "reports/reportFile.h"
+#include "support/formattedReal.h"
 
 extern char** environ;
 

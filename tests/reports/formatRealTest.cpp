@@ -7,7 +7,7 @@
 #include <cstring>
 #include <random>
 
-#include "reports/reportFile.h"
+#include "support/formattedReal.h"
 
 namespace {
 
