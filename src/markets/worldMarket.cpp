@@ -93,28 +93,25 @@ void adjustWorldPrices(const Countries& countries, double serviceSupply,
     industryPrice = 10 * industryPrice;
   }
 
-  // Next year's wage of each country; `previousWage` still holds last year's.
-  ByCountry wage{};
+  // Each country's supply and demand at next year's wage; `previousWage`
+  // still holds last year's.
+  std::array<ResourceMarketFactors, countryCount + 1> factors;
   for (int c = 1; c <= countryCount; ++c) {
     const CountryRecord& country = countries[c];
+    double wage = country.wageRate;
     if (year >= 9) {
-      wage[c] = ((country.wageRate - country.previousWage) / country.previousWage + 1) *
-                country.wageRate;
-    } else {
-      wage[c] = country.wageRate;
+      wage = ((country.wageRate - country.previousWage) / country.previousWage + 1) *
+             country.wageRate;
     }
+    factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice);
   }
 
-  std::array<ResourceMarketFactors, countryCount + 1> factors;
   double trialPrice = resourcePrice;
   for (int pass = 1; pass <= 6; ++pass) {
     double supply = 0;
     double demandValue = 0;
     for (int c = 1; c <= countryCount; ++c) {
       const CountryRecord& country = countries[c];
-      if (pass == 1) {
-        factors[c] = resourceMarketFactors(country, wage[c], servicePrice, industryPrice);
-      }
       supply += optimalResourceSupplyAt(factors[c].supply, trialPrice);
       demandValue +=
           resourceInputValue(country.industry, factors[c].industry, trialPrice,
