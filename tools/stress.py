@@ -12,7 +12,8 @@ time limit and sorts the outcomes:
                 on standard error
 
 Anything else is bad: a signal, a hang (time limit), another exit code, an
-exit code without its message, or a report holding nan or inf. Bad copies
+exit code without its message, or a report holding nan or inf. With
+--complete an error stop is bad as well: every copy must complete. Bad copies
 are kept under the work directory for replay. The exit status is 1 when any
 run was bad.
 
@@ -96,7 +97,8 @@ def country_names(directory):
     return names
 
 
-def run_copy(program, world, workdir, seed, copy, limit, keep, low, high):
+def run_copy(program, world, workdir, seed, copy, limit, keep, low, high,
+             complete):
     directory = os.path.join(workdir, "copy%03d" % copy)
     make_copy(world, directory, seed, copy, low, high)
     console = os.path.join(directory, "console.txt")
@@ -124,6 +126,8 @@ def run_copy(program, world, workdir, seed, copy, limit, keep, low, high):
         outcome = "bad: exit %d" % code
     if problems and not outcome.startswith("bad"):
         outcome = "bad: non-finite value in a report"
+    if complete and outcome.startswith("error"):
+        outcome = "bad: " + outcome
     detail = "; ".join(problems[:3])
     message = [l for l in stderr.splitlines() if l.startswith("Runtime error")]
     if message:
@@ -153,6 +157,8 @@ def main():
                         help="keep every copy, not only the bad ones")
     parser.add_argument("--only", type=int, default=None,
                         help="run just this copy (to replay a bad one)")
+    parser.add_argument("--complete", action="store_true",
+                        help="count an error stop as bad: every copy must complete")
     args = parser.parse_args()
 
     program = os.path.abspath(args.program)
@@ -168,7 +174,8 @@ def main():
     results = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
         futures = [pool.submit(run_copy, program, world, workdir, args.seed, c,
-                               args.time_limit, args.keep, args.low, args.high)
+                               args.time_limit, args.keep, args.low, args.high,
+                               args.complete)
                    for c in copies]
         for future in concurrent.futures.as_completed(futures):
             results.append(future.result())
