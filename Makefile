@@ -44,6 +44,7 @@ help:
 tools:
 	@command -v cmake >/dev/null 2>&1 || { echo "cmake is missing: install the Debian package 'cmake' (sudo apt-get install cmake)"; exit 1; }
 	@command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || { echo "a C++ compiler is missing: install the Debian package 'g++' (sudo apt-get install g++)"; exit 1; }
+	@[ -f /usr/include/CLI/CLI.hpp ] || { echo "CLI11 is missing: install the Debian package 'libcli11-dev' (sudo apt-get install libcli11-dev)"; exit 1; }
 
 $(BUILD)/CMakeCache.txt: | tools
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null || { echo "configuration failed: see the message above"; exit 1; }

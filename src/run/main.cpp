@@ -1,9 +1,11 @@
-// worldsim: reads input.txt and inpop.txt from the working directory,
-// simulates the years 1 to 102 and writes twelve report files there.
+// worldsim: reads input.txt and inpop.txt (from --in DIR, else the working
+// directory), simulates the years 1 to 102 and writes twelve report files.
+
+#include <CLI/CLI.hpp>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
+#include <string>
 
 #include "model/runError.h"
 #include "run/runFiles.h"
@@ -11,42 +13,72 @@
 
 namespace {
 
+constexpr int usageError = 64;
+
 RunFiles* openFiles = nullptr;
 
 void flushOnStop() {
   if (openFiles != nullptr) flushRunFilesQuietly(*openFiles);
 }
 
-const char* const usage =
-    "usage: worldsim [--help | --version]\n"
-    "Run it in a directory holding input.txt and inpop.txt; it simulates the\n"
-    "years 1 to 102 and writes FDI.txt, sup_dmnd.txt, gdp.txt, prices.txt,\n"
-    "stocks.txt, welfare.txt, poprates.txt, pop_data.txt, investR.txt,\n"
-    "investM.txt, investP.txt and migrants.txt into the same directory,\n"
-    "replacing older ones. Progress lines go to standard output; a failure\n"
-    "stops the run with \"Runtime error N\" on standard error and exit code N.\n";
+struct RunOptions {
+  std::string inDirectory;   // "" is the working directory
+  std::string outDirectory;
+  bool help = false;
+  bool version = false;
+};
 
-}  // namespace
+const char* const description =
+    "Reads input.txt and inpop.txt, simulates the years 1 to 102 and writes\n"
+    "FDI.txt, sup_dmnd.txt, gdp.txt, prices.txt, stocks.txt, welfare.txt,\n"
+    "poprates.txt, pop_data.txt, investR.txt, investM.txt, investP.txt and\n"
+    "migrants.txt, replacing older ones. Progress lines go to standard output.";
 
-int main(int argc, char** argv) {
-  if (argc > 1) {
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-      std::fputs(usage, stdout);
-      return 0;
-    }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-      std::puts("worldsim " WORLDSIM_VERSION);
-      return 0;
-    }
-    std::fprintf(stderr, "worldsim: unexpected argument '%s' (usage: worldsim [--help | --version])\n",
-                 argv[1]);
-    return 64;
+const char* const exitCodes =
+    "Exit codes: 0 the run completed; 64 the command line is wrong (nothing is\n"
+    "touched); otherwise the run stopped with \"Runtime error N: ...\" on\n"
+    "standard error and exit code N: 2 an input file is missing, 3 a directory\n"
+    "on a path is missing, 5 access denied, 100 a read failed, 101 a write\n"
+    "failed, 106 an input value is not a number, 200 division by zero, 205\n"
+    "floating-point overflow, 207 invalid floating-point operation.";
+
+class UsageFormatter : public CLI::Formatter {
+ public:
+  std::string make_description(const CLI::App*) const override { return ""; }
+  std::string make_usage(const CLI::App* app, std::string) const override {
+    return "usage: worldsim [options]\n\n" + app->get_description() + "\n";
   }
+};
+
+void describeOptions(CLI::App& app, RunOptions& options) {
+  app.set_help_flag();  // -h is handled after the check for stray arguments
+  app.allow_extras();
+  app.formatter(std::make_shared<UsageFormatter>());
+  app.description(description);
+  app.footer(exitCodes);
+  app.add_flag("-h,--help", options.help, "print this help and exit");
+  app.add_flag("--version", options.version, "print the version and exit");
+  app.add_option("--in", options.inDirectory, "directory holding input.txt and inpop.txt (default: .)")
+      ->type_name("DIR")
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+  app.add_option("--out", options.outDirectory,
+                 "directory that receives the reports, created if missing (default: .)")
+      ->type_name("DIR");
+}
+
+[[noreturn]] void refuse(const std::string& what) {
+  std::fprintf(stderr, "worldsim: %s\nusage: worldsim [options] (worldsim --help lists them)\n",
+               what.c_str());
+  std::exit(usageError);
+}
+
+// Runs the model with its run files open; an error stop ends the process.
+void runModel(const RunOptions& options) {
   auto files = std::make_unique<RunFiles>();
   openFiles = files.get();
   setStopHook(flushOnStop);
   try {
-    openRunFiles(*files);
+    openRunFiles(*files, options.inDirectory, options.outDirectory);
     enableArithmeticStops();
     runSimulation(*files);
     disableArithmeticStops();
@@ -54,6 +86,29 @@ int main(int argc, char** argv) {
   } catch (const RunError& error) {
     stopRun(error);
   }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app("worldsim", "worldsim");
+  RunOptions options;
+  describeOptions(app, options);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    refuse(error.what());
+  }
+  if (!app.remaining().empty()) refuse("unexpected argument '" + app.remaining().front() + "'");
+  if (options.help) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::puts("worldsim " WORLDSIM_VERSION);
+    return 0;
+  }
+  runModel(options);
   std::fflush(stdout);
   return 0;
 }

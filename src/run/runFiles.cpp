@@ -3,7 +3,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "model/runError.h"
 
@@ -37,7 +39,8 @@ std::string withoutTrailingBlanks(const char* name) {
 int errorNumberForCreate(int error) {
   switch (error) {
     case ENOENT:
-    case ENOTDIR: return pathNotFound;
+    case ENOTDIR:
+    case EEXIST: return pathNotFound;  // a file stands where a directory should
     case EACCES:
     case EPERM:
     case EISDIR:
@@ -46,8 +49,17 @@ int errorNumberForCreate(int error) {
   }
 }
 
-void openReport(ReportFile& file, const char* givenName) {
-  file.name = withoutTrailingBlanks(givenName);
+void createDirectory(const std::string& directory) {
+  std::error_code failure;
+  std::filesystem::create_directories(directory, failure);
+  if (failure) {
+    raiseRunError(errorNumberForCreate(failure.value()),
+                  "cannot create the directory " + directory + ": " + failure.message());
+  }
+}
+
+void openReport(ReportFile& file, const std::string& directory, const char* givenName) {
+  file.name = pathIn(directory, withoutTrailingBlanks(givenName));
   file.handle = std::fopen(file.name.c_str(), "wb");
   if (file.handle == nullptr) {
     const int error = errno;
@@ -59,12 +71,17 @@ void openReport(ReportFile& file, const char* givenName) {
 
 }  // namespace
 
-void openRunFiles(RunFiles& files) {
+std::string pathIn(const std::string& directory, const std::string& name) {
+  return directory.empty() ? name : (std::filesystem::path(directory) / name).string();
+}
+
+void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::string& outDirectory) {
+  if (!outDirectory.empty()) createDirectory(outDirectory);
   for (auto& [report, name] : reportsInOpeningOrder(files)) {
-    openReport(*report, name);
+    openReport(*report, outDirectory, name);
   }
-  loadInputFile("input.txt", files.inputFile);
-  loadInputFile("inpop.txt", files.inpopFile);
+  loadInputFile(pathIn(inDirectory, "input.txt"), files.inputFile);
+  loadInputFile(pathIn(inDirectory, "inpop.txt"), files.inpopFile);
 }
 
 void closeRunFiles(RunFiles& files) {

@@ -1,6 +1,8 @@
 // The fourteen files of a run: twelve reports written and two inputs read.
 #pragma once
 
+#include <string>
+
 #include "model/inputFile.h"
 #include "reports/reportFile.h"
 
@@ -22,9 +24,15 @@ struct RunFiles {
 };
 
 // Creates the twelve reports empty (replacing older files), in their fixed
-// order, in the working directory, then reads the two inputs. Stops with
-// 3 or 5 when a report cannot be created, 2 when an input does not exist.
-void openRunFiles(RunFiles& files);
+// order, in `outDirectory`, then reads the two inputs from `inDirectory`; ""
+// stands for the working directory. A missing `outDirectory` is created
+// first. Stops with 3 or 5 when the directory or a report cannot be created,
+// 2 when an input does not exist.
+void openRunFiles(RunFiles& files, const std::string& inDirectory = "",
+                  const std::string& outDirectory = "");
+
+// `name` inside `directory` ("" for the working directory: `name` itself).
+std::string pathIn(const std::string& directory, const std::string& name);
 
 // Writes out and closes every report; stops with 101 when that fails.
 void closeRunFiles(RunFiles& files);

@@ -1,5 +1,5 @@
-// The program takes no arguments beyond --help and --version; anything else
-// is refused before any file is touched.
+// The command line: --help, --version, --in and --out; anything else is
+// refused with exit code 64 before any file is touched.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -46,12 +46,55 @@ TEST(CommandLine, HelpAndVersionExitZeroWithoutTouchingFiles) {
 
 TEST(CommandLine, AnyOtherArgumentIsRefusedWithoutTouchingFiles) {
   const std::string directory = makeScratchDirectory();
-  for (const char* arguments : {"--run", "input.txt", "--help extra"}) {
-    const Invocation refused = invoke(directory, arguments);
-    EXPECT_NE(refused.exitCode, 0) << arguments;
-    EXPECT_NE(refused.errors.find("usage"), std::string::npos) << arguments;
-    EXPECT_TRUE(isEmptyDirectory(directory)) << arguments;
+  struct Refusal {
+    const char* arguments;
+    const char* named;  // what the message must name
+  };
+  for (const Refusal& refusal : {Refusal{"--run", "'--run'"}, Refusal{"input.txt", "'input.txt'"},
+                                 Refusal{"--help extra", "'extra'"}, Refusal{"--in", "--in"},
+                                 Refusal{"--in no-such-directory --out out", "no-such-directory"}}) {
+    const Invocation refused = invoke(directory, refusal.arguments);
+    EXPECT_EQ(refused.exitCode, 64) << refusal.arguments;
+    EXPECT_EQ(refused.errors.rfind("worldsim: ", 0), 0u) << refused.errors;
+    EXPECT_NE(refused.errors.find(refusal.named), std::string::npos) << refused.errors;
+    EXPECT_NE(refused.errors.find("usage"), std::string::npos) << refusal.arguments;
+    EXPECT_TRUE(isEmptyDirectory(directory)) << refusal.arguments;
   }
+}
+
+// The reference world read from one directory and written into a new one,
+// two levels deep: the same reports and console, nothing else touched.
+TEST(CommandLine, InAndOutDirectoriesGiveTheSameRun) {
+  const std::string reference = WORLDSIM_SOURCE_DIR "/tests/data/reference";
+  const std::string world = makeScratchDirectory();
+  for (const char* name : {"input.txt", "inpop.txt"}) {
+    std::filesystem::copy_file(reference + "/" + name, world + "/" + name);
+  }
+  const std::string directory = makeScratchDirectory();
+  const Invocation run = invoke(directory, "--in '" + world + "' --out reports/run1");
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.output, readWholeFile(reference + "/expected/console.txt"));
+  for (const std::string& name : reportNames()) {
+    EXPECT_EQ("", firstDifference(readWholeFile(reference + "/expected/" + name),
+                                  readWholeFile(directory + "/reports/run1/" + name)))
+        << name;
+  }
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(world)) {
+    ++entries;
+    const std::string name = entry.path().filename().string();
+    EXPECT_EQ(readWholeFile(entry.path().string()), readWholeFile(reference + "/" + name)) << name;
+  }
+  EXPECT_EQ(entries, 2u);
+}
+
+TEST(CommandLine, OutBlockedByAFileStopsWith3BeforeAnyReport) {
+  const std::string directory = makeScratchDirectory();
+  writeWholeFile(directory + "/taken", "");
+  const Invocation run = invoke(directory, "--out taken/run");
+  EXPECT_EQ(run.exitCode, 3) << run.errors;
+  EXPECT_NE(run.errors.find("Runtime error 3:"), std::string::npos) << run.errors;
+  EXPECT_EQ(std::filesystem::file_size(directory + "/taken"), 0u);
 }
 
 TEST(CommandLine, RunWithoutInputsCreatesEmptyReportsAndStopsWith2) {
