@@ -1,0 +1,41 @@
+// The subcommands of worldsim-ensemble that run an ensemble and gather its
+// results: run, slurm and collect, each with the options main.cpp parses.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct RunOptions {
+  std::filesystem::path design;    // the design file
+  std::filesystem::path outDir;    // the ensemble's output directory
+  std::filesystem::path worldsim;  // the worldsim program each run starts
+  int jobs = 0;                    // runs at a time; 0: one per core
+  bool resume = false;             // continue an interrupted ensemble
+  int part = 1;                    // this process runs part `part` of `parts`
+  int parts = 1;
+  double timeLimit = -1;           // seconds a run may take; < 0: the design's
+  bool quiet = false;              // no progress output
+};
+
+struct SlurmOptions {
+  std::filesystem::path design;
+  std::filesystem::path outDir;
+  std::filesystem::path worldsim;
+  std::filesystem::path ensembleProgram;  // this program, as the tasks call it
+  int tasks = 0;                     // array tasks; 0: about 1000 runs each
+  int cpusPerTask = 1;
+  std::string partition;             // empty: the cluster's default
+  std::string time;                  // sbatch --time of a task; empty: estimated
+  std::vector<std::string> sbatchOptions;  // passed on as #SBATCH lines
+  bool submit = true;
+};
+
+struct CollectOptions {
+  std::filesystem::path outDir;
+};
+
+// Each returns the program's exit code; errors are reported on stderr.
+int runCommand(const RunOptions& options);
+int slurmCommand(const SlurmOptions& options);
+int collectCommand(const CollectOptions& options);

@@ -1,0 +1,116 @@
+// worldsim-ensemble: runs many variants of a world described by a design
+// file, on all cores or as a Slurm job array, and analyses their outcomes.
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <CLI/CLI.hpp>
+
+#include "ensemble/analyse.h"
+#include "ensemble/commands.h"
+
+namespace {
+
+constexpr int usageExit = 64;
+
+// The worldsim program beside this one, where the build and an install put it.
+std::filesystem::path programBeside(const char* argv0, const char* name) {
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) self = argv0;
+  return self.parent_path() / name;
+}
+
+// Accepts I/N with 1 <= I <= N.
+void addPartOption(CLI::App& command, RunOptions& options) {
+  command
+      .add_option_function<std::string>(
+          "--part",
+          [&options](const std::string& text) {
+            int part = 0, parts = 0;
+            char rest = 0;
+            if (std::sscanf(text.c_str(), "%d/%d%c", &part, &parts, &rest) != 2 || parts < 1 ||
+                part < 1 || part > parts)
+              throw CLI::ValidationError("--part", "expected I/N with 1 <= I <= N, got '" + text + "'");
+            options.part = part;
+            options.parts = parts;
+          },
+          "run only part I of N of the design (the Slurm array tasks use it)")
+      ->type_name("I/N");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Runs many variants of a world described by a design file and gathers their outcomes.",
+               "worldsim-ensemble"};
+  app.set_version_flag("--version", "worldsim-ensemble " WORLDSIM_VERSION);
+  app.require_subcommand(1);
+  app.footer(
+      "Exit codes: 0 success; 1 an error before or while running (see the message);\n"
+      "64 bad command line; 3 some runs did not complete (run, collect); 130 interrupted.");
+
+  RunOptions run;
+  run.worldsim = programBeside(argv[0], "worldsim");
+  CLI::App* runCommandLine = app.add_subcommand("run", "run every variant of a design");
+  runCommandLine->add_option("DESIGN", run.design, "design file (TOML)")->required();
+  runCommandLine->add_option("OUTDIR", run.outDir, "output directory, created")->required();
+  runCommandLine->add_option("-j,--jobs", run.jobs, "runs at a time (default: one per core)")
+      ->check(CLI::NonNegativeNumber);
+  runCommandLine->add_flag("--resume", run.resume,
+                           "continue an interrupted ensemble of the same design in OUTDIR");
+  addPartOption(*runCommandLine, run);
+  runCommandLine->add_option("--time-limit", run.timeLimit,
+                             "seconds a run may take before it is stopped (default: the design's, else 60)")
+      ->check(CLI::PositiveNumber);
+  runCommandLine->add_option("--worldsim", run.worldsim, "the worldsim program (default: the one beside this)");
+  runCommandLine->add_flag("-q,--quiet", run.quiet, "no progress output");
+
+  SlurmOptions slurm;
+  slurm.worldsim = run.worldsim;
+  slurm.ensembleProgram = programBeside(argv[0], "worldsim-ensemble");
+  CLI::App* slurmCommandLine =
+      app.add_subcommand("slurm", "write (and submit) a Slurm job array that runs a design");
+  slurmCommandLine->add_option("DESIGN", slurm.design, "design file (TOML)")->required();
+  slurmCommandLine->add_option("OUTDIR", slurm.outDir, "output directory on a shared file system, created")
+      ->required();
+  slurmCommandLine->add_option("--tasks", slurm.tasks, "array tasks (default: about 1000 runs each)")
+      ->check(CLI::PositiveNumber);
+  slurmCommandLine->add_option("--cpus-per-task", slurm.cpusPerTask, "cores of each task (default 1)")
+      ->check(CLI::PositiveNumber);
+  slurmCommandLine->add_option("--partition", slurm.partition, "partition (default: the cluster's)");
+  slurmCommandLine->add_option("--time", slurm.time, "time limit of a task, as sbatch takes it (default: estimated)");
+  slurmCommandLine->add_option("--sbatch", slurm.sbatchOptions, "further sbatch option, as an #SBATCH line (repeatable)");
+  slurmCommandLine->add_option("--worldsim", slurm.worldsim, "the worldsim program the tasks run");
+  bool noSubmit = false;
+  slurmCommandLine->add_flag("--no-submit", noSubmit, "write the script only");
+
+  CollectOptions collect;
+  CLI::App* collectCommandLine =
+      app.add_subcommand("collect", "merge the parts of a Slurm ensemble and report missing runs");
+  collectCommandLine->add_option("OUTDIR", collect.outDir, "output directory of the ensemble")->required();
+
+  CLI::App* analyseCommandLine =
+      app.add_subcommand("analyse", "sensitivity measures and charts of a finished ensemble");
+  std::function<int()> analyse = addAnalyseCommand(*analyseCommandLine);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& error) {
+    if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+    std::fprintf(stderr, "worldsim-ensemble: %s (see worldsim-ensemble --help)\n", error.what());
+    return usageExit;
+  }
+  slurm.submit = !noSubmit;
+  try {
+    if (runCommandLine->parsed()) return runCommand(run);
+    if (slurmCommandLine->parsed()) return slurmCommand(slurm);
+    if (collectCommandLine->parsed()) return collectCommand(collect);
+    return analyse();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "worldsim-ensemble: %s\n", error.what());
+    return 1;
+  }
+}
