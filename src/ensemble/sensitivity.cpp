@@ -1,0 +1,325 @@
+#include "ensemble/sensitivity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+#include <numeric>
+#include <random>
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// The runs of each block, by point.
+using BlockPoints = std::map<int, std::vector<size_t>>;
+
+BlockPoints blocksOf(std::span<const DesignRun> runs, int pointCount, const char* method) {
+  BlockPoints blocks;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    std::vector<size_t>& points = blocks[runs[r].block];
+    int point = runs[r].point;
+    if (point < 0 || point >= pointCount) {
+      throw DesignLayoutError(std::string(method) + " " + std::to_string(runs[r].block) + " has point " +
+                              std::to_string(point) + "; its points run from 0 to " +
+                              std::to_string(pointCount - 1));
+    }
+    if (points.empty()) {
+      points.assign(pointCount, runs.size());
+    }
+    if (points[point] != runs.size()) {
+      throw DesignLayoutError(std::string(method) + " " + std::to_string(runs[r].block) + " has point " +
+                              std::to_string(point) + " twice");
+    }
+    points[point] = r;
+  }
+  for (const auto& [block, points] : blocks) {
+    auto missing = std::find(points.begin(), points.end(), runs.size());
+    if (missing != points.end()) {
+      throw DesignLayoutError(std::string(method) + " " + std::to_string(block) + " lacks point " +
+                              std::to_string(missing - points.begin()));
+    }
+  }
+  return blocks;
+}
+
+bool allFinite(const std::vector<size_t>& points, OutcomeValues outcome) {
+  return std::all_of(points.begin(), points.end(), [&](size_t r) { return std::isfinite(outcome[r]); });
+}
+
+// Uniform on 0..count-1, without the bias of a plain remainder.
+size_t drawIndex(std::mt19937_64& random, size_t count) {
+  const std::uint64_t range = std::mt19937_64::max();
+  const std::uint64_t limit = range - (range % count + 1) % count;
+  std::uint64_t draw;
+  do {
+    draw = random();
+  } while (draw > limit);
+  return static_cast<size_t>(draw % count);
+}
+
+// The q-quantile of sorted values, interpolated between order statistics.
+double quantileOfSorted(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) {
+    return notANumber;
+  }
+  double position = q * static_cast<double>(sorted.size() - 1);
+  size_t below = static_cast<size_t>(std::floor(position));
+  size_t above = std::min(below + 1, sorted.size() - 1);
+  double weight = position - static_cast<double>(below);
+  return sorted[below] + weight * (sorted[above] - sorted[below]);
+}
+
+// Percentile intervals of `statistics(sample, into)`, which writes one value
+// per factor for a list of block indices, over bootstrap resamples.
+template <typename Statistics>
+std::vector<Interval> bootstrapIntervals(size_t blockCount, size_t statisticCount,
+                                                      const BootstrapSettings& settings, Statistics statistics) {
+  std::vector<std::vector<double>> draws(statisticCount);
+  std::mt19937_64 random(settings.seed);
+  std::vector<size_t> sample(blockCount);
+  std::vector<double> values(statisticCount);
+  for (int r = 0; r < settings.resamples; ++r) {
+    for (size_t& b : sample) {
+      b = drawIndex(random, blockCount);
+    }
+    statistics(sample, values);
+    for (size_t s = 0; s < statisticCount; ++s) {
+      draws[s].push_back(values[s]);
+    }
+  }
+  double tail = (1 - settings.level) / 2;
+  std::vector<Interval> intervals;
+  for (std::vector<double>& d : draws) {
+    std::erase_if(d, [](double v) { return std::isnan(v); });
+    std::sort(d.begin(), d.end());
+    intervals.push_back({quantileOfSorted(d, tail), quantileOfSorted(d, 1 - tail)});
+  }
+  return intervals;
+}
+
+std::vector<size_t> allIndices(size_t count) {
+  std::vector<size_t> indices(count);
+  std::iota(indices.begin(), indices.end(), size_t{0});
+  return indices;
+}
+
+// The factor in which two consecutive trajectory points differ.
+int changedFactor(const DesignRun& before, const DesignRun& after) {
+  int changed = -1;
+  for (size_t f = 0; f < before.factors.size(); ++f) {
+    if (before.factors[f] != after.factors[f]) {
+      if (changed >= 0) {
+        return -2;
+      }
+      changed = static_cast<int>(f);
+    }
+  }
+  return changed;
+}
+
+}  // namespace
+
+double unitPosition(const FactorScale& scale, double value) {
+  if (scale.logarithmic) {
+    return std::log(value / scale.low) / std::log(scale.high / scale.low);
+  }
+  return (value - scale.low) / (scale.high - scale.low);
+}
+
+MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcome,
+                           std::span<const FactorScale> scales, const BootstrapSettings& bootstrap) {
+  const size_t k = scales.size();
+  BlockPoints blocks = blocksOf(runs, static_cast<int>(k) + 1, "Morris trajectory");
+  // effects[f][t]: the elementary effect of factor f in complete trajectory t.
+  std::vector<std::vector<double>> effects(k);
+  MorrisResult result;
+  for (const auto& [block, points] : blocks) {
+    std::vector<bool> seen(k, false);
+    std::vector<double> trajectory(k);
+    for (size_t j = 0; j + 1 < points.size(); ++j) {
+      const DesignRun& before = runs[points[j]];
+      const DesignRun& after = runs[points[j + 1]];
+      int f = changedFactor(before, after);
+      if (f < 0 || seen[f]) {
+        throw DesignLayoutError("Morris trajectory " + std::to_string(block) + ": points " + std::to_string(j) +
+                                " and " + std::to_string(j + 1) + " do not differ in exactly one new factor");
+      }
+      seen[f] = true;
+      double step = unitPosition(scales[f], after.factors[f]) - unitPosition(scales[f], before.factors[f]);
+      trajectory[f] = (outcome[points[j + 1]] - outcome[points[j]]) / step;
+    }
+    if (!allFinite(points, outcome)) {
+      ++result.trajectories.dropped;
+      continue;
+    }
+    ++result.trajectories.used;
+    for (size_t f = 0; f < k; ++f) {
+      effects[f].push_back(trajectory[f]);
+    }
+  }
+  const size_t n = static_cast<size_t>(result.trajectories.used);
+  if (n == 0) {
+    return result;
+  }
+  auto meanAbsolute = [&](size_t f, const std::vector<size_t>& sample) {
+    double sum = 0;
+    for (size_t t : sample) {
+      sum += std::fabs(effects[f][t]);
+    }
+    return sum / static_cast<double>(sample.size());
+  };
+  std::vector<Interval> intervals =
+      bootstrapIntervals(n, k, bootstrap, [&](const std::vector<size_t>& sample, std::vector<double>& into) {
+        for (size_t f = 0; f < k; ++f) {
+          into[f] = meanAbsolute(f, sample);
+        }
+      });
+  std::vector<size_t> everyTrajectory = allIndices(n);
+  for (size_t f = 0; f < k; ++f) {
+    const std::vector<double>& e = effects[f];
+    double mean = std::accumulate(e.begin(), e.end(), 0.0) / static_cast<double>(n);
+    double squares = 0;
+    for (double v : e) {
+      squares += (v - mean) * (v - mean);
+    }
+    double sigma = n > 1 ? std::sqrt(squares / static_cast<double>(n - 1)) : notANumber;
+    result.factors.push_back({mean, meanAbsolute(f, everyTrajectory), sigma, intervals[f]});
+  }
+  return result;
+}
+
+namespace {
+
+// The outcomes of the complete Saltelli blocks: a[b], bValues[b], ab[i][b].
+struct SaltelliOutcomes {
+  std::vector<double> a;
+  std::vector<double> b;
+  std::vector<std::vector<double>> ab;
+};
+
+// S1 and ST of every factor (first k values, then k totals) over the blocks
+// in `sample`.
+void sobolOfSample(const SaltelliOutcomes& y, const std::vector<size_t>& sample, std::vector<double>& into,
+                   double* varianceOut = nullptr) {
+  const size_t k = y.ab.size();
+  const double n = static_cast<double>(sample.size());
+  double sum = 0;
+  for (size_t s : sample) {
+    sum += y.a[s] + y.b[s];
+  }
+  double mean = sum / (2 * n);
+  double squares = 0;
+  for (size_t s : sample) {
+    squares += (y.a[s] - mean) * (y.a[s] - mean) + (y.b[s] - mean) * (y.b[s] - mean);
+  }
+  double variance = squares / (2 * n);
+  if (varianceOut != nullptr) {
+    *varianceOut = variance;
+  }
+  for (size_t i = 0; i < k; ++i) {
+    double first = 0;
+    double total = 0;
+    for (size_t s : sample) {
+      double ab = y.ab[i][s];
+      first += (y.b[s] - mean) * (ab - y.a[s]);
+      total += (y.a[s] - ab) * (y.a[s] - ab);
+    }
+    bool varies = variance > 0;
+    into[i] = varies ? first / n / variance : notANumber;
+    into[k + i] = varies ? total / (2 * n) / variance : notANumber;
+  }
+}
+
+}  // namespace
+
+SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+                         const BootstrapSettings& bootstrap) {
+  const size_t k = static_cast<size_t>(factorCount);
+  BlockPoints blocks = blocksOf(runs, factorCount + 2, "Saltelli block");
+  SaltelliOutcomes y;
+  y.ab.resize(k);
+  SobolResult result{};
+  for (const auto& [block, points] : blocks) {
+    if (!allFinite(points, outcome)) {
+      ++result.blocks.dropped;
+      continue;
+    }
+    ++result.blocks.used;
+    y.a.push_back(outcome[points[0]]);
+    y.b.push_back(outcome[points[1]]);
+    for (size_t i = 0; i < k; ++i) {
+      y.ab[i].push_back(outcome[points[2 + i]]);
+    }
+  }
+  const size_t n = y.a.size();
+  result.variance = notANumber;
+  if (n == 0) {
+    return result;
+  }
+  std::vector<double> estimate(2 * k);
+  sobolOfSample(y, allIndices(n), estimate, &result.variance);
+  std::vector<Interval> intervals =
+      bootstrapIntervals(n, 2 * k, bootstrap, [&](const std::vector<size_t>& sample, std::vector<double>& into) {
+        sobolOfSample(y, sample, into);
+      });
+  for (size_t i = 0; i < k; ++i) {
+    result.factors.push_back({estimate[i], estimate[k + i], intervals[i], intervals[k + i]});
+  }
+  return result;
+}
+
+namespace {
+
+// Ranks from 1, ties sharing their mean rank.
+std::vector<double> ranksOf(const std::vector<double>& values) {
+  std::vector<size_t> order = allIndices(values.size());
+  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
+  std::vector<double> ranks(values.size());
+  for (size_t start = 0; start < order.size();) {
+    size_t end = start + 1;
+    while (end < order.size() && values[order[end]] == values[order[start]]) {
+      ++end;
+    }
+    double rank = (static_cast<double>(start + end - 1)) / 2 + 1;
+    for (size_t i = start; i < end; ++i) {
+      ranks[order[i]] = rank;
+    }
+    start = end;
+  }
+  return ranks;
+}
+
+}  // namespace
+
+double spearmanCorrelation(std::span<const double> x, std::span<const double> y, int* pairs) {
+  std::vector<double> xs;
+  std::vector<double> ys;
+  for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+    if (std::isfinite(x[i]) && std::isfinite(y[i])) {
+      xs.push_back(x[i]);
+      ys.push_back(y[i]);
+    }
+  }
+  if (pairs != nullptr) {
+    *pairs = static_cast<int>(xs.size());
+  }
+  if (xs.size() < 3) {
+    return notANumber;
+  }
+  std::vector<double> rx = ranksOf(xs);
+  std::vector<double> ry = ranksOf(ys);
+  double mean = (static_cast<double>(xs.size()) + 1) / 2;  // of either set of ranks
+  double products = 0;
+  double squaresX = 0;
+  double squaresY = 0;
+  for (size_t i = 0; i < rx.size(); ++i) {
+    products += (rx[i] - mean) * (ry[i] - mean);
+    squaresX += (rx[i] - mean) * (rx[i] - mean);
+    squaresY += (ry[i] - mean) * (ry[i] - mean);
+  }
+  if (squaresX == 0 || squaresY == 0) {
+    return notANumber;
+  }
+  return products / std::sqrt(squaresX * squaresY);
+}

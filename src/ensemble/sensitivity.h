@@ -1,0 +1,105 @@
+// Global sensitivity estimators over an ensemble held in memory: Morris
+// elementary effects, Sobol indices from Saltelli blocks, rank correlations.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+// How a factor's values map onto the unit interval the sampling works in:
+// linearly or, for a log-uniform factor, by the logarithm.
+struct FactorScale {
+  double low = 0;
+  double high = 1;
+  bool logarithmic = false;
+};
+
+// Where the unit interval puts `value`: 0 at low, 1 at high.
+double unitPosition(const FactorScale& scale, double value);
+
+// One run of the ensemble as the design laid it out. A Morris trajectory is a
+// block with points 0..k, each point differing from the one before in one
+// factor. A Saltelli block has point 0 = A, 1 = B and 1 + i = AB_i, the point
+// A with factor i (counted from 1) taken from B.
+struct DesignRun {
+  int block = 0;
+  int point = 0;
+  std::vector<double> factors;  // one value per factor, in design order
+};
+
+// The outcome of each run, by run index; NaN where the run was left out
+// (stopped, timed out, crashed) or the outcome is missing.
+using OutcomeValues = std::span<const double>;
+
+// Bootstrap of the blocks (trajectories or Saltelli blocks) for the
+// confidence intervals: `resamples` resamples drawn with a 64-bit Mersenne
+// twister seeded with `seed`, percentile intervals of level `level`.
+struct BootstrapSettings {
+  int resamples = 1000;
+  std::uint64_t seed = 1;
+  double level = 0.95;
+};
+
+struct Interval {
+  double low;
+  double high;
+};
+
+// Which blocks an estimator used: the complete ones.
+struct BlockCount {
+  int used = 0;     // complete blocks
+  int dropped = 0;  // blocks with at least one run left out
+};
+
+struct MorrisFactor {
+  double mu;      // mean elementary effect
+  double muStar;  // mean absolute elementary effect
+  double sigma;   // standard deviation of the elementary effects (n - 1)
+  Interval muStarInterval;
+};
+
+struct MorrisResult {
+  BlockCount trajectories;
+  std::vector<MorrisFactor> factors;  // empty when no trajectory is complete
+};
+
+// The elementary effect of factor i is the outcome's change over the change
+// of the factor's unit position: the change across the factor's whole range
+// if the outcome were linear in it. Throws DesignLayoutError when a
+// trajectory is not k + 1 points each changing one factor.
+MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcome,
+                           std::span<const FactorScale> scales, const BootstrapSettings& bootstrap);
+
+struct SobolFactor {
+  double first;  // first-order index S1
+  double total;  // total index ST
+  Interval firstInterval;
+  Interval totalInterval;
+};
+
+struct SobolResult {
+  BlockCount blocks;
+  double variance;  // of the outcome over the A and B points
+  std::vector<SobolFactor> factors;  // empty when no block is complete
+};
+
+// First-order indices by the estimator of Saltelli et al. (2010),
+// V_i = mean(f_B (f_ABi - f_A)), total indices by Jansen's (1999),
+// VT_i = mean((f_A - f_ABi)^2) / 2, both over the variance of f_A and f_B
+// together. f_B is taken from the mean of f_A and f_B in V_i, which leaves
+// the estimate unbiased and keeps a large mean from swamping it. Throws
+// DesignLayoutError when a block lacks a point.
+SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+                         const BootstrapSettings& bootstrap);
+
+// Spearman's rank correlation of `y` with `x` over the pairs where both are
+// finite (ties get their mean rank); NaN with fewer than 3 pairs or when
+// either side is constant. `pairs` receives the number of pairs used.
+double spearmanCorrelation(std::span<const double> x, std::span<const double> y, int* pairs = nullptr);
+
+// A design.csv whose blocks do not have the layout their method needs.
+struct DesignLayoutError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
