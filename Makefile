@@ -12,6 +12,7 @@ CMAKE_ARGS ?=
 SANITIZE_BUILD ?= build-sanitize
 FUZZ_BUILD     ?= build-fuzz
 STRESS_BUILD   ?= build-stress
+LTO_BUILD      ?= build-lto
 FUZZ_CXX       ?= clang++
 FUZZ_SECONDS   ?= 60
 STRESS_COPIES  ?= 300
@@ -24,7 +25,7 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim test run bench plots expected check-sanitize fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim test run bench plots expected check-sanitize check-lto fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
@@ -36,6 +37,7 @@ help:
 	@echo "make plots      run the example world and write its CSV files and charts"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
 	@echo "make check-sanitize  run the tests under AddressSanitizer and UBSan"
+	@echo "make check-lto  run the end-to-end tests built with link-time optimisation"
 	@echo "make fuzz       fuzz the input readers for FUZZ_SECONDS (default 60) seconds"
 	@echo "make stress     run $(STRESS_COPIES) randomly scaled copies of the example world"
 	@echo "make clean      remove build directories and ./$(RUN_DIR)/"
@@ -88,6 +90,14 @@ check-sanitize: tools
 	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# Link-time optimisation inlines across files; the reports and the error
+# stops (with the routine and country they name) must come out the same.
+check-lto: tools
+	@cmake -S . -B $(LTO_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
+	  -DWORLDSIM_BENCHMARKS=OFF >/dev/null
+	@cmake --build $(LTO_BUILD) --target worldsim run_tests -j $(JOBS)
+	@$(LTO_BUILD)/run_tests --gtest_brief=1
+
 # The fuzzer is built by clang straight from the readers' sources.
 FUZZ_FLAGS := -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \
   -ffp-contract=off -fno-fast-math -ftrapping-math -Wall -Wextra -Wpedantic -Wshadow -Isrc
@@ -127,4 +137,4 @@ stress: tools
 	  --jobs $(JOBS) --workdir $(STRESS_BUILD)/copies
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(STRESS_BUILD) $(RUN_DIR)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(LTO_BUILD) $(FUZZ_BUILD) $(STRESS_BUILD) $(RUN_DIR)

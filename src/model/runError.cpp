@@ -1,5 +1,6 @@
 #include "model/runError.h"
 
+#include <atomic>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
@@ -9,8 +10,12 @@
 
 namespace {
 
-const char* contextRoutine = nullptr;
-int contextCountry = 0;
+// Read by the trap handler: lock-free atomics, with signal fences around
+// each change, so that no optimisation (inlining across files included)
+// moves or drops a store past the arithmetic that traps.
+std::atomic<const char*> contextRoutine{nullptr};
+std::atomic<int> contextCountry{0};
+static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 void (*stopHook)() = nullptr;
 
 const char* const countryNames[] = {"",       "rich1",   "rich2", "middle1",
@@ -43,19 +48,23 @@ void raiseArithmeticError(int number, const std::string& what) {
 }
 
 void setRunContext(const char* routine, int countryIndex) {
-  contextRoutine = routine;
-  contextCountry = countryIndex;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  contextRoutine.store(routine, std::memory_order_relaxed);
+  contextCountry.store(countryIndex, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 std::string describeRunContext() {
+  const char* const routine = contextRoutine.load(std::memory_order_relaxed);
+  const int country = contextCountry.load(std::memory_order_relaxed);
   std::string text = "in year " + std::to_string(year);
-  if (contextRoutine != nullptr) {
+  if (routine != nullptr) {
     text += ", ";
-    text += contextRoutine;
+    text += routine;
   }
-  if (contextCountry >= 1 && contextCountry <= 7) {
+  if (country >= 1 && country <= 7) {
     text += ", country ";
-    text += countryNames[contextCountry];
+    text += countryNames[country];
   }
   return text;
 }
