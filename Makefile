@@ -5,6 +5,7 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 EXAMPLE    ?= examples/baseline
 RUN_DIR    ?= run
+BENCH_REPETITIONS ?= 7
 CMAKE_ARGS ?=
 
 # Robustness checks: the sanitizer build, the fuzzer of the input readers and
@@ -33,7 +34,7 @@ help:
 	@echo "make            build the program (build/worldsim)"
 	@echo "make test       build and run every test"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
-	@echo "make bench      build and run the benchmarks (one investment plan, one whole run)"
+	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run)"
 	@echo "make plots      run the example world and write its CSV files and charts"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
 	@echo "make check-sanitize  run the tests under AddressSanitizer and UBSan"
@@ -67,10 +68,11 @@ run: worldsim
 	  else echo "The run stopped with exit code $$status; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
 
 bench: tools $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) --target bench_allocation bench_run -j $(JOBS) \
+	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls -j $(JOBS) \
 	  || { echo "the benchmarks need Google Benchmark: install the Debian package 'libbenchmark-dev'"; exit 1; }
 	@$(BUILD)/bench/bench_allocation
-	@$(BUILD)/bench/bench_run --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	@$(BUILD)/bench/bench_run --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
+	@$(BUILD)/bench/bench_calls
 
 plots: run
 	@command -v gnuplot >/dev/null 2>&1 || { echo "gnuplot is missing: install the Debian package 'gnuplot-nox' (sudo apt-get install gnuplot-nox)"; exit 1; }

@@ -1,59 +1,98 @@
 // Time of a whole 102-year run of a seven-country world, reading its inputs
-// and writing all twelve reports, in a scratch directory.
+// and writing all twelve reports in a scratch directory, for the example and
+// the reference world: once as the release program itself (its CPU time and
+// peak memory, start-up included), once in-process through the run library.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "run/runFiles.h"
 #include "run/yearlyCycle.h"
+#include "worldDirectories.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
-// The bundled example world when it exists, else the reference world.
-std::string worldDirectory() {
-  const std::string example = WORLDSIM_SOURCE_DIR "/examples/baseline";
-  if (fs::exists(example + "/input.txt")) return example;
-  return WORLDSIM_SOURCE_DIR "/tests/data/reference";
+double cpuSeconds(const rusage& usage) {
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-void runWholeWorld(benchmark::State& state) {
-  std::string scratch = (fs::temp_directory_path() / "worldsim-bench-XXXXXX").string();
-  if (mkdtemp(scratch.data()) == nullptr) {
-    state.SkipWithError("cannot create a scratch directory");
+// Runs the program in `directory` with standard output discarded; false
+// when it cannot be started or does not end with exit code 0.
+bool runProgram(const char* directory, rusage& usage) {
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    const int nowhere = open("/dev/null", O_WRONLY);
+    if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || chdir(directory) != 0) _exit(127);
+    execl(WORLDSIM_PROGRAM, WORLDSIM_PROGRAM, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  if (wait4(child, &status, 0, &usage) != child) return false;
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// "Time" is the CPU time (user + system) of one run of the program, "peak"
+// its largest resident set.
+void programRun(benchmark::State& state, const BenchWorld& world) {
+  const ScratchWorld scratch(world);
+  if (!scratch.ready()) {
+    state.SkipWithError("cannot make a scratch copy of the world");
     return;
   }
-  const std::string world = worldDirectory();
-  fs::copy_file(world + "/input.txt", scratch + "/input.txt");
-  fs::copy_file(world + "/inpop.txt", scratch + "/inpop.txt");
-  const fs::path before = fs::current_path();
-  fs::current_path(scratch);
-  std::fflush(stdout);
-  const int savedOutput = dup(STDOUT_FILENO);
-  const int nowhere = open("/dev/null", O_WRONLY);
-  dup2(nowhere, STDOUT_FILENO);
-
+  long peakKilobytes = 0;
   for (auto _ : state) {
-    RunFiles files;
-    openRunFiles(files);
-    runSimulation(files);
-    closeRunFiles(files);
+    rusage usage{};
+    if (!runProgram(scratch.path().c_str(), usage)) {
+      state.SkipWithError("the program did not complete its run (exit code not 0)");
+      return;
+    }
+    state.SetIterationTime(cpuSeconds(usage));
+    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
   }
-
-  std::fflush(stdout);
-  dup2(savedOutput, STDOUT_FILENO);
-  close(savedOutput);
-  close(nowhere);
-  fs::current_path(before);
-  fs::remove_all(scratch);
+  state.counters["peak"] = benchmark::Counter(static_cast<double>(peakKilobytes) * 1024,
+                                              benchmark::Counter::kDefaults,
+                                              benchmark::Counter::OneK::kIs1024);
 }
 
-}  // namespace
+void inProcessRun(benchmark::State& state, const BenchWorld& world) {
+  const ScratchWorld scratch(world);
+  if (!scratch.ready()) {
+    state.SkipWithError("cannot make a scratch copy of the world");
+    return;
+  }
+  const std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(scratch.path());
+  {
+    const SilencedOutput silenced;
+    for (auto _ : state) {
+      RunFiles files;
+      openRunFiles(files);
+      runSimulation(files);
+      closeRunFiles(files);
+    }
+  }
+  std::filesystem::current_path(before);
+}
 
-BENCHMARK(runWholeWorld)->Unit(benchmark::kMillisecond);
+const bool registered = [] {
+  for (const BenchWorld& world : benchWorlds) {
+    benchmark::RegisterBenchmark((std::string("programRun/") + world.name).c_str(), programRun,
+                                 world)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("inProcessRun/") + world.name).c_str(),
+                                 inProcessRun, world)
+        ->Unit(benchmark::kMillisecond);
+  }
+  return true;
+}();
+
+}  // namespace
