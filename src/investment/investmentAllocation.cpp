@@ -166,13 +166,10 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
     int k = 1;
     while (k < 90 && mA > 0) {
       cA = (0.9 - 0.01 * k) * SA;
-      const double pollutionKept = (1 - abatedShare((SA - cA) / P)) * P;
+      const double pollutionKept = (1 - plannedAbatedShare(context, (SA - cA) / P)) * P;
       const double pollutionStepBelow =
-          (1 - abatedShare(((k - 1) * 0.01 + 0.1) * SA / P)) * P;
-      mA = consumptionEquivalentAtWeight(country.consumption, country.population,
-                                         pollutionKept, pollutionStepBelow,
-                                         context.environmentWeight,
-                                         country.environmentCapacity) /
+          (1 - plannedAbatedShare(context, ((k - 1) * 0.01 + 0.1) * SA / P)) * P;
+      mA = plannedConsumptionEquivalent(context, pollutionKept, pollutionStepBelow) /
                ((SA * 0.01) * (1 + country.averageReturn)) -
            1;
       k = k + 1;

@@ -252,25 +252,20 @@ InvestmentContext makeInvestmentContext(
   return c;
 }
 
-SectorReturns sectorReturns(const InvestmentContext& c) {
+SectorReturns sectorReturns(InvestmentContext& c) {
   const CountryRecord& country = c.country;
   const double serviceValue = c.servicePrice * country.service.output *
                               country.service.capitalExponent / country.service.capital;
   double industryValue = c.industryPrice * country.industry.output *
                          country.industry.capitalExponent / country.industry.capital;
   if (c.environmentWeight > pollutionChargeWeight) {
-    const double before = pollutionEmissions(
-        country.industry.output, country.consumption, country.population,
-        country.smoothedIncome, c.richLaggardIncome, c.middleIncome);
-    const double after = pollutionEmissions(
+    const double before = plannedEmissions(c, country.industry.output, country.consumption);
+    const double after = plannedEmissions(
+        c,
         (country.industry.capitalExponent / country.industry.capital + 1) *
             country.industry.output,
-        country.consumption, country.population, country.smoothedIncome,
-        c.richLaggardIncome, c.middleIncome);
-    industryValue = industryValue -
-                    consumptionEquivalentAtWeight(country.consumption, country.population,
-                                                  before, after, c.environmentWeight,
-                                                  country.environmentCapacity);
+        country.consumption);
+    industryValue = industryValue - plannedConsumptionEquivalent(c, before, after);
   }
   const double resourceValue = c.resourcePrice * country.resourceOutput *
                                country.resourceCapitalExponent / country.resourceCapital;
@@ -334,20 +329,32 @@ double researchReturn(InvestmentContext& c, double x) {
   return 0;
 }
 
+double plannedEmissions(InvestmentContext& c, double industryOutput, double consumption) {
+  const CountryRecord& country = c.country;
+  return c.emissions.get({industryOutput, consumption}, [&] {
+    return pollutionEmissions(industryOutput, consumption, country.population,
+                              country.smoothedIncome, c.richLaggardIncome, c.middleIncome);
+  });
+}
+
+double plannedAbatedShare(InvestmentContext& c, double z) {
+  return c.abatedShares.get({z}, [z] { return abatedShare(z); });
+}
+
+double plannedConsumptionEquivalent(InvestmentContext& c, double p0, double p1) {
+  const CountryRecord& country = c.country;
+  return consumptionEquivalentAtWeight(country.consumption, country.population, p0, p1,
+                                       c.environmentWeight, country.environmentCapacity,
+                                       c.welfarePowers);
+}
+
 double abatementReturn(InvestmentContext& c, double x) {
   const CountryRecord& country = c.country;
-  const double emissions =
-      pollutionEmissions(country.industry.output, country.consumption,
-                         country.population, country.smoothedIncome,
-                         c.richLaggardIncome, c.middleIncome);
-  const double left = (1 - abatedShare(x / emissions)) * emissions;
+  const double emissions = plannedEmissions(c, country.industry.output, country.consumption);
+  const double left = (1 - plannedAbatedShare(c, x / emissions)) * emissions;
   c.latestEmissions = emissions;
   if (x != 0) {
-    return consumptionEquivalentAtWeight(country.consumption, country.population, left,
-                                         emissions, c.environmentWeight,
-                                         country.environmentCapacity) /
-               x -
-           1;
+    return plannedConsumptionEquivalent(c, left, emissions) / x - 1;
   }
   return 0;
 }

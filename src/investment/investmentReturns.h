@@ -7,6 +7,8 @@
 #include <array>
 
 #include "model/countryRecord.h"
+#include "model/recentResults.h"
+#include "welfare/welfare.h"
 
 // The eleven technology gains of one research level x: element 0 for the
 // year after the spending (human-capital exponent 0.8), elements 1..10 for
@@ -40,6 +42,14 @@ struct InvestmentContext {
   // Emissions at the consumption of the moment, as the latest abatement
   // return found them.
   double latestEmissions = 0;
+
+  // Values the returns and the searches ask for again and again, kept for
+  // their next identical use (see RecentResults): the emissions at an
+  // (industry output, consumption), the abated share at a ratio of spending
+  // to emissions, and the powers of the welfare comparisons.
+  RecentResults<double, 2> emissions{};
+  RecentResults<double, 1, 3> abatedShares{};
+  WelfarePowers welfarePowers{};
 
   // Per-call constants of each kind, computed on the kind's first use so
   // that a call that never evaluates a kind never meets its faults.
@@ -97,7 +107,7 @@ struct SectorReturns {
 // Returns of capital in the three sectors. While the environment weight is
 // above 0.45 the industry return is charged with the welfare cost of the
 // pollution that the extra output causes.
-SectorReturns sectorReturns(const InvestmentContext& context);
+SectorReturns sectorReturns(InvestmentContext& context);
 
 // Return of education spending x (0 for x <= 0): the value of the output
 // that the better-educated school leavers add over their working lives.
@@ -121,3 +131,12 @@ double researchReturn(InvestmentContext& context, double x);
 // emissions are always computed (and kept in latestEmissions), so zero
 // emissions stop the run even for x = 0.
 double abatementReturn(InvestmentContext& context, double x);
+
+// Emissions of the country with industry output `industryOutput` at
+// consumption `consumption` (the planner changes only these two).
+double plannedEmissions(InvestmentContext& context, double industryOutput, double consumption);
+// abatedShare(z), kept for a repeated z.
+double plannedAbatedShare(InvestmentContext& context, double z);
+// consumptionEquivalentAtWeight for the country at its consumption of the
+// moment, with the context's environment weight.
+double plannedConsumptionEquivalent(InvestmentContext& context, double p0, double p1);

@@ -11,12 +11,20 @@ double environmentWeight(double welfareIncomeBase, double smoothedIncome) {
 
 double welfareIndex(double environmentQuality, double consumptionPerHead,
                     double environmentWeight) {
+  WelfarePowers none;
+  return welfareIndex(environmentQuality, consumptionPerHead, environmentWeight, none);
+}
+
+double welfareIndex(double environmentQuality, double consumptionPerHead,
+                    double environmentWeight, WelfarePowers& kept) {
   const double a = environmentWeight;
   const double b = 1 - a;
   if (environmentQuality >= 1) {
-    return Power(environmentQuality, a) * Power(consumptionPerHead, b);
+    return keptPower(kept.quality, environmentQuality, a) *
+           keptPower(kept.consumption, consumptionPerHead, b);
   }
-  return Power(consumptionPerHead, b) / Power(std::fabs(environmentQuality), a);
+  return keptPower(kept.consumption, consumptionPerHead, b) /
+         keptPower(kept.quality, std::fabs(environmentQuality), a);
 }
 
 void computeWelfare(double& welfarePollution, double& welfare,
@@ -53,16 +61,27 @@ double consumptionEquivalentAtWeight(double consumption, double population,
                                      double p0, double p1,
                                      double environmentWeight,
                                      double environmentCapacity) {
+  WelfarePowers none;
+  return consumptionEquivalentAtWeight(consumption, population, p0, p1, environmentWeight,
+                                       environmentCapacity, none);
+}
+
+double consumptionEquivalentAtWeight(double consumption, double population,
+                                     double p0, double p1,
+                                     double environmentWeight,
+                                     double environmentCapacity, WelfarePowers& kept) {
   const double a = environmentWeight;
   const double b = 1 - a;
   const double welfareBefore =
-      welfareIndex(environmentCapacity - p0, consumption / population, a);
+      welfareIndex(environmentCapacity - p0, consumption / population, a, kept);
   const double quality = environmentCapacity - p1;
   double needed;  // total consumption reaching welfareBefore at quality
   if (quality >= 1) {
-    needed = Power(welfareBefore / Power(quality, a), 1 / b) * population;
+    needed = keptPower(kept.needed, welfareBefore / keptPower(kept.quality, quality, a), 1 / b) *
+             population;
   } else {
-    needed = Power(Power(std::fabs(quality), a) * welfareBefore, 1 / b) *
+    needed = keptPower(kept.needed, keptPower(kept.quality, std::fabs(quality), a) * welfareBefore,
+                       1 / b) *
              population;
   }
   return needed - consumption;

@@ -4,7 +4,18 @@
 #pragma once
 
 #include "model/countryRecord.h"
+#include "model/recentResults.h"
 #include "reports/reportFile.h"
+
+// Powers that repeat across the welfare comparisons of one planning call
+// (one country in one year): consumption per head to 1 - a, environment
+// qualities to a (a saturated abatement search asks for the same quality
+// over and over) and the consumption that makes up for a change.
+struct WelfarePowers {
+  RecentPowers<1> consumption;
+  RecentPowers<3> quality;
+  RecentPowers<2> needed;
+};
 
 // Weight a of environment quality in welfare; consumption per head has
 // weight 1 - a. It rises with income from 0.1 at zero income toward 0.8.
@@ -15,6 +26,9 @@ double environmentWeight(double welfareIncomeBase, double smoothedIncome);
 // that (so a quality under 1, even a negative one, is not a zero welfare).
 double welfareIndex(double environmentQuality, double consumptionPerHead,
                     double environmentWeight);
+// The same, taking the powers from `kept` when it holds them.
+double welfareIndex(double environmentQuality, double consumptionPerHead,
+                    double environmentWeight, WelfarePowers& kept);
 
 // The year's welfare of one country: records the pollution it is computed
 // with, the environment quality and the index, and writes its seven numbers
@@ -42,3 +56,7 @@ double consumptionEquivalentAtWeight(double consumption, double population,
                                      double p0, double p1,
                                      double environmentWeight,
                                      double environmentCapacity);
+double consumptionEquivalentAtWeight(double consumption, double population,
+                                     double p0, double p1,
+                                     double environmentWeight,
+                                     double environmentCapacity, WelfarePowers& kept);

@@ -52,7 +52,8 @@ TEST(CapitalAnnuity, StoppingWhenTermsNoLongerCountChangesNoBit) {
 
 TEST_F(Returns, ADepreciationRateAboveOneMakesEveryCapitalReturnMinusOne) {
   world.depreciationRate = 1.2;
-  const SectorReturns r = sectorReturns(planningContext(country, world));
+  InvestmentContext context = planningContext(country, world);
+  const SectorReturns r = sectorReturns(context);
   EXPECT_EQ(r.service, -1);
   EXPECT_EQ(r.industry, -1);
   EXPECT_EQ(r.resource, -1);
@@ -76,7 +77,8 @@ TEST_F(Returns, IndustryPaysForPollutionOnlyAboveWeight045) {
   auto industryReturn = [&](double income) {
     CountryRecord c = country;
     c.smoothedIncome = income;
-    return sectorReturns(planningContext(c, world)).industry;
+    InvestmentContext context = planningContext(c, world);
+    return sectorReturns(context).industry;
   };
   const double uncharged = industryReturn(0);  // weight 0.1
   EXPECT_EQ(industryReturn(atThreshold), uncharged);

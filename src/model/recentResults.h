@@ -1,0 +1,73 @@
+// Results of a pure computation kept for the few arguments it was last asked
+// for, and a base whose logarithm serves several powers.
+#pragma once
+
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstddef>
+
+#include "model/power.h"
+
+// The results for the last `Size` keys (one or more doubles) a computation
+// was asked for. A key matches only bit for bit, so a kept result is the very
+// double the computation would give again; a new key replaces the oldest.
+// The record lives with the search that repeats its arguments (one country
+// in one step of the year), so that a reused value never crosses from one
+// error context into another; nothing is kept in statics.
+template <typename Result, std::size_t KeyLength = 1, std::size_t Size = 2>
+class RecentResults {
+ public:
+  using Key = std::array<double, KeyLength>;
+
+  // The result for `key`, from `compute()` when it is not kept. Computed at
+  // this first use, so a fault of the computation stops the run where it
+  // would have without the record.
+  template <typename Compute>
+  const Result& get(const Key& key, Compute&& compute) {
+    for (std::size_t i = 0; i < held_; ++i) {
+      if (sameBits(keys_[i], key)) return results_[i];
+    }
+    const std::size_t slot = held_ < Size ? held_++ : next_;
+    next_ = (slot + 1) % Size;
+    results_[slot] = compute();
+    keys_[slot] = key;
+    return results_[slot];
+  }
+
+ private:
+  static bool sameBits(const Key& a, const Key& b) {
+    for (std::size_t i = 0; i < KeyLength; ++i) {
+      if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
+    }
+    return true;
+  }
+
+  std::array<Key, Size> keys_{};
+  std::array<Result, Size> results_{};
+  std::size_t held_ = 0;  // keys in use, from slot 0
+  std::size_t next_ = 0;  // the slot a new key replaces once all are in use
+};
+
+// Power(x, y) for the last few (x, y) it was asked for.
+template <std::size_t Size = 2>
+using RecentPowers = RecentResults<double, 2, Size>;
+
+template <std::size_t Size>
+double keptPower(RecentPowers<Size>& kept, double x, double y) {
+  return kept.get({x, y}, [x, y] { return Power(x, y); });
+}
+
+// A base raised to several exponents with one logarithm: raisedTo(y) is
+// Power(base, y) to the last bit, since Power is exp(y * ln base). Make it
+// where the first of the powers is taken.
+class PowerBase {
+ public:
+  explicit PowerBase(double base) : positive_(base > 0), log_(positive_ ? std::log(base) : 0) {}
+  double raisedTo(double y) const { return positive_ ? std::exp(y * log_) : 0.0; }
+
+ private:
+  bool positive_;
+  double log_;
+};
