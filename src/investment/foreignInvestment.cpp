@@ -5,6 +5,7 @@
 
 #include "markets/capitalCost.h"
 #include "model/power.h"
+#include "model/recentResults.h"
 #include "model/year.h"
 #include "reports/fieldWriter.h"
 
@@ -21,9 +22,10 @@ double foreignAnnuity(double interestRate, double depreciationRate) {
     horizon = 12;
   }
   double annuity = 0;
+  PowerBase kept(1 - depreciationRate), discounted(1 + interestRate);
   for (int period = 1; period <= horizon; ++period) {
-    annuity += Power(0.92, period - 1) * Power(1 - depreciationRate, period - 1) *
-               Power(1 + interestRate, -period);
+    annuity += Power(0.92, period - 1) * kept.raisedTo(period - 1) *
+               discounted.raisedTo(-period);
   }
   return annuity;
 }

@@ -31,9 +31,10 @@ double humanCapitalReached(const InvestmentContext& c, double spending) {
 // Value of the three sectors' output when every worker has human capital h.
 double outputValue(const InvestmentContext& c, double h) {
   const CountryRecord& country = c.country;
-  return c.serviceValueScale * Power(h, country.service.labourExponent) +
-         c.industryValueScale * Power(h, country.industry.labourExponent) +
-         c.resourceValueScale * Power(h, country.resourceLabourExponent);
+  PowerBase base(h);
+  return c.serviceValueScale * base.raisedTo(country.service.labourExponent) +
+         c.industryValueScale * base.raisedTo(country.industry.labourExponent) +
+         c.resourceValueScale * base.raisedTo(country.resourceLabourExponent);
 }
 
 void prepareEducation(InvestmentContext& c) {
@@ -127,13 +128,14 @@ void prepareResearch(InvestmentContext& c) {
   const double capitalValue =
       (country.service.capital + country.industry.capital + country.resourceCapital) *
       c.capitalUnitCost;
-  double discount = 1 / (Power(1 + r, 10) * r);
-  c.firstNetValue = outputValue * discount -
-                    Power(1 - delta, 10) * capitalValue / Power(1 + r, 10);
+  PowerBase grown(1 + r), depreciated(1 - delta);
+  const double grownTen = grown.raisedTo(10);
+  double discount = 1 / (grownTen * r);
+  c.firstNetValue = outputValue * discount - depreciated.raisedTo(10) * capitalValue / grownTen;
   for (int j = 1; j <= 10; ++j) {
     discount = discount / (1 + r);
     double net = outputValue * discount -
-                 Power(1 - delta, j + 10) * capitalValue / Power(1 + r, j + 10);
+                 depreciated.raisedTo(j + 10) * capitalValue / grown.raisedTo(j + 10);
     if (net < 0) {
       net = 0;
     }
@@ -196,10 +198,10 @@ double capitalAnnuity(double depreciationRate, double interestRate) {
   const double terms = std::trunc(1 / depreciationRate);
   double sum = 0;
   double previous = HUGE_VAL;
+  PowerBase kept(1 - depreciationRate), discounted(1 + interestRate);
   // L is a real because trunc(1 / delta) can exceed every integer type.
   for (double L = 1; L <= terms; L += 1) {
-    const double term =
-        Power(1 - depreciationRate, L - 1) * Power(1 + interestRate, -L);
+    const double term = kept.raisedTo(L - 1) * discounted.raisedTo(-L);
     const double next = sum + term;
     // The terms form a geometric sequence: once one is smaller than the one
     // before, all later ones are smaller still, and a term too small to

@@ -60,14 +60,22 @@ double keptPower(RecentPowers<Size>& kept, double x, double y) {
 }
 
 // A base raised to several exponents with one logarithm: raisedTo(y) is
-// Power(base, y) to the last bit, since Power is exp(y * ln base). Make it
-// where the first of the powers is taken.
+// Power(base, y) to the last bit, since Power is exp(y * ln base). The
+// logarithm is taken at the first power asked for.
 class PowerBase {
  public:
-  explicit PowerBase(double base) : positive_(base > 0), log_(positive_ ? std::log(base) : 0) {}
-  double raisedTo(double y) const { return positive_ ? std::exp(y * log_) : 0.0; }
+  explicit PowerBase(double base) : base_(base) {}
+  double raisedTo(double y) {
+    if (!(base_ > 0)) return 0.0;
+    if (!logged_) {
+      log_ = std::log(base_);
+      logged_ = true;
+    }
+    return std::exp(y * log_);
+  }
 
  private:
-  bool positive_;
-  double log_;
+  double base_;
+  double log_ = 0;
+  bool logged_ = false;
 };
