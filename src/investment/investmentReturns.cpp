@@ -74,14 +74,21 @@ void prepareEducation(InvestmentContext& c) {
 
 // ---- exploration ----------------------------------------------------------
 
-// Resource output at reserve `reserve` with the projected experience.
-double resourceOutputAt(const InvestmentContext& c, double reserve) {
+// Resource output at reserve `reserve` with the projected experience; the
+// factors that do not depend on the reserve are found with the first output.
+double resourceOutputAt(InvestmentContext& c, double reserve) {
   const CountryRecord& country = c.country;
-  return optimalResourceSupply(
-      country.resourceHumanCapital, country.resourceLabourExponent,
-      country.wageRate, country.resourceProductivity, country.resourceTechnology,
-      country.resourceCapital, country.resourceCapitalExponent, reserve,
-      country.resourceExperienceExponent, c.projectedExperience, c.resourcePrice);
+  return c.resourceOutputs.get({reserve}, [&] {
+    if (!c.reserveFactorsReady) {
+      c.reserveFactors = reserveSupplyFactors(
+          country.resourceHumanCapital, country.resourceLabourExponent, country.wageRate,
+          country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
+          country.resourceCapitalExponent, country.resourceExperienceExponent,
+          c.projectedExperience, c.resourcePrice);
+      c.reserveFactorsReady = true;
+    }
+    return optimalResourceSupplyAtReserve(c.reserveFactors, reserve);
+  });
 }
 
 void prepareExploration(InvestmentContext& c) {
@@ -163,7 +170,8 @@ double technologyGain(const InvestmentContext& c, double s, double humanCapitalF
          humanCapitalFactor;
 }
 
-void computeResearchGains(const InvestmentContext& c, double x, ResearchGains& gains) {
+ResearchGains computeResearchGains(const InvestmentContext& c, double x) {
+  ResearchGains gains;
   double s = (Power(x, 1) + 4 * c.country.smoothedResearch) / 5;
   gains[0] = technologyGain(c, s, c.firstHumanCapitalFactor);
   for (int j = 1; j <= 10; ++j) {
@@ -173,23 +181,7 @@ void computeResearchGains(const InvestmentContext& c, double x, ResearchGains& g
     }
     gains[j] = technologyGain(c, s, c.laterHumanCapitalFactor);
   }
-}
-
-// The gains of research level x, from the two-level cache when x is one of
-// the two levels asked for last.
-const ResearchGains& researchGainsAt(InvestmentContext& c, double x) {
-  for (int i = 0; i < 2; ++i) {
-    if (c.cachedResearchValid[i] && c.cachedResearchLevel[i] == x) {
-      c.newestCachedResearch = i;
-      return c.cachedResearchGains[i];
-    }
-  }
-  const int slot = 1 - c.newestCachedResearch;
-  computeResearchGains(c, x, c.cachedResearchGains[slot]);
-  c.cachedResearchLevel[slot] = x;
-  c.cachedResearchValid[slot] = true;
-  c.newestCachedResearch = slot;
-  return c.cachedResearchGains[slot];
+  return gains;
 }
 
 }  // namespace
@@ -290,7 +282,8 @@ double educationReturn(InvestmentContext& c, double x) {
 
 double discoveries(InvestmentContext& c, double x) {
   prepareExploration(c);
-  return discoveryFromEffort(x / c.explorationUnitCost, c.discoveryDamping);
+  return c.discoveries.get(
+      {x}, [&] { return discoveryFromEffort(x / c.explorationUnitCost, c.discoveryDamping); });
 }
 
 double explorationGain(InvestmentContext& c, double r1, double r0) {
@@ -312,8 +305,9 @@ double researchGain(InvestmentContext& c, double xHigh, double xLow) {
   prepareResearch(c);
   // The lower level first: in the cut-back search it is the higher level of
   // the slice before, still in the cache.
-  const ResearchGains& low = researchGainsAt(c, xLow);
-  const ResearchGains& high = researchGainsAt(c, xHigh);
+  const ResearchGains low = c.researchGains.get({xLow}, [&] { return computeResearchGains(c, xLow); });
+  const ResearchGains& high =
+      c.researchGains.get({xHigh}, [&] { return computeResearchGains(c, xHigh); });
   double gain = (high[0] - low[0]) * c.firstNetValue;
   for (int j = 1; j <= 10; ++j) {
     gain = gain + (high[j] - low[j]) * c.laterNetValue[j];

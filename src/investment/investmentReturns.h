@@ -7,6 +7,7 @@
 #include <array>
 
 #include "model/countryRecord.h"
+#include "markets/optimalSupply.h"
 #include "model/recentResults.h"
 #include "welfare/welfare.h"
 
@@ -70,6 +71,11 @@ struct InvestmentContext {
   double fiveYearDiscount = 0;      // discount of an output gain that starts in five years
   double baseReserve = 0;           // initial reserve plus all discoveries so far
   double baseResourceOutput = 0;    // resource output at baseReserve
+  // The cut-back search alternates between the full spending and a cut one.
+  RecentResults<double> discoveries{};      // by spending
+  RecentResults<double> resourceOutputs{};  // by reserve
+  bool reserveFactorsReady = false;
+  ReserveSupplyFactors reserveFactors{};
 
   bool researchReady = false;
   double rootMeanTechnology = 0;         // meanTechnology^0.5
@@ -77,12 +83,10 @@ struct InvestmentContext {
   double laterHumanCapitalFactor = 0;    // service.humanCapital^0.5
   double firstNetValue = 0;              // value of the first year's gain per unit of technology
   std::array<double, 11> laterNetValue{};  // [1..10] the same for the later years, at least 0
-  // The two research levels whose gains were computed last (the cut-back
-  // search asks for each level twice in a row).
-  std::array<double, 2> cachedResearchLevel{};
-  std::array<ResearchGains, 2> cachedResearchGains{};
-  std::array<bool, 2> cachedResearchValid{};
-  int newestCachedResearch = 0;
+  // The gains of the two research levels asked for last (the passes ask
+  // for no research each time, the cut-back search for each level twice in
+  // a row).
+  RecentResults<ResearchGains> researchGains{};
 };
 
 // Computes the quantities shared by all returns (C, A, mean technology,

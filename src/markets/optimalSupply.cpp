@@ -38,19 +38,42 @@ double optimalSectorOutput(double labourExponent, double resourceExponent,
       resourcePrice);
 }
 
+ReserveSupplyFactors reserveSupplyFactors(double humanCapital, double labourExponent,
+                                          double wage, double productivity,
+                                          double technology, double capital,
+                                          double capitalExponent, double experienceExponent,
+                                          double experience, double price) {
+  const double alpha = labourExponent;
+  const double f = 1 / (1 - alpha);
+  return {.labour = Power(humanCapital * alpha / wage, alpha * f),
+          .scale = productivity * technology,
+          .capital = Power(capital, capitalExponent),
+          .experience = Power(experience, experienceExponent),
+          .f = f,
+          .price = price,
+          .priceExponent = alpha * f};
+}
+
+// Every factor but the price's, at `reserve`.
+double supplyBeforePrice(const ReserveSupplyFactors& factors, double reserve) {
+  return factors.labour *
+         Power(factors.scale * reserve * factors.capital * factors.experience, factors.f);
+}
+
+double optimalResourceSupplyAtReserve(ReserveSupplyFactors& factors, double reserve) {
+  const double fixed = supplyBeforePrice(factors, reserve);
+  return fixed * keptPower(factors.pricePower, factors.price, factors.priceExponent);
+}
+
 ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourExponent,
                                             double wage, double productivity,
                                             double technology, double capital,
                                             double capitalExponent, double reserve,
                                             double experienceExponent, double experience) {
-  const double alpha = labourExponent;
-  const double f = 1 / (1 - alpha);
-  return {.fixed = Power(humanCapital * alpha / wage, alpha * f) *
-                   Power(productivity * technology * reserve *
-                             Power(capital, capitalExponent) *
-                             Power(experience, experienceExponent),
-                         f),
-          .priceExponent = alpha * f};
+  const ReserveSupplyFactors factors =
+      reserveSupplyFactors(humanCapital, labourExponent, wage, productivity, technology,
+                           capital, capitalExponent, experienceExponent, experience, 0);
+  return {.fixed = supplyBeforePrice(factors, reserve), .priceExponent = factors.priceExponent};
 }
 
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price) {
@@ -63,9 +86,8 @@ double optimalResourceSupply(double humanCapital, double labourExponent,
                              double capitalExponent, double reserve,
                              double experienceExponent, double experience,
                              double price) {
-  return optimalResourceSupplyAt(
-      resourceSupplyFactors(humanCapital, labourExponent, wage, productivity, technology,
-                            capital, capitalExponent, reserve, experienceExponent,
-                            experience),
-      price);
+  ReserveSupplyFactors factors =
+      reserveSupplyFactors(humanCapital, labourExponent, wage, productivity, technology,
+                           capital, capitalExponent, experienceExponent, experience, price);
+  return optimalResourceSupplyAtReserve(factors, reserve);
 }

@@ -2,6 +2,8 @@
 // fixed. The world market and the investment planner both use them.
 #pragma once
 
+#include "model/recentResults.h"
+
 // Output of a goods sector that chooses labour and resource input to
 // maximise profit at wage `wage`, resource price `resourcePrice` and its own
 // price `price`.
@@ -51,3 +53,23 @@ ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourEx
                                             double experienceExponent, double experience);
 // optimalResourceSupply at `price`, bit for bit.
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price);
+
+// The factors of a resource sector's optimal output that do not depend on
+// its reserve, for a search over the reserve; f = 1 / (1 - alpha).
+struct ReserveSupplyFactors {
+  double labour = 0;      // (humanCapital x alpha / wage)^(alpha f)
+  double scale = 0;       // productivity x technology
+  double capital = 0;     // capital^capitalExponent
+  double experience = 0;  // experience^experienceExponent
+  double f = 0;
+  double price = 0;
+  double priceExponent = 0;   // alpha f
+  RecentPowers<1> pricePower{};  // price^(alpha f), taken with the first output
+};
+ReserveSupplyFactors reserveSupplyFactors(double humanCapital, double labourExponent,
+                                          double wage, double productivity,
+                                          double technology, double capital,
+                                          double capitalExponent, double experienceExponent,
+                                          double experience, double price);
+// optimalResourceSupply at `reserve`, bit for bit.
+double optimalResourceSupplyAtReserve(ReserveSupplyFactors& factors, double reserve);

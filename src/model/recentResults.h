@@ -12,10 +12,10 @@
 
 // The results for the last `Size` keys (one or more doubles) a computation
 // was asked for. A key matches only bit for bit, so a kept result is the very
-// double the computation would give again; a new key replaces the oldest.
-// The record lives with the search that repeats its arguments (one country
-// in one step of the year), so that a reused value never crosses from one
-// error context into another; nothing is kept in statics.
+// double the computation would give again; a new key replaces the one used
+// longest ago. The record lives with the search that repeats its arguments
+// (one country in one step of the year), so that a reused value never
+// crosses from one error context into another; nothing is kept in statics.
 template <typename Result, std::size_t KeyLength = 1, std::size_t Size = 2>
 class RecentResults {
  public:
@@ -26,14 +26,18 @@ class RecentResults {
   // would have without the record.
   template <typename Compute>
   const Result& get(const Key& key, Compute&& compute) {
-    for (std::size_t i = 0; i < held_; ++i) {
-      if (sameBits(keys_[i], key)) return results_[i];
+    std::size_t oldest = 0;
+    for (std::size_t i = 0; i < Size; ++i) {
+      if (lastUse_[i] != 0 && sameBits(keys_[i], key)) {
+        lastUse_[i] = ++uses_;
+        return results_[i];
+      }
+      if (lastUse_[i] < lastUse_[oldest]) oldest = i;
     }
-    const std::size_t slot = held_ < Size ? held_++ : next_;
-    next_ = (slot + 1) % Size;
-    results_[slot] = compute();
-    keys_[slot] = key;
-    return results_[slot];
+    results_[oldest] = compute();
+    keys_[oldest] = key;
+    lastUse_[oldest] = ++uses_;
+    return results_[oldest];
   }
 
  private:
@@ -46,8 +50,8 @@ class RecentResults {
 
   std::array<Key, Size> keys_{};
   std::array<Result, Size> results_{};
-  std::size_t held_ = 0;  // keys in use, from slot 0
-  std::size_t next_ = 0;  // the slot a new key replaces once all are in use
+  std::array<unsigned long, Size> lastUse_{};  // 0: the slot holds nothing
+  unsigned long uses_ = 0;
 };
 
 // Power(x, y) for the last few (x, y) it was asked for.
