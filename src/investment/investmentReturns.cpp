@@ -29,12 +29,14 @@ double humanCapitalReached(const InvestmentContext& c, double spending) {
 }
 
 // Value of the three sectors' output when every worker has human capital h.
-double outputValue(const InvestmentContext& c, double h) {
+double outputValue(InvestmentContext& c, double h) {
   const CountryRecord& country = c.country;
-  PowerBase base(h);
-  return c.serviceValueScale * base.raisedTo(country.service.labourExponent) +
-         c.industryValueScale * base.raisedTo(country.industry.labourExponent) +
-         c.resourceValueScale * base.raisedTo(country.resourceLabourExponent);
+  return c.outputValues.get({h}, [&] {
+    PowerBase base(h);
+    return c.serviceValueScale * base.raisedTo(country.service.labourExponent) +
+           c.industryValueScale * base.raisedTo(country.industry.labourExponent) +
+           c.resourceValueScale * base.raisedTo(country.resourceLabourExponent);
+  });
 }
 
 void prepareEducation(InvestmentContext& c) {

@@ -22,8 +22,15 @@ GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExpo
 }
 
 double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice) {
+  PriceSearchPowers none;
+  return optimalSectorOutputAt(factors, resourcePrice, none);
+}
+
+double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice,
+                             PriceSearchPowers& kept) {
   return factors.capacity *
-         Power(factors.resourceExponent / resourcePrice, factors.resourcePriceExponent) *
+         keptPower(kept, factors.resourceExponent / resourcePrice,
+                   factors.resourcePriceExponent) *
          factors.labour * factors.ownPrice;
 }
 
@@ -77,7 +84,13 @@ ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourEx
 }
 
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price) {
-  return factors.fixed * Power(price, factors.priceExponent);
+  PriceSearchPowers none;
+  return optimalResourceSupplyAt(factors, price, none);
+}
+
+double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price,
+                               PriceSearchPowers& kept) {
+  return factors.fixed * keptPower(kept, price, factors.priceExponent);
 }
 
 double optimalResourceSupply(double humanCapital, double labourExponent,

@@ -40,6 +40,12 @@ GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExpo
 // optimalSectorOutput at `resourcePrice`, bit for bit.
 double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice);
 
+// The powers of a trial price that the countries of one price search share
+// when their exponents are the same.
+using PriceSearchPowers = RecentPowers<4>;
+double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice,
+                             PriceSearchPowers& kept);
+
 // The same for a resource sector, whose output depends on its price only
 // through one factor.
 struct ResourceSupplyFactors {
@@ -53,6 +59,8 @@ ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourEx
                                             double experienceExponent, double experience);
 // optimalResourceSupply at `price`, bit for bit.
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price);
+double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price,
+                               PriceSearchPowers& kept);
 
 // The factors of a resource sector's optimal output that do not depend on
 // its reserve, for a search over the reserve; f = 1 / (1 - alpha).

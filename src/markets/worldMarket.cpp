@@ -69,8 +69,8 @@ ResourceMarketFactors resourceMarketFactors(const CountryRecord& country, double
 // Value of the resource good a goods sector would buy at trial price
 // `resourcePrice`, producing at its profit-maximising output.
 double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& factors,
-                          double resourcePrice, double price) {
-  return price * sector.resourceExponent * optimalSectorOutputAt(factors, resourcePrice);
+                          double resourcePrice, double price, PriceSearchPowers& kept) {
+  return price * sector.resourceExponent * optimalSectorOutputAt(factors, resourcePrice, kept);
 }
 
 }  // namespace
@@ -110,13 +110,15 @@ void adjustWorldPrices(const Countries& countries, double serviceSupply,
   for (int pass = 1; pass <= 6; ++pass) {
     double supply = 0;
     double demandValue = 0;
+    // Countries with the same exponents share the powers of the trial price.
+    PriceSearchPowers supplyPowers, demandPowers;
     for (int c = 1; c <= countryCount; ++c) {
       const CountryRecord& country = countries[c];
-      supply += optimalResourceSupplyAt(factors[c].supply, trialPrice);
-      demandValue +=
-          resourceInputValue(country.industry, factors[c].industry, trialPrice,
-                             industryPrice) +
-          resourceInputValue(country.service, factors[c].service, trialPrice, servicePrice);
+      supply += optimalResourceSupplyAt(factors[c].supply, trialPrice, supplyPowers);
+      demandValue += resourceInputValue(country.industry, factors[c].industry, trialPrice,
+                                        industryPrice, demandPowers) +
+                     resourceInputValue(country.service, factors[c].service, trialPrice,
+                                        servicePrice, demandPowers);
     }
     if (supply > 0) {
       resourcePrice = demandValue / supply;

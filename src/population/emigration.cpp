@@ -22,10 +22,10 @@ double computeEmigrationRate(double x, ReportFile& migrantsFile) {
 void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
                           double elderlyShare, const ByCountry& skillLevel,
                           int countryIndex) {
+  // The same for every origin (the loop always runs, so this is its first use).
+  const double homeFactor = Power(crowding, 0.2) * (1 - Power(elderlyShare, 0.25));
   for (int origin = 1; origin <= countryCount; ++origin) {
-    entryBarrier[origin] =
-        (Power(crowding, 0.2) * (1 - Power(elderlyShare, 0.25))) *
-        Power(skillLevel[countryIndex] / skillLevel[origin], 1.5);
+    entryBarrier[origin] = homeFactor * Power(skillLevel[countryIndex] / skillLevel[origin], 1.5);
   }
 }
 
