@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/caseName.h"
+
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -130,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     Variants, Cuts,
     testing::Values(CutCase{"exploration cut", 60.89, 450, false},
                     CutCase{"research cut", 10, 2000, true},
-                    CutCase{"exploration and research cut", 60.89, 3000, true}));
+                    CutCase{"exploration and research cut", 60.89, 3000, true}),
+    NameFromWhat());
 
 TEST_F(Allocation, NoSavingsAllocateNothing) {
   country.savings = 0;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/caseName.h"
+
 #include <cmath>
 
 #include "investment/consumptionAndSavings.h"
@@ -50,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
         ShareCase{"half the leader's income adds 0.071 ln 2", 20, 20, 10,
                   0.071 * std::log(2) + 0.34 + 0.7 * 0.2 + 0.1 * 2.1},
         ShareCase{"many children and elderly are cut to leave education", 50, 60, 30,
-                  0.95}));
+                  0.95}),
+    NameFromWhat());
 
 TEST(FdiConsumptionShare, IsHalfUpToYearNineAndTheShareFromYearTen) {
   CountryRecord c = country(20, 20, 10);

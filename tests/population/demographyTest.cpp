@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "model/year.h"
+#include "support/caseName.h"
 
 namespace {
 
@@ -81,7 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                     DeathBand{65, 69, &CountryRecord::mortality65to69},
                     DeathBand{70, 74, &CountryRecord::mortality70to74},
                     DeathBand{75, 79, &CountryRecord::mortality75to79},
-                    DeathBand{80, 80, &CountryRecord::mortality80plus}));
+                    DeathBand{80, 80, &CountryRecord::mortality80plus}),
+    [](const testing::TestParamInfo<DeathBand>& band) {
+      return "Ages" + std::to_string(band.param.first) + "To" + std::to_string(band.param.last);
+    });
 
 // Two persons at a single age are one woman; the rates 1..5 of the five
 // bands then show which band's rate her age takes.

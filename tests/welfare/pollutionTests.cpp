@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/caseName.h"
+
 #include <cmath>
 
 #include "welfare/pollution.h"
@@ -39,9 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
                   (1.155 + 2.568) / 2, (0.718 + 0.785) / 2},
         ClassCase{"just below the rich laggard is nearly high", richLaggard - 1e-12,
                   2.568, 0.785}),
-    [](const testing::TestParamInfo<ClassCase>& param) {
-      return std::to_string(param.index);
-    });
+    NameFromWhat());
 
 TEST(Emissions, IndustryOutputAddsItsOwnPart) {
   const double without = pollutionEmissions(0, 500, 100, 20, richLaggard, middle);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/power.h"
+#include "support/caseName.h"
 #include "welfare/welfare.h"
 
 namespace {
@@ -57,7 +58,12 @@ INSTANTIATE_TEST_SUITE_P(Qualities, ConsumptionEquivalent,
                                          EquivalentCase{300, 100},
                                          EquivalentCase{100, 999.5},
                                          EquivalentCase{999.5, 1003},
-                                         EquivalentCase{100, 1500}));
+                                         EquivalentCase{100, 1500}),
+                         [](const testing::TestParamInfo<EquivalentCase>& pollution) {
+                           char name[64];
+                           std::snprintf(name, sizeof name, "pollution %g to %g", pollution.param.p0, pollution.param.p1);
+                           return caseName(name);
+                         });
 
 TEST(ConsumptionEquivalentEqualPollution, IsZero) {
   const double base = std::pow(0.75, 1.0 / 40);
