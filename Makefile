@@ -3,6 +3,8 @@
 
 BUILD      ?= build
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
+# No "Entering directory" lines from the builds run by the targets.
+MAKEFLAGS  += --no-print-directory
 EXAMPLE    ?= examples/baseline
 RUN_DIR    ?= run
 BENCH_REPETITIONS ?= 7
@@ -59,13 +61,14 @@ test: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-run: worldsim
+run: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target worldsim worldsim-report -j $(JOBS)
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
 	@cp $(EXAMPLE)/input.txt $(EXAMPLE)/inpop.txt $(RUN_DIR)/
 	@cd $(RUN_DIR) && ../$(BUILD)/worldsim > console.txt; status=$$?; \
-	  tail -n 3 console.txt; \
-	  if [ $$status -eq 0 ]; then echo "The reports are in $(RUN_DIR)/ (console output in $(RUN_DIR)/console.txt)."; \
-	  else echo "The run stopped with exit code $$status; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
+	  ../$(BUILD)/worldsim-report summary . 2>&1; \
+	  if [ $$status -eq 0 ]; then echo "Exit status 0. The reports are in $(RUN_DIR)/ (console output in $(RUN_DIR)/console.txt)."; \
+	  else echo "Exit status $$status: the run stopped; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
 
 bench: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls -j $(JOBS) \
@@ -76,7 +79,6 @@ bench: tools $(BUILD)/CMakeCache.txt
 
 plots: run
 	@command -v gnuplot >/dev/null 2>&1 || { echo "gnuplot is missing: install the Debian package 'gnuplot-nox' (sudo apt-get install gnuplot-nox)"; exit 1; }
-	@cmake --build $(BUILD) --target worldsim-report -j $(JOBS)
 	@$(BUILD)/worldsim-report csv $(RUN_DIR)
 	@$(BUILD)/worldsim-report plot $(RUN_DIR)
 

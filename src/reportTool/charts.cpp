@@ -9,11 +9,12 @@
 #include <limits>
 #include <map>
 #include <span>
+#include <sstream>
 #include <stdexcept>
 
 #include "model/countryRecord.h"
+#include "reportTool/chartUnits.h"
 #include "reportTool/gnuplotRunner.h"
-#include "reportTool/reportReader.h"
 #include "reportTool/stagedDirectory.h"
 
 namespace fs = std::filesystem;
@@ -33,34 +34,36 @@ Row missingRow() {
 }
 
 struct RunData {
-  std::string label;  // the directory as given, for the legend
-  std::vector<ReportValues> reports;
+  std::string label;  // the directory as given, with the run's status when it stopped
+  Run run;
 };
 
-// One colour per country throughout, element 0 for world values.
-constexpr std::string_view countryColours[] = {"#000000", "#1f4e9c", "#56a0d8", "#2e8b3a", "#a4c639",
-                                               "#7b4fa0", "#d62728", "#f28e1c"};
-constexpr std::string_view goodsColours[] = {"#8c564b", "#e377c2", "#17a2b8"};  // resource, service, industry
+// The Okabe-Ito palette, safe for colour-blind readers, one colour per
+// country throughout (element 0, grey, for world values), and a point shape
+// per country that tells the countries apart in print.
+constexpr std::string_view countryColours[] = {"#999999", "#0072B2", "#56B4E9", "#009E73",
+                                               "#E69F00", "#CC79A7", "#D55E00", "#000000"};
+constexpr int countryPoints[] = {1, 5, 4, 7, 6, 9, 8, 13};
+// resource, service, industry
+constexpr std::string_view goodsColours[] = {"#D55E00", "#0072B2", "#009E73"};
+constexpr int goodsPoints[] = {9, 5, 7};
 constexpr std::string_view runLegendColour = "#404040";
 
 // Solid for the first run, then dashed patterns.
 int dashTypeOf(size_t run) { return run == 0 ? 1 : static_cast<int>((run - 1) % 4) + 2; }
 
-const ReportValues& reportOf(const RunData& run, std::string_view fileName) {
-  for (const ReportValues& report : run.reports) {
-    if (report.layout->fileName == fileName) {
-      return report;
-    }
-  }
-  throw std::logic_error("no layout for " + std::string(fileName));
+std::string number(double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.12g", value);
+  return buffer;
 }
 
 Series seriesOf(const RunData& run, std::string_view fileName, std::string_view variable, double factor = 1) {
   Series series;
-  for (const ReportValue& value : reportOf(run, fileName).values) {
+  for (const ReportValue& value : reportOf(run.run, fileName).values) {
     if (value.variable == variable) {
       auto [row, added] = series.try_emplace(value.year, missingRow());
-      row->second[value.country] = value.value * factor;
+      row->second[static_cast<size_t>(value.country)] = value.value * factor;
     }
   }
   return series;
@@ -71,7 +74,7 @@ Series seriesOf(const RunData& run, std::string_view fileName, std::string_view 
 Series migrationTotals(const RunData& run, bool byDestination) {
   Series series;
   constexpr std::string_view prefix = "flowTo.";
-  for (const ReportValue& value : reportOf(run, "migrants.txt").values) {
+  for (const ReportValue& value : reportOf(run.run, "migrants.txt").values) {
     if (!value.variable.starts_with(prefix)) {
       continue;
     }
@@ -82,7 +85,7 @@ Series migrationTotals(const RunData& run, bool byDestination) {
       }
     }
     auto [row, added] = series.try_emplace(value.year, missingRow());
-    double& total = row->second[byDestination ? destination : value.country];
+    double& total = row->second[static_cast<size_t>(byDestination ? destination : value.country)];
     total = (std::isnan(total) ? 0 : total) + (byDestination ? 0.25 * value.value : value.value);
   }
   return series;
@@ -101,26 +104,49 @@ Series emigrationRates(const RunData& run) {
   return series;
 }
 
-// Shares (%) of the four age groups in the population of the first or the
-// last year; x positions 0..3.
-Series ageShares(const RunData& run, bool lastYear, int& year) {
-  Series population = seriesOf(run, "pop_data.txt", "population");
-  Series ages;
-  if (population.empty()) {
-    year = 0;
-    return ages;
-  }
-  year = lastYear ? population.rbegin()->first : population.begin()->first;
-  const Row& total = population.at(year);
-  constexpr std::string_view groups[] = {"pop0to5", "pop6to17", "pop18to64", "pop65plus"};
-  for (int g = 0; g < 4; ++g) {
-    Row shares = seriesOf(run, "pop_data.txt", groups[g]).at(year);
-    for (int c = 1; c <= countryCount; ++c) {
-      shares[c] = shares[c] / total[c] * 100;
+// The mean over the `width` years centred on each year (fewer at the ends).
+Series movingMean(const Series& series, int width) {
+  Series result;
+  for (const auto& [year, row] : series) {
+    Row mean = missingRow();
+    for (size_t c = 0; c < mean.size(); ++c) {
+      double sum = 0;
+      int count = 0;
+      for (auto at = series.lower_bound(year - width / 2); at != series.end() && at->first <= year + width / 2;
+           ++at) {
+        if (std::isfinite(at->second[c])) {
+          sum += at->second[c];
+          ++count;
+        }
+      }
+      if (count > 0) {
+        mean[c] = sum / count;
+      }
     }
-    ages[g] = shares;
+    result[year] = mean;
   }
-  return ages;
+  return result;
+}
+
+// 100 * run / base, or with `difference` run - base, where both have a value.
+Series relativeTo(const Series& base, const Series& run, bool difference) {
+  Series result;
+  for (const auto& [year, row] : run) {
+    auto found = base.find(year);
+    if (found == base.end()) {
+      continue;
+    }
+    Row relative = missingRow();
+    for (size_t c = 0; c < row.size(); ++c) {
+      double b = found->second[c];
+      double v = row[c];
+      if (std::isfinite(b) && std::isfinite(v) && (difference || b != 0)) {
+        relative[c] = difference ? v - b : 100 * v / b;
+      }
+    }
+    result[year] = relative;
+  }
+  return result;
 }
 
 // Whether the country's (0: the world's) values can be drawn at all.
@@ -140,38 +166,37 @@ struct ChartScript {
   fs::path directory;
   std::string text;
   std::vector<std::string> outputs;
-  std::string titleSuffix;              // names the run when there is only one
   std::vector<std::string> runLabels;
+  std::array<std::string, countryCount + 1> countryNames;  // for legends, valid UTF-8
+  std::string titleSuffix;  // the status of a single run that stopped
 };
+
+void writeDataFile(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) {
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
+  }
+}
 
 // Writes the series as a data file: column 1 the year (or x position),
 // column 2 the world value, column 2 + c country c; returns its name.
 std::string dataFileFor(ChartScript& script, size_t run, const std::string& stem, const Series& series) {
   std::string name = "data/r" + std::to_string(run + 1) + "_" + stem + ".dat";
-  fs::path file = script.directory / name;
-  std::ofstream out(file, std::ios::binary);
-  out << "# x world";
+  std::string text = "# x world";
   for (int c = 1; c <= countryCount; ++c) {
-    out << ' ' << reportCountryNames[c];
+    text.append(" ").append(reportCountryNames[c]);
   }
-  out << '\n';
+  text += '\n';
   for (const auto& [x, row] : series) {
-    out << x;
+    text += std::to_string(x);
     for (double v : row) {
-      char buffer[32];
-      if (std::isnan(v)) {
-        std::snprintf(buffer, sizeof buffer, " NaN");
-      } else {
-        std::snprintf(buffer, sizeof buffer, " %.12g", v);
-      }
-      out << buffer;
+      text.append(" ").append(std::isnan(v) ? "NaN" : number(v));
     }
-    out << '\n';
+    text += '\n';
   }
-  out.close();
-  if (!out) {
-    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
-  }
+  writeDataFile(script.directory / name, text);
   return name;
 }
 
@@ -180,7 +205,7 @@ struct Panel {
   std::string xlabel;
   std::string ylabel;
   bool logScale = false;
-  bool categories = false;         // the four age groups on the x axis
+  std::string setup;               // gnuplot settings of this panel only, undone by the next
   std::vector<std::string> lines;  // plot items, without legend titles
 };
 
@@ -193,23 +218,43 @@ Panel makePanel(std::string title, std::string ylabel, bool logScale = false, st
   return panel;
 }
 
-// The legend of a chart: one entry per country (or good) drawn in any of
-// its panels, in country order, then the runs when there are several.
-struct Legend {
-  std::array<bool, countryCount + 1> countries{};
-  std::vector<std::pair<std::string_view, std::string>> others;  // colour, title
-  bool points = false;
-};
+std::string withUnit(std::string_view quantity, std::string_view unit, bool logScale = false) {
+  std::string label(quantity);
+  label.append(" (").append(unit).append(logScale ? ", log scale)" : ")");
+  return label;
+}
 
+// The legend of a chart: one entry per country (or other item) drawn in any
+// of its panels, in country order, then the runs when there are several.
 struct LineStyle {
   std::string_view colour;
   int dashType = 1;
-  bool points = false;
+  int pointType = 0;  // 0: no points
+  int pointInterval = 10;
+};
+
+struct LegendEntry {
+  LineStyle style;
+  std::string title;
+  std::string item;  // a plot item of its own (boxes) instead of a line
+};
+
+struct Legend {
+  std::array<bool, countryCount + 1> countries{};
+  int pointInterval = 10;
+  std::vector<LegendEntry> others;
+  bool runs = true;  // list the runs' line patterns when there are several
 };
 
 std::string styleText(const LineStyle& style) {
-  return std::string(style.points ? "with linespoints pt 7 ps 0.9" : "with lines") + " lw 2 lc rgb " +
-         gnuplotString(style.colour) + " dt " + std::to_string(style.dashType);
+  std::string text = style.pointType > 0 ? "with linespoints pt " + std::to_string(style.pointType) +
+                                               " ps 1.1 pi " + std::to_string(style.pointInterval)
+                                         : std::string("with lines");
+  return text + " lw 2 lc rgb " + gnuplotString(style.colour) + " dt " + std::to_string(style.dashType);
+}
+
+LineStyle countryStyle(int country, size_t run, int pointInterval) {
+  return {countryColours[country], dashTypeOf(run), countryPoints[country], pointInterval};
 }
 
 std::string plotItem(const std::string& file, int column, const LineStyle& style) {
@@ -217,70 +262,73 @@ std::string plotItem(const std::string& file, int column, const LineStyle& style
 }
 
 std::string legendItem(const LineStyle& style, const std::string& title) {
-  return "NaN " + styleText(style) + " title " + gnuplotString(title) + " noenhanced";
+  return "NaN " + styleText(style) + " title " + gnuplotString(title);
 }
 
 // Lines of `countries` for each run's series.
 void addCountryLines(ChartScript& script, Panel& panel, Legend& legend, const std::string& stem,
-                     const std::vector<Series>& perRun, std::span<const int> countries) {
+                     const std::vector<Series>& perRun, std::span<const int> countries, size_t firstRun = 0) {
   std::vector<std::string> files;
   for (size_t r = 0; r < perRun.size(); ++r) {
-    files.push_back(dataFileFor(script, r, stem, perRun[r]));
+    files.push_back(dataFileFor(script, r + firstRun, stem, perRun[r]));
   }
   for (int c : countries) {
     for (size_t r = 0; r < perRun.size(); ++r) {
       if (!hasData(perRun[r], c, panel.logScale)) {
         continue;
       }
-      panel.lines.push_back(plotItem(files[r], c + 2, LineStyle{countryColours[c], dashTypeOf(r), legend.points}));
+      panel.lines.push_back(plotItem(files[r], c + 2, countryStyle(c, r + firstRun, legend.pointInterval)));
       legend.countries[static_cast<size_t>(c)] = true;
     }
   }
 }
 
-std::vector<std::string> legendItems(const Legend& legend, const std::vector<std::string>& runLabels) {
+std::vector<std::string> legendItems(const Legend& legend, const ChartScript& script) {
   std::vector<std::string> items;
   for (int c = 1; c <= countryCount; ++c) {
     if (legend.countries[static_cast<size_t>(c)]) {
-      items.push_back(legendItem(LineStyle{countryColours[c], 1, legend.points}, std::string(reportCountryNames[c])));
+      items.push_back(legendItem(countryStyle(c, 0, legend.pointInterval), script.countryNames[c]));
     }
   }
-  for (const auto& [colour, title] : legend.others) {
-    items.push_back(legendItem(LineStyle{colour, 1, legend.points}, title));
+  for (const LegendEntry& entry : legend.others) {
+    items.push_back(entry.item.empty() ? legendItem(entry.style, entry.title)
+                                       : entry.item + " title " + gnuplotString(entry.title));
   }
-  if (runLabels.size() > 1) {
-    for (size_t r = 0; r < runLabels.size(); ++r) {
-      items.push_back(legendItem(LineStyle{runLegendColour, dashTypeOf(r), false}, runLabels[r]));
+  if (legend.runs && script.runLabels.size() > 1) {
+    for (size_t r = 0; r < script.runLabels.size(); ++r) {
+      items.push_back(legendItem(LineStyle{runLegendColour, dashTypeOf(r)}, script.runLabels[r]));
     }
   }
   return items;
 }
 
 constexpr std::string_view keyPlacement =
-    "set key at screen 0.845, screen 0.88 left top vertical Left reverse samplen 3 spacing 1.3\n";
+    "set key at screen 0.845, screen 0.88 left top vertical Left reverse samplen 4 spacing 1.3 noenhanced\n";
+
+// Settings a panel may change, back to those every panel starts from.
+constexpr std::string_view panelDefaults =
+    "unset logscale\nunset colorbox\nset grid\nset autoscale\nset xtics autofreq\nset ytics autofreq\n"
+    "set border\nunset label\nunset arrow\nset offsets 0, 0, 0, 0\nunset xzeroaxis\nset style fill empty\n"
+    "set format x '% h'\nset format y '% h'\n";
 
 void emitPanel(std::string& text, const Panel& panel, const std::string& title,
                const std::vector<std::string>& legend) {
+  text += panelDefaults;
   text += "set title " + gnuplotString(title) + "\n";
   text += "set xlabel " + gnuplotString(panel.xlabel) + "\n";
   text += "set ylabel " + gnuplotString(panel.ylabel) + "\n";
-  text += "set grid\n";
-  text += panel.logScale ? "set logscale y\n" : "unset logscale y\n";
-  if (panel.categories) {
-    text += "set xrange [-0.3:3.3]\nset xtics ('0-5' 0, '6-17' 1, '18-64' 2, '65+' 3)\n";
+  text += "set autoscale xfix\n";
+  if (panel.logScale) {
+    text += "set logscale y\n";
   } else {
-    text += "set autoscale x\nset autoscale xfix\nset xtics autofreq\n";
+    text += "set offsets 0, 0, graph 0.05, 0\n";  // room above the highest value
   }
-  // Room above the highest value, which would otherwise lie on the border.
-  text += panel.logScale ? "set autoscale y\nset offsets 0, 0, 0, 0\n"
-                         : "set autoscale y\nset offsets 0, 0, graph 0.05, 0\n";
+  text += panel.setup;
   text += legend.empty() ? "unset key\n" : std::string(keyPlacement);
   std::vector<std::string> items = panel.lines;
   if (items.empty()) {
-    text += "set yrange [0:1]\nunset logscale y\nset label 1 'no data' at graph 0.5, graph 0.5 center\n";
-    if (!panel.categories) {
-      text += "set xrange [1:102]\n";
-    }
+    text += "set xrange [1:" + std::to_string(finalYear) +
+            "]\nset yrange [0:1]\nunset logscale y\nset label 1 'no data' at graph 0.5, graph 0.5 center\n";
     items.push_back("NaN notitle");
   }
   items.insert(items.end(), legend.begin(), legend.end());
@@ -288,13 +336,13 @@ void emitPanel(std::string& text, const Panel& panel, const std::string& title,
   for (size_t i = 0; i < items.size(); ++i) {
     text += (i == 0 ? "" : ", \\\n     ") + items[i];
   }
-  text += "\nunset label 1\n";
+  text += "\n";
 }
 
 void addChart(ChartScript& script, const std::string& name, const std::string& title, int rows, int columns,
               int width, int height, const std::vector<Panel>& panels, const Legend& legend) {
   std::string chartTitle = title + script.titleSuffix;
-  std::vector<std::string> legendText = legendItems(legend, script.runLabels);
+  std::vector<std::string> legendText = legendItems(legend, script);
   struct Terminal {
     const char* extension;
     const char* definition;
@@ -323,8 +371,9 @@ void addChart(ChartScript& script, const std::string& name, const std::string& t
       }
       // The legend gets a plot of its own in the right-hand column, as tall
       // as the chart: a panel would limit it to the panel's height.
-      text += "unset title\nunset xlabel\nunset ylabel\nunset border\nunset xtics\nunset ytics\n"
-              "unset grid\nunset logscale y\nset offsets 0, 0, 0, 0\n"
+      text += std::string(panelDefaults) +
+              "unset title\nunset xlabel\nunset ylabel\nunset border\nunset xtics\nunset ytics\n"
+              "unset grid\n"
               "set lmargin at screen 0.83\nset rmargin at screen 0.99\n"
               "set bmargin at screen 0.08\nset tmargin at screen 0.9\n"
               "set xrange [0:1]\nset yrange [0:1]\n" +
@@ -346,7 +395,201 @@ std::vector<Series> forEachRun(const std::vector<RunData>& runs, auto series) {
   return result;
 }
 
+// Population pyramids: for each country the shares of its age groups per
+// year of age, the first year to the left, the last to the right; further
+// runs' last year as outlines.
+struct AgeGroup {
+  std::string_view variable;
+  double from;
+  double to;  // drawn up to this age
+  std::string_view label;
+};
+constexpr AgeGroup ageGroups[] = {
+    {"pop0to5", 0, 6, "0-5"}, {"pop6to17", 6, 18, "6-17"}, {"pop18to64", 18, 65, "18-64"}, {"pop65plus", 65, 90, "65+"}};
+
+// Rows of one country's pyramid: age from, age to, % per year of age in
+// the first year and in the last year; empty when the run has no year.
+std::string pyramidData(const RunData& run, int country, int& firstYear, int& lastYear) {
+  Series population = seriesOf(run, "pop_data.txt", "population");
+  if (population.empty()) {
+    return "";
+  }
+  firstYear = population.begin()->first;
+  lastYear = population.rbegin()->first;
+  std::string text;
+  auto c = static_cast<size_t>(country);
+  for (const AgeGroup& group : ageGroups) {
+    Series counts = seriesOf(run, "pop_data.txt", group.variable);
+    double span = group.to - group.from;
+    double first = counts.at(firstYear)[c] / population.at(firstYear)[c] * 100 / span;
+    double last = counts.at(lastYear)[c] / population.at(lastYear)[c] * 100 / span;
+    text += number(group.from) + " " + number(group.to) + " " + (std::isfinite(first) ? number(first) : "NaN") +
+            " " + (std::isfinite(last) ? number(last) : "NaN") + "\n";
+  }
+  return text;
+}
+
+void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
+  constexpr std::string_view firstColour = "#56B4E9";
+  constexpr std::string_view lastColour = "#D55E00";
+  std::vector<Panel> panels;
+  int firstYear = 0;
+  int lastYear = 0;
+  std::string ytics = "set ytics (";
+  for (const AgeGroup& group : ageGroups) {
+    ytics += gnuplotString(group.label) + " " + number((group.from + group.to) / 2) +
+             (&group == &ageGroups[std::size(ageGroups) - 1] ? ")\n" : ", ");
+  }
+  for (int c : reportLayout::allCountries) {
+    Panel panel = makePanel(script.countryNames[c], "age (years)", false,
+                            "% of the population per year of age (65+ spread over 65-89)");
+    panel.setup = ytics + "set yrange [0:90]\nset offsets 0, 0, 0, 0\n"
+                          "set style fill solid 0.85 border rgb '#404040'\n"
+                          "set arrow from 0, graph 0 to 0, graph 1 nohead lc rgb '#404040'\n";
+    double widest = 0;
+    for (size_t r = 0; r < runs.size(); ++r) {
+      int runFirst = 0;
+      int runLast = 0;
+      std::string data = pyramidData(runs[r], c, runFirst, runLast);
+      if (data.empty()) {
+        continue;
+      }
+      if (r == 0) {
+        firstYear = runFirst;
+        lastYear = runLast;
+      }
+      std::string name = "data/r" + std::to_string(r + 1) + "_pyramid_" + std::string(reportCountryNames[c]) + ".dat";
+      writeDataFile(script.directory / name, data);
+      std::string file = gnuplotString(name);
+      if (r == 0) {
+        panel.lines.push_back(file + " using (-$3/2):(($1+$2)/2):(-$3):(0):1:2 with boxxyerror lc rgb " +
+                              gnuplotString(firstColour) + " notitle");
+        panel.lines.push_back(file + " using ($4/2):(($1+$2)/2):(0):4:1:2 with boxxyerror lc rgb " +
+                              gnuplotString(lastColour) + " notitle");
+      } else {
+        panel.lines.push_back(file + " using ($4/2):(($1+$2)/2):(0):4:1:2 with boxxyerror fs empty border lc rgb " +
+                              gnuplotString(runLegendColour) + " lw 2 dt " + std::to_string(dashTypeOf(r)) +
+                              " notitle");
+      }
+      std::istringstream rows(data);
+      double from = 0, to = 0, first = 0, last = 0;
+      while (rows >> from >> to >> first >> last) {
+        widest = std::fmax(widest, std::fmax(std::isfinite(first) ? first : 0, std::isfinite(last) ? last : 0));
+      }
+    }
+    if (widest > 0) {
+      // Both sides count from 0: the tics carry no minus sign.
+      double step = widest > 2 ? 1 : widest > 1 ? 0.5 : widest > 0.4 ? 0.2 : 0.1;
+      panel.setup += "set xrange [-" + number(widest * 1.1) + ":" + number(widest * 1.1) + "]\nset xtics (";
+      for (double tic = -std::floor(widest / step) * step; tic <= widest + 1e-9; tic += step) {
+        double shown = std::round(tic / step) * step;
+        char label[32];
+        std::snprintf(label, sizeof label, step < 1 ? "%.1f" : "%.0f", std::fabs(shown));
+        panel.setup += gnuplotString(label) + " " + number(shown) + (tic + step <= widest + 1e-9 ? ", " : ")\n");
+      }
+    }
+    panels.push_back(panel);
+  }
+  Legend legend;
+  legend.countries.fill(false);
+  legend.others.push_back({{}, "year " + std::to_string(firstYear) + " (left)",
+                           "NaN with boxes fs solid 0.85 lc rgb " + gnuplotString(firstColour)});
+  legend.others.push_back({{}, "year " + std::to_string(lastYear) + " (right)",
+                           "NaN with boxes fs solid 0.85 lc rgb " + gnuplotString(lastColour)});
+  for (size_t r = 1; r < runs.size(); ++r) {
+    legend.others.push_back({{}, script.runLabels[r] + ", last year",
+                             "NaN with boxes fs empty border lc rgb " + gnuplotString(runLegendColour) +
+                                 " lw 2 dt " + std::to_string(dashTypeOf(r))});
+  }
+  legend.runs = false;
+  addChart(script, "populationPyramids", "Population by age in the first and the last year", 4, 2, 1400, 1500,
+           panels, legend);
+}
+
+// Unemployment: a heat map of the first run (a row a country, a column a
+// year) and the 9-year moving mean of every run.
+void addUnemployment(ChartScript& script, const std::vector<RunData>& runs) {
+  std::vector<Series> rates =
+      forEachRun(runs, [](const RunData& run) { return seriesOf(run, "prices.txt", "unemploymentRate", 100); });
+  Panel map = makePanel(runs.size() > 1 ? "each year, " + script.runLabels[0] : "each year", "");
+  std::string cells;
+  double highest = 0;
+  for (const auto& [year, row] : rates[0]) {
+    for (int c = 1; c <= countryCount; ++c) {
+      double v = row[static_cast<size_t>(c)];
+      cells += std::to_string(year) + " " + std::to_string(c) + " " + (std::isfinite(v) ? number(v) : "NaN") + "\n";
+      highest = std::isfinite(v) ? std::fmax(highest, v) : highest;
+    }
+    cells += "\n";
+  }
+  writeDataFile(script.directory / "data/r1_unemploymentMap.dat", cells);
+  map.setup = "set yrange [7.5:0.5]\nset ytics (";
+  for (int c = 1; c <= countryCount; ++c) {
+    map.setup += gnuplotString(script.countryNames[c]) + " " + std::to_string(c) + (c < countryCount ? ", " : ")\n");
+  }
+  // The colour bar goes below the legend, about 0.02 of the height an entry.
+  size_t entries = static_cast<size_t>(countryCount) + (runs.size() > 1 ? runs.size() : 0);
+  double barTop = std::fmin(0.68, 0.84 - 0.022 * static_cast<double>(entries));
+  map.setup += "unset grid\nset offsets 0, 0, 0, 0\nset colorbox user origin screen 0.85, screen " +
+               number(barTop - 0.2) + " size screen 0.02, screen 0.2\nset cblabel '% of the labour force'\nset cbrange [0:" +
+               number(highest > 0 ? highest : 1) +
+               "]\nset palette defined (0 '#FFFFFF', 1 '#F0E442', 2 '#E69F00', 3 '#D55E00', 4 '#000000')\n"
+               "set xrange [0.5:" + std::to_string(rates[0].empty() ? finalYear : rates[0].rbegin()->first) + ".5]\n";
+  if (!rates[0].empty()) {
+    map.lines.push_back("'data/r1_unemploymentMap.dat' using 1:2:3 with image notitle");
+  }
+  Legend legend;
+  Panel trend = makePanel("9-year moving mean", "% of the labour force");
+  std::vector<Series> means;
+  for (const Series& series : rates) {
+    means.push_back(movingMean(series, 9));
+  }
+  addCountryLines(script, trend, legend, "unemploymentMean", means, reportLayout::allCountries);
+  // The colour bar takes the upper part of the legend column.
+  addChart(script, "unemployment", "Unemployment rate by country", 2, 1, 1400, 1100, {map, trend}, legend);
+}
+
+// Charts of each further run against the first: ratios in % of the first
+// run, unemployment as a difference in percentage points.
+void addComparison(ChartScript& script, const std::vector<RunData>& runs) {
+  struct Compared {
+    std::string_view file;
+    std::string_view variable;
+    double factor;
+    bool difference;
+    std::string title;
+    std::string ylabel;
+  };
+  const Compared compared[] = {
+      {"gdp.txt", "gdpPerHead", 1, false, "GDP per head", "% of the first run"},
+      {"pop_data.txt", "population", 1, false, "population", "% of the first run"},
+      {"welfare.txt", "welfare", 1, false, "welfare index", "% of the first run"},
+      {"prices.txt", "unemploymentRate", 100, true, "unemployment rate (9-year moving mean)",
+       "percentage points minus the first run"},
+  };
+  Legend legend;
+  std::vector<Panel> panels;
+  for (const Compared& item : compared) {
+    Panel panel = makePanel(item.title, item.ylabel);
+    Series base = seriesOf(runs[0], item.file, item.variable, item.factor);
+    std::vector<Series> relative;
+    for (size_t r = 1; r < runs.size(); ++r) {
+      Series series = seriesOf(runs[r], item.file, item.variable, item.factor);
+      relative.push_back(item.difference ? relativeTo(movingMean(base, 9), movingMean(series, 9), true)
+                                         : relativeTo(base, series, false));
+    }
+    panel.setup = std::string("set arrow from graph 0, first ") + (item.difference ? "0" : "100") +
+                  " to graph 1, first " + (item.difference ? "0" : "100") + " nohead lc rgb '#404040' lw 1\n";
+    addCountryLines(script, panel, legend, "compare_" + std::string(item.variable), relative,
+                    reportLayout::allCountries, 1);
+    panels.push_back(panel);
+  }
+  addChart(script, "comparison", "Each run against the first (" + script.runLabels[0] + ")", 2, 2, 1500, 1100,
+           panels, legend);
+}
+
 void buildCharts(ChartScript& script, const std::vector<RunData>& runs) {
+  using namespace chartUnits;
   std::span<const int> all = reportLayout::allCountries;
   std::span<const int> origins = reportLayout::migrationOrigins;
   std::span<const int> poor = reportLayout::poorCountries;
@@ -356,81 +599,43 @@ void buildCharts(ChartScript& script, const std::vector<RunData>& runs) {
 
   {
     Legend legend;
-    Panel panel = makePanel("", "real GDP per head (output at base prices per person, log scale)", true);
+    Panel panel = makePanel("", withUnit("real GDP per head", gdpPerHead, true), true);
     addCountryLines(script, panel, legend, "gdpPerHead", variable("gdp.txt", "gdpPerHead"), all);
     addChart(script, "gdpPerHead", "GDP per head by country", 1, 1, 1280, 800, {panel}, legend);
   }
   {
     Legend legend;
-    Panel panel = makePanel("", "population (persons, in the units of inpop.txt)");
+    Panel panel = makePanel("", withUnit("population", population));
     addCountryLines(script, panel, legend, "population", variable("pop_data.txt", "population"), all);
     addChart(script, "population", "Population by country", 1, 1, 1280, 800, {panel}, legend);
   }
-  {
-    int firstYear = 0;
-    int lastYear = 0;
-    std::vector<Series> first;
-    std::vector<Series> last;
-    for (size_t r = 0; r < runs.size(); ++r) {
-      int year = 0;
-      first.push_back(ageShares(runs[r], false, year));
-      if (r == 0) {
-        firstYear = year;
-      }
-      last.push_back(ageShares(runs[r], true, year));
-      if (r == 0) {
-        lastYear = year;
-      }
-    }
-    Legend legend;
-    legend.points = true;
-    Panel early = makePanel("first year (year " + std::to_string(firstYear) + ")",
-                            "share of the country's population (%)", false, "age group (years)");
-    early.categories = true;
-    Panel late = early;
-    late.title = "last year (year " + std::to_string(lastYear) + ")";
-    addCountryLines(script, early, legend, "ageFirst", first, all);
-    addCountryLines(script, late, legend, "ageLast", last, all);
-    addChart(script, "ageStructure", "Age structure of the population in the first and the last year", 1, 2,
-             1500, 800, {early, late}, legend);
-  }
+  addPyramids(script, runs);
   {
     Legend legend;
-    Panel panel = makePanel("", "world price (per unit of the good)");
+    Panel panel = makePanel("", withUnit("world price", price));
     constexpr std::string_view prices[] = {"resourcePrice", "servicePrice", "industryPrice"};
-    constexpr std::string_view goods[] = {"resource", "service", "industry"};
+    constexpr std::string_view goods[] = {"resource", "services", "industrial goods"};
     for (size_t g = 0; g < 3; ++g) {
-      legend.others.emplace_back(goodsColours[g], std::string(goods[g]));
+      LineStyle style{goodsColours[g], 1, goodsPoints[g]};
+      legend.others.push_back({style, std::string(goods[g]), ""});
       for (size_t r = 0; r < runs.size(); ++r) {
         Series series = seriesOf(runs[r], "sup_dmnd.txt", prices[g]);
         std::string file = dataFileFor(script, r, std::string(prices[g]), series);
         if (hasData(series, 0, false)) {
-          panel.lines.push_back(plotItem(file, 2, LineStyle{goodsColours[g], dashTypeOf(r)}));
+          style.dashType = dashTypeOf(r);
+          panel.lines.push_back(plotItem(file, 2, style));
         }
       }
     }
     addChart(script, "worldPrices", "World prices of the three goods", 1, 1, 1280, 800, {panel}, legend);
   }
-  {
-    // The rate jumps from year to year; seven lines on one panel would hide
-    // each other, so each country gets its own panel.
-    Legend legend;
-    std::vector<Series> rates = variable("prices.txt", "unemploymentRate", 100);
-    std::vector<Panel> panels;
-    for (int c : all) {
-      Panel panel = makePanel(std::string(reportCountryNames[c]), "% of the labour force");
-      addCountryLines(script, panel, legend, "unemployment_" + std::string(reportCountryNames[c]), rates,
-                      std::span<const int>(&reportLayout::allCountries[c - 1], 1));
-      panels.push_back(panel);
-    }
-    addChart(script, "unemployment", "Unemployment rate by country", 4, 2, 1500, 1300, panels, legend);
-  }
+  addUnemployment(script, runs);
   {
     Legend legend;
-    Panel service = makePanel("service capital", "units of capital (log scale)", true);
-    Panel industry = makePanel("industry capital", "units of capital (log scale)", true);
-    Panel resource = makePanel("resource capital", "units of capital (log scale)", true);
-    Panel human = makePanel("human capital per worker", "efficiency units per worker");
+    Panel service = makePanel("service capital", withUnit("capital", capital, true), true);
+    Panel industry = makePanel("industry capital", withUnit("capital", capital, true), true);
+    Panel resource = makePanel("resource capital", withUnit("capital", capital, true), true);
+    Panel human = makePanel("human capital", humanCapital.data());
     addCountryLines(script, service, legend, "serviceCapital", variable("stocks.txt", "service.capital"), all);
     addCountryLines(script, industry, legend, "industryCapital", variable("stocks.txt", "industry.capital"), all);
     addCountryLines(script, resource, legend, "resourceCapital", variable("stocks.txt", "resourceCapital"), all);
@@ -440,18 +645,19 @@ void buildCharts(ChartScript& script, const std::vector<RunData>& runs) {
   }
   {
     Legend legend;
-    Panel welfare = makePanel("welfare index", "welfare index (log scale)", true);
-    Panel pollution = makePanel("pollution", "net pollution (pollution units, log scale)", true);
-    addCountryLines(script, welfare, legend, "welfare", variable("welfare.txt", "welfare"), all);
-    addCountryLines(script, pollution, legend, "pollution", variable("welfare.txt", "welfarePollution"), all);
-    addChart(script, "welfarePollution", "Welfare and pollution by country", 2, 1, 1280, 1000, {welfare, pollution},
-             legend);
+    Panel welfareIndex = makePanel("welfare", withUnit("welfare", welfare, true), true);
+    Panel pollutionPanel = makePanel("pollution", withUnit("net pollution", pollution, true), true);
+    addCountryLines(script, welfareIndex, legend, "welfare", variable("welfare.txt", "welfare"), all);
+    addCountryLines(script, pollutionPanel, legend, "pollution", variable("welfare.txt", "welfarePollution"), all);
+    addChart(script, "welfarePollution", "Welfare and pollution by country", 2, 1, 1280, 1000,
+             {welfareIndex, pollutionPanel}, legend);
   }
   {
     Legend legend;
-    Panel rates = makePanel("emigration rate", "emigrants (% of the ages 20-34 a year)");
-    Panel emigrants = makePanel("emigrants by country of origin", "persons a year");
-    Panel arrivals = makePanel("immigrants by destination (a quarter of the emigrants arrive)", "persons a year");
+    Panel rates = makePanel("emigration rate", "% of the ages 20-34 a year");
+    Panel emigrants = makePanel("emigrants by country of origin", withUnit("emigrants", migrants));
+    Panel arrivals = makePanel("immigrants by destination (a quarter of the emigrants arrive)",
+                               withUnit("immigrants", migrants));
     addCountryLines(script, rates, legend, "emigrationRate", forEachRun(runs, emigrationRates), origins);
     addCountryLines(script, emigrants, legend, "emigrants",
                     forEachRun(runs, [](const RunData& run) { return migrationTotals(run, false); }), origins);
@@ -462,7 +668,7 @@ void buildCharts(ChartScript& script, const std::vector<RunData>& runs) {
   }
   {
     Legend legend;
-    legend.points = true;
+    legend.pointInterval = 1;
     Panel panel = makePanel("", "total fertility (children per woman)", false, "year of the review");
     addCountryLines(script, panel, legend, "totalFertility", variable("poprates.txt", "totalFertility"), all);
     addChart(script, "totalFertility", "Total fertility at each five-year review", 1, 1, 1280, 800, {panel},
@@ -482,13 +688,17 @@ void buildCharts(ChartScript& script, const std::vector<RunData>& runs) {
     addChart(script, "foreignShares", "Foreign-owned share of capital in the poor countries", 3, 1, 1280, 1200,
              {service, industry, resource}, legend);
   }
+  if (runs.size() > 1) {
+    addComparison(script, runs);
+  }
 }
 
 // The run's name for the legend: the directory as given, without trailing
-// slashes; a long one keeps its end, which fits the legend column.
+// slashes, as valid UTF-8; a long one keeps its end, which fits the legend
+// column.
 std::string runLabel(const std::string& directory) {
   constexpr size_t longest = 28;
-  std::string label = directory;
+  std::string label = validUtf8(directory);
   while (label.size() > 1 && label.back() == '/') {
     label.pop_back();
   }
@@ -504,10 +714,30 @@ std::string runLabel(const std::string& directory) {
 
 }  // namespace
 
-fs::path plotRuns(const std::vector<std::string>& runDirectories) {
+bool chartIsComplete(const std::string& name, const std::string& content) {
+  if (name.ends_with(".png")) {
+    static const std::string signature("\x89PNG\r\n\x1a\n", 8);
+    static const std::string end("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+    return content.starts_with(signature) && content.ends_with(end);
+  }
+  if (name.ends_with(".svg")) {
+    size_t last = content.find_last_not_of(" \t\r\n");
+    return last != std::string::npos && content.compare(0, 5, "<?xml") == 0 &&
+           content.substr(0, last + 1).ends_with("</svg>");
+  }
+  return false;
+}
+
+PlotResult plotRuns(const std::vector<std::string>& runDirectories) {
   std::vector<RunData> runs;
+  PlotResult result;
   for (const std::string& directory : runDirectories) {
-    runs.push_back({runLabel(directory), readRunReports(directory)});
+    RunData data{runLabel(directory), readRun(directory)};
+    result.statuses.push_back(data.run.status);
+    if (!data.run.status.complete) {
+      data.label += " (" + statusText(data.run.status) + ")";
+    }
+    runs.push_back(std::move(data));
   }
   fs::path target = fs::path(runDirectories.at(0)) / "charts";
   StagedDirectory staged = stageDirectory(target);
@@ -517,33 +747,28 @@ fs::path plotRuns(const std::vector<std::string>& runDirectories) {
     for (const RunData& run : runs) {
       script.runLabels.push_back(run.label);
     }
-    if (runs.size() == 1) {
-      script.titleSuffix = " - run " + runs[0].label;
+    for (size_t c = 0; c < script.countryNames.size(); ++c) {
+      script.countryNames[c] = validUtf8(runs[0].run.countryNames[c]);
+    }
+    if (runs.size() == 1 && !runs[0].run.status.complete) {
+      script.titleSuffix = " - " + statusText(runs[0].run.status);
     }
     fs::create_directory(staged.temporary / "data");
     buildCharts(script, runs);
     const std::string scriptName = "charts.gp";
-    {
-      std::ofstream out(staged.temporary / scriptName, std::ios::binary);
-      out << script.text;
-      out.close();
-      if (!out) {
-        throw std::runtime_error("cannot write the gnuplot script in " + staged.temporary.string());
-      }
-    }
+    writeDataFile(staged.temporary / scriptName, script.text);
     runGnuplot(staged.temporary, scriptName);
     for (const std::string& output : script.outputs) {
-      std::error_code error;
-      if (fs::file_size(staged.temporary / output, error) == 0 || error) {
-        throw std::runtime_error("gnuplot did not draw " + output);
+      if (!chartIsComplete(output, readRegularFile(staged.temporary / output))) {
+        throw std::runtime_error("gnuplot did not finish " + (target / output).string() +
+                                 " (is the disk full?); the charts were left as they were");
       }
     }
-    fs::remove_all(staged.temporary / "data");
-    fs::remove(staged.temporary / scriptName);
-    commitDirectory(staged);
+    commitFiles(staged, script.outputs);
   } catch (...) {
     discardDirectory(staged);
     throw;
   }
-  return target;
+  result.directory = target;
+  return result;
 }

@@ -1,5 +1,6 @@
 // Charts of one or more runs, drawn by gnuplot into the first run's charts/
-// directory as PNG and SVG. Further runs are drawn dashed on the same charts.
+// directory as PNG and SVG. Further runs are drawn dashed on the same charts
+// and compared with the first run in charts of their own.
 #pragma once
 
 #include <filesystem>
@@ -7,15 +8,29 @@
 #include <string_view>
 #include <vector>
 
-// The charts, each written as <name>.png and <name>.svg.
+#include "reportTool/runReports.h"
+
+// The charts of every plot, each written as <name>.png and <name>.svg.
 inline constexpr std::string_view chartNames[] = {
-    "gdpPerHead",   "population",    "ageStructure",     "worldPrices", "unemployment",
-    "capitalStocks", "welfarePollution", "emigration", "totalFertility", "foreignShares",
+    "gdpPerHead",    "population",       "populationPyramids", "worldPrices",    "unemployment",
+    "capitalStocks", "welfarePollution", "emigration",         "totalFertility", "foreignShares",
+};
+// Drawn as well when there are two runs or more.
+inline constexpr std::string_view comparisonChartNames[] = {"comparison"};
+
+struct PlotResult {
+  std::filesystem::path directory;  // the charts directory
+  std::vector<RunStatus> statuses;  // of each run, in the order given
 };
 
 // Reads the reports of every run directory and draws the charts into
-// runDirectories[0]/charts, replacing an earlier charts directory only when
-// every chart is complete. The directory names, as given, label the runs.
-// Returns the charts directory. Throws ReportFormatError, ReportFileError
-// or std::runtime_error.
-std::filesystem::path plotRuns(const std::vector<std::string>& runDirectories);
+// runDirectories[0]/charts; each chart replaces an older one of its name
+// only when every chart is complete, and no other file there is touched.
+// The directory names, as given, label the runs. Throws ReportFormatError,
+// ReportFileError or std::runtime_error.
+PlotResult plotRuns(const std::vector<std::string>& runDirectories);
+
+// Whether `content` is a whole chart file of its kind (by the name's
+// extension): a PNG ending with its IEND chunk, an SVG ending with its
+// closing tag.
+bool chartIsComplete(const std::string& name, const std::string& content);

@@ -11,9 +11,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeRow(std::ofstream& out, const ReportValue& value) {
+void writeRow(std::ofstream& out, const ReportValue& value, const std::string& status) {
   out << value.year << ',' << reportCountryNames[value.country] << ',' << value.variable << ','
-      << value.text << '\n';
+      << value.text << ',' << status << '\n';
 }
 
 void finish(std::ofstream& out, const fs::path& file) {
@@ -41,38 +41,42 @@ std::string reportStem(const ReportLayout& layout) {
   return std::string(name);
 }
 
-void writeCsvFiles(const std::vector<ReportValues>& reports, const fs::path& directory) {
-  fs::path allFile = directory / "all.csv";
+std::vector<std::string> writeCsvFiles(const std::vector<ReportValues>& reports, const std::string& status,
+                                       const fs::path& directory) {
+  std::vector<std::string> names = {"all.csv"};
+  fs::path allFile = directory / names[0];
   std::ofstream all = openCsv(allFile);
-  all << "report,year,country,variable,value\n";
+  all << "report,year,country,variable,value,status\n";
   for (const ReportValues& report : reports) {
     std::string stem = reportStem(*report.layout);
-    fs::path file = directory / (stem + ".csv");
+    names.push_back(stem + ".csv");
+    fs::path file = directory / names.back();
     std::ofstream out = openCsv(file);
-    out << "year,country,variable,value\n";
+    out << "year,country,variable,value,status\n";
     for (const ReportValue& value : report.values) {
-      writeRow(out, value);
+      writeRow(out, value, status);
       all << stem << ',';
-      writeRow(all, value);
+      writeRow(all, value, status);
     }
     finish(out, file);
   }
   finish(all, allFile);
+  return names;
 }
 
-size_t exportRunCsv(const fs::path& runDirectory) {
-  std::vector<ReportValues> reports = readRunReports(runDirectory);
+CsvResult exportRunCsv(const fs::path& runDirectory) {
+  Run run = readRun(runDirectory);
   StagedDirectory staged = stageDirectory(runDirectory / "csv");
   try {
-    writeCsvFiles(reports, staged.temporary);
-    commitDirectory(staged);
+    commitFiles(staged, writeCsvFiles(run.reports, statusText(run.status), staged.temporary));
   } catch (...) {
     discardDirectory(staged);
     throw;
   }
-  size_t rows = 0;
-  for (const ReportValues& report : reports) {
-    rows += report.values.size();
+  CsvResult result;
+  result.status = run.status;
+  for (const ReportValues& report : run.reports) {
+    result.rows += report.values.size();
   }
-  return rows;
+  return result;
 }

@@ -1,24 +1,31 @@
 // Tidy CSV files of a run's reports: one row per value with the columns
-// year,country,variable,value (country "world" for world values).
+// year,country,variable,value,status (country "world" for world values;
+// status "complete" or "stopped in year N", the same on every row of a run).
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "reportTool/reportReader.h"
+#include "reportTool/runReports.h"
 
 // The report's file name without ".txt", e.g. "sup_dmnd".
 std::string reportStem(const ReportLayout& layout);
 
 // Writes <stem>.csv for each report and all.csv (every row of every report,
-// with a first column `report`) into `directory`. Throws std::runtime_error
-// when a file cannot be written.
-void writeCsvFiles(const std::vector<ReportValues>& reports, const std::filesystem::path& directory);
+// with a first column `report`) into `directory`; returns the file names.
+// Throws std::runtime_error when a file cannot be written.
+std::vector<std::string> writeCsvFiles(const std::vector<ReportValues>& reports, const std::string& status,
+                                       const std::filesystem::path& directory);
+
+struct CsvResult {
+  size_t rows = 0;
+  RunStatus status;
+};
 
 // Reads the twelve reports of `runDirectory` and puts their CSV files into
-// runDirectory/csv, replacing an earlier csv directory only when every file
-// is complete. Returns the number of rows written. Throws ReportFormatError,
+// runDirectory/csv, replacing earlier files of the same names only when
+// every file is complete; other files there stay. Throws ReportFormatError,
 // ReportFileError or std::runtime_error; on failure no csv files are left
 // behind from this call.
-size_t exportRunCsv(const std::filesystem::path& runDirectory);
+CsvResult exportRunCsv(const std::filesystem::path& runDirectory);

@@ -1,8 +1,7 @@
-// worldsim-report: turns the reports of a run directory into tidy CSV files
-// or charts.
-//
-//   worldsim-report csv RUN_DIR
-//   worldsim-report plot RUN_DIR [RUN_DIR ...]
+// worldsim-report: turns the reports of a run directory into tidy CSV files,
+// charts or a short summary.
+#include <CLI/CLI.hpp>
+
 #include <cstdio>
 #include <exception>
 #include <filesystem>
@@ -11,51 +10,95 @@
 
 #include "reportTool/charts.h"
 #include "reportTool/csvExport.h"
+#include "reportTool/runSummary.h"
 
 namespace {
 
+constexpr int failureExit = 1;
 constexpr int usageExit = 2;
 
-void printUsage(std::FILE* to) {
-  std::fputs(
-      "usage: worldsim-report csv RUN_DIR\n"
-      "       worldsim-report plot RUN_DIR [RUN_DIR ...]\n"
-      "\n"
-      "csv   reads the twelve reports of RUN_DIR and writes RUN_DIR/csv/<report>.csv\n"
-      "      (columns year,country,variable,value) and RUN_DIR/csv/all.csv.\n"
-      "plot  draws charts of the runs with gnuplot into the first RUN_DIR's charts/\n"
-      "      directory as PNG and SVG; further runs are drawn dashed on the same\n"
-      "      charts for comparison.\n",
-      to);
+const char* const description =
+    "worldsim-report csv RUN_DIR\n"
+    "worldsim-report plot RUN_DIR [RUN_DIR ...]\n"
+    "worldsim-report summary RUN_DIR\n"
+    "\n"
+    "csv      reads the twelve reports of RUN_DIR (or its data.csv) and writes\n"
+    "         RUN_DIR/csv/<report>.csv (columns year,country,variable,value,status)\n"
+    "         and RUN_DIR/csv/all.csv.\n"
+    "plot     draws charts of the runs with gnuplot into the first RUN_DIR's\n"
+    "         charts/ directory as PNG and SVG; further runs are drawn dashed on\n"
+    "         the same charts and compared with the first in charts of their own.\n"
+    "summary  prints the years run and each country's GDP per head and\n"
+    "         population in the years 1, 50 and 102.\n"
+    "\n"
+    "Only the files the tool writes are replaced; other files in csv/ and charts/\n"
+    "stay. A run that stopped early is named on standard error and marked in\n"
+    "the output. Exit status: 0 done, 1 failed (the message says why), 2 usage.\n";
+
+// Writes `text` to standard output and checks that it arrived.
+bool printChecked(const std::string& text) {
+  return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
+void warnIfStopped(const std::string& directory, const RunStatus& status) {
+  if (!status.complete) {
+    std::string problems;
+    for (const std::string& problem : status.problems) {
+      problems += (problems.empty() ? "" : ", ") + problem;
+    }
+    std::fprintf(stderr, "worldsim-report: warning: the run in %s %s (%s)\n", directory.c_str(),
+                 statusText(status).c_str(), problems.c_str());
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> arguments(argv + 1, argv + argc);
-  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    printUsage(stdout);
-    return 0;
-  }
-  bool csv = arguments.size() == 2 && arguments[0] == "csv";
-  bool plot = arguments.size() >= 2 && arguments[0] == "plot";
-  if (!csv && !plot) {
-    printUsage(stderr);
+  CLI::App app(description, "worldsim-report");
+  app.set_version_flag("--version", "worldsim-report " WORLDSIM_VERSION);
+  app.require_subcommand(1);
+  std::string csvRun;
+  std::string summaryRun;
+  std::vector<std::string> plotRunsGiven;
+  CLI::App* csv = app.add_subcommand("csv", "write the reports as tidy CSV files");
+  csv->add_option("RUN_DIR", csvRun, "the run directory")->required();
+  CLI::App* plot = app.add_subcommand("plot", "draw charts of one or more runs");
+  plot->add_option("RUN_DIR", plotRunsGiven, "the run directories, the first one the base")->required();
+  CLI::App* summary = app.add_subcommand("summary", "print a short summary of a run");
+  summary->add_option("RUN_DIR", summaryRun, "the run directory")->required();
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    return app.exit(help);
+  } catch (const CLI::CallForVersion& version) {
+    return app.exit(version);
+  } catch (const CLI::ParseError& error) {
+    std::fprintf(stderr, "worldsim-report: %s (see worldsim-report --help)\n", error.what());
     return usageExit;
   }
   try {
-    if (csv) {
-      std::filesystem::path run = arguments[1];
-      size_t rows = exportRunCsv(run);
-      std::printf("wrote %zu rows into %s\n", rows, (run / "csv").string().c_str());
+    std::string message;
+    if (*csv) {
+      CsvResult result = exportRunCsv(csvRun);
+      warnIfStopped(csvRun, result.status);
+      message = "wrote " + std::to_string(result.rows) + " rows into " + (std::filesystem::path(csvRun) / "csv").string() + "\n";
+    } else if (*plot) {
+      PlotResult result = plotRuns(plotRunsGiven);
+      for (size_t r = 0; r < plotRunsGiven.size(); ++r) {
+        warnIfStopped(plotRunsGiven[r], result.statuses[r]);
+      }
+      message = "wrote the charts into " + result.directory.string() + "\n";
     } else {
-      std::vector<std::string> runs(arguments.begin() + 1, arguments.end());
-      std::filesystem::path charts = plotRuns(runs);
-      std::printf("wrote the charts into %s\n", charts.string().c_str());
+      Run run = readRun(summaryRun);
+      message = runSummary(run);
+    }
+    if (!printChecked(message)) {
+      std::fprintf(stderr, "worldsim-report: cannot write to standard output\n");
+      return failureExit;
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "worldsim-report: %s\n", error.what());
-    return 1;
+    return failureExit;
   }
   return 0;
 }

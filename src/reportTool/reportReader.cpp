@@ -1,10 +1,12 @@
 #include "reportTool/reportReader.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
@@ -178,7 +180,8 @@ void readFields(LineCursor& cursor, std::span<const FieldLayout> fields, int cou
   }
 }
 
-void readLine(LineCursor& cursor, const LineLayout& layout, std::vector<ReportValue>& values) {
+void readLine(LineCursor& cursor, const LineLayout& layout, std::vector<ReportValue>& values,
+              std::array<std::string, std::size(reportCountryNames)>& names) {
   std::vector<WorldCopy> worldCopies;
   for (const SegmentLayout& segment : layout.segments) {
     switch (segment.kind) {
@@ -188,7 +191,8 @@ void readLine(LineCursor& cursor, const LineLayout& layout, std::vector<ReportVa
       case SegmentKind::yearNumber:
         expectText(cursor, std::to_string(cursor.year), "the year " + std::to_string(cursor.year));
         break;
-      case SegmentKind::name:
+      case SegmentKind::name: {
+        size_t start = cursor.position;
         for (int i = 0; i < reportNameLength; ++i, ++cursor.position) {
           if (cursor.position >= cursor.line.size()) {
             fail(cursor, cursor.position,
@@ -196,7 +200,11 @@ void readLine(LineCursor& cursor, const LineLayout& layout, std::vector<ReportVa
                      " (" + std::to_string(reportNameLength) + " characters)");
           }
         }
+        std::string_view name = cursor.line.substr(start, reportNameLength);
+        name = name.substr(0, name.find_last_not_of(' ') + 1);
+        names[static_cast<size_t>(cursor.ownCountry)] = std::string(name);
         break;
+      }
       case SegmentKind::worldFields:
         readFields(cursor, segment.fields, 0, worldCopies, values);
         break;
@@ -227,7 +235,53 @@ void checkLineEnd(const LineCursor& cursor, const TextLine& line) {
   }
 }
 
+const char* fileKind(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "not a regular file";
+}
+
 }  // namespace
+
+std::string readRegularFile(const std::filesystem::path& file) {
+  auto refuse = [&](const std::string& why) { return ReportFileError("cannot read " + file.string() + ": " + why); };
+  // Checked before opening too: opening a device may already act on it.
+  struct stat status {};
+  if (stat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    throw refuse(std::string("it is ") + fileKind(status.st_mode));
+  }
+  // O_NONBLOCK: opening a FIFO without a writer would wait for one.
+  int descriptor = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (descriptor < 0) {
+    throw refuse(std::strerror(errno));
+  }
+  if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    int cause = errno;
+    close(descriptor);
+    throw refuse(S_ISREG(status.st_mode) ? std::strerror(cause) : std::string("it is ") + fileKind(status.st_mode));
+  }
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    ssize_t got = read(descriptor, buffer, sizeof buffer);
+    if (got < 0 && errno == EINTR) {
+      continue;
+    }
+    if (got < 0) {
+      int cause = errno;
+      close(descriptor);
+      throw ReportFileError("cannot read " + file.string() + ": " + std::strerror(cause));
+    }
+    if (got == 0) {
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(got));
+  }
+  close(descriptor);
+  return text;
+}
 
 ReportValues readReportText(const ReportLayout& layout, std::string_view text, const std::string& fileName) {
   ReportValues result;
@@ -269,7 +323,7 @@ ReportValues readReportText(const ReportLayout& layout, std::string_view text, c
                                     "the report ends inside the lines of year " + std::to_string(year));
           }
           LineCursor cursor = cursorFor(next, year, country);
-          readLine(cursor, lineLayout, result.values);
+          readLine(cursor, lineLayout, result.values, result.countryNames);
           checkLineEnd(cursor, lines[next]);
           ++next;
         }
@@ -280,19 +334,7 @@ ReportValues readReportText(const ReportLayout& layout, std::string_view text, c
 }
 
 ReportValues readReportFile(const ReportLayout& layout, const std::filesystem::path& file) {
-  std::error_code error;
-  if (std::filesystem::is_directory(file, error)) {
-    throw ReportFileError("cannot read " + file.string() + ": it is a directory");
-  }
-  std::ifstream stream(file, std::ios::binary);
-  if (!stream) {
-    throw ReportFileError("cannot read " + file.string() + ": " + std::strerror(errno));
-  }
-  std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-  if (stream.bad()) {
-    throw ReportFileError("cannot read " + file.string() + ": " + std::strerror(errno));
-  }
-  return readReportText(layout, text, file.string());
+  return readReportText(layout, readRegularFile(file), file.string());
 }
 
 std::vector<ReportValues> readRunReports(const std::filesystem::path& runDirectory) {

@@ -2,6 +2,7 @@
 // reports/reportLayouts.h.
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -21,6 +22,9 @@ struct ReportValue {
 struct ReportValues {
   const ReportLayout* layout = nullptr;
   std::vector<ReportValue> values;  // in the order of the file
+  // The countries' names as the report writes them (poprates.txt), without
+  // their blank fill; empty where the report holds none.
+  std::array<std::string, std::size(reportCountryNames)> countryNames{};
 };
 
 // A report that does not match its layout. line and column count from 1.
@@ -49,9 +53,14 @@ struct ReportFileError : std::runtime_error {
 ReportValues readReportText(const ReportLayout& layout, std::string_view text,
                             const std::string& fileName);
 
-// Reads `file`. Throws ReportFileError when it cannot be read,
-// ReportFormatError when it is damaged.
+// Reads `file`. Throws ReportFileError when it cannot be read or is not a
+// regular file (a FIFO or a device is never opened for reading, so it cannot
+// block), ReportFormatError when it is damaged.
 ReportValues readReportFile(const ReportLayout& layout, const std::filesystem::path& file);
+
+// The whole content of `file`, which must be a regular file (a symbolic
+// link to one is followed). Throws ReportFileError.
+std::string readRegularFile(const std::filesystem::path& file);
 
 // The twelve reports of a run directory, in the order of reportLayouts.
 std::vector<ReportValues> readRunReports(const std::filesystem::path& runDirectory);

@@ -7,9 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
-#include <string>
 #include <system_error>
-#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -24,55 +22,50 @@ fs::path makeUniqueDirectory(const fs::path& parent, const std::string& prefix) 
 }
 
 StagedDirectory stageDirectory(const fs::path& target) {
-  fs::path parent = target.parent_path();
-  if (parent.empty()) {
-    parent = ".";
+  StagedDirectory staged;
+  staged.target = target;
+  struct stat status {};
+  if (stat(target.c_str(), &status) != 0) {
+    if (errno != ENOENT) {
+      throw std::runtime_error("cannot use " + target.string() + ": " + std::strerror(errno));
+    }
+    if (mkdir(target.c_str(), 0777) != 0) {
+      throw std::runtime_error("cannot create " + target.string() + ": " + std::strerror(errno));
+    }
+    staged.createdTarget = true;
+  } else if (!S_ISDIR(status.st_mode)) {
+    throw std::runtime_error(target.string() + " exists and is not a directory");
   }
-  fs::path temporary =
-      makeUniqueDirectory(parent, std::string(".").append(target.filename().string()).append("-new-"));
-  // mkdtemp makes it private; the finished directory gets the usual
-  // permissions of a new directory.
-  mode_t mask = umask(0);
-  umask(mask);
-  chmod(temporary.c_str(), 0777 & ~mask);
-  return {temporary, target};
+  try {
+    staged.temporary = makeUniqueDirectory(target, ".worldsim-report-");
+  } catch (...) {
+    discardDirectory(staged);
+    throw;
+  }
+  return staged;
 }
 
-void commitDirectory(StagedDirectory& staged) {
+void commitFiles(StagedDirectory& staged, const std::vector<std::string>& files) {
+  for (const std::string& file : files) {
+    fs::path from = staged.temporary / file;
+    fs::path to = staged.target / file;
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+      throw std::runtime_error("cannot replace " + to.string() + ": " + std::strerror(errno));
+    }
+  }
   std::error_code error;
-  fs::file_status status = fs::symlink_status(staged.target, error);
-  fs::path old;
-  if (fs::exists(status)) {
-    if (!fs::is_directory(status)) {
-      throw std::runtime_error(staged.target.string() + " exists and is not a directory");
-    }
-    // rename() replaces an empty directory, so the old one moves into a
-    // fresh empty name first and is removed once the new one is in place.
-    old = makeUniqueDirectory(staged.target.parent_path().empty() ? fs::path(".") : staged.target.parent_path(),
-                              std::string(".").append(staged.target.filename().string()).append("-old-"));
-    if (std::rename(staged.target.c_str(), old.c_str()) != 0) {
-      int cause = errno;
-      fs::remove(old, error);
-      throw std::runtime_error("cannot replace " + staged.target.string() + ": " + std::strerror(cause));
-    }
-  }
-  if (std::rename(staged.temporary.c_str(), staged.target.c_str()) != 0) {
-    int cause = errno;
-    if (!old.empty()) {
-      std::rename(old.c_str(), staged.target.c_str());
-    }
-    throw std::runtime_error("cannot create " + staged.target.string() + ": " + std::strerror(cause));
-  }
+  fs::remove_all(staged.temporary, error);
   staged.temporary.clear();
-  if (!old.empty()) {
-    fs::remove_all(old, error);
-  }
 }
 
 void discardDirectory(StagedDirectory& staged) noexcept {
+  std::error_code error;
   if (!staged.temporary.empty()) {
-    std::error_code error;
     fs::remove_all(staged.temporary, error);
     staged.temporary.clear();
+  }
+  if (staged.createdTarget) {
+    fs::remove(staged.target, error);  // only when still empty
+    staged.createdTarget = false;
   }
 }

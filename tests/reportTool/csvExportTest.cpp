@@ -26,33 +26,36 @@ TEST(CsvExport, WritesTidyFilesOfTheReferenceRun) {
   ScratchDirectory scratch;
   fs::path run = copyReferenceRun(scratch.path, "it's a run");
   fs::create_directory(run / "csv");
-  writeFile(run / "csv" / "stale.csv", "from an earlier export\n");
+  writeFile(run / "csv" / "notes.txt", "the user's own file\n");
+  writeFile(run / "csv" / "prices.csv", "from an earlier export\n");
 
   ToolResult result = runReportTool({"csv", run.string()});
   ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_EQ(result.output.find("warning"), std::string::npos) << result.output;
 
-  std::vector<std::string> expected = {"all.csv"};
+  std::vector<std::string> expected = {"all.csv", "notes.txt"};
   for (const ReportLayout& layout : reportLayouts) {
     expected.push_back(reportStem(layout) + ".csv");
   }
   std::sort(expected.begin(), expected.end());
-  EXPECT_EQ(entriesOf(run / "csv"), expected);  // the stale file went with the old directory
+  EXPECT_EQ(entriesOf(run / "csv"), expected);  // the user's file stays, nothing else is left
+  EXPECT_EQ(readFile(run / "csv" / "notes.txt"), "the user's own file\n");
 
   std::string prices = readFile(run / "csv" / "prices.csv");
   EXPECT_EQ(prices.substr(0, prices.find('\n', prices.find('\n') + 1) + 1),
-            "year,country,variable,value\n1,rich1,wageRate,60.89\n");
+            "year,country,variable,value,status\n1,rich1,wageRate,60.89,complete\n");
   EXPECT_EQ(countLines(prices), 1 + 102u * 28u);
   std::string stocks = readFile(run / "csv" / "stocks.csv");
-  EXPECT_NE(stocks.find("\n1,rich1,service.humanCapital,3.72\n1,rich1,resourceReserve,2000000.00\n"),
+  EXPECT_NE(stocks.find("\n1,rich1,service.humanCapital,3.72,complete\n1,rich1,resourceReserve,2000000.00,complete\n"),
             std::string::npos);
   std::string welfare = readFile(run / "csv" / "welfare.csv");
-  EXPECT_NE(welfare.find("\n1,world,worldPollution,17246.80\n1,rich1,welfarePollution,2978.37\n"),
+  EXPECT_NE(welfare.find("\n1,world,worldPollution,17246.80,complete\n1,rich1,welfarePollution,2978.37,complete\n"),
             std::string::npos);
   std::string all = readFile(run / "csv" / "all.csv");
-  EXPECT_EQ(all.substr(0, all.find('\n')), "report,year,country,variable,value");
+  EXPECT_EQ(all.substr(0, all.find('\n')), "report,year,country,variable,value,status");
   EXPECT_EQ(countLines(all), 1 + 32906u);
-  EXPECT_NE(all.find("\nFDI,1,poor1,service.capital,96.68\n"), std::string::npos);
-  EXPECT_NE(all.find("\nmigrants,5,middle1,flowTo.rich1,4.47\n"), std::string::npos);
+  EXPECT_NE(all.find("\nFDI,1,poor1,service.capital,96.68,complete\n"), std::string::npos);
+  EXPECT_NE(all.find("\nmigrants,5,middle1,flowTo.rich1,4.47,complete\n"), std::string::npos);
 }
 
 TEST(CsvExport, DamagedReportLeavesNoCsvBehind) {
@@ -77,11 +80,37 @@ TEST(CsvExport, MissingReportIsAnError) {
   EXPECT_FALSE(fs::exists(run / "csv"));
 }
 
-TEST(CsvExport, UsageErrors) {
+TEST(ReportTool, UsageErrorsVersionAndHelp) {
   EXPECT_EQ(runReportTool({}).exitCode, 2);
   EXPECT_EQ(runReportTool({"csv"}).exitCode, 2);
   EXPECT_EQ(runReportTool({"csv", "a", "b"}).exitCode, 2);
   EXPECT_EQ(runReportTool({"chart", "a"}).exitCode, 2);
+  ToolResult version = runReportTool({"--version"});
+  EXPECT_EQ(version.exitCode, 0);
+  EXPECT_TRUE(version.output.starts_with("worldsim-report ")) << version.output;
+  for (const char* help : {"-h", "--help"}) {
+    ToolResult result = runReportTool({help});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_NE(result.output.find("worldsim-report summary RUN_DIR"), std::string::npos) << result.output;
+  }
+}
+
+TEST(ReportTool, SummaryOfTheReferenceRun) {
+  ScratchDirectory scratch;
+  fs::path run = copyReferenceRun(scratch.path, "run");
+  ToolResult result = runReportTool({"summary", run.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_TRUE(result.output.starts_with("Years run: 1 to 102 (complete)\n")) << result.output;
+  std::string gdp = readFile(run / "gdp.txt");
+  std::string population = readFile(run / "pop_data.txt");
+  // rich1's GDP per head and population of year 1 are the first fields of
+  // their reports.
+  std::string gdp1 = gdp.substr(1, 8);
+  std::string population1 = population.substr(population.find("\r\n") + 2, 8);
+  auto trim = [](std::string text) { return text.substr(text.find_first_not_of(' ')); };
+  std::string rich1 = result.output.substr(result.output.find("\nrich1"));
+  EXPECT_NE(rich1.find(" " + trim(gdp1) + " "), std::string::npos) << rich1;
+  EXPECT_NE(rich1.find(" " + trim(population1) + " "), std::string::npos) << rich1;
 }
 
 }  // namespace

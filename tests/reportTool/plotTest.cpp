@@ -1,13 +1,17 @@
 // worldsim-report plot: every chart as a valid PNG and SVG, several runs on
-// the same charts, and run names that reach gnuplot only as quoted text.
+// the same charts, run names that reach gnuplot only as quoted text, runs
+// that stopped early, and charts that replace older ones only when whole.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <fstream>
 
 #include "reportTool/charts.h"
 #include "reportTool/gnuplotRunner.h"
+#include "reportTool/runReports.h"
 #include "reportToolSupport.h"
 
 namespace fs = std::filesystem;
@@ -41,32 +45,55 @@ std::vector<std::string> entriesOf(const fs::path& directory) {
   return names;
 }
 
-std::vector<std::string> expectedCharts() {
+std::vector<std::string> expectedCharts(bool comparison) {
   std::vector<std::string> names;
-  for (std::string_view chart : chartNames) {
+  auto add = [&](std::string_view chart) {
     names.push_back(std::string(chart) + ".png");
     names.push_back(std::string(chart) + ".svg");
+  };
+  std::for_each(std::begin(chartNames), std::end(chartNames), add);
+  if (comparison) {
+    std::for_each(std::begin(comparisonChartNames), std::end(comparisonChartNames), add);
   }
   std::sort(names.begin(), names.end());
   return names;
 }
 
-void expectValidCharts(const fs::path& charts) {
+void expectValidCharts(const fs::path& charts, bool comparison = false,
+                       const std::vector<std::string>& others = {}) {
   ASSERT_TRUE(fs::is_directory(charts));
-  EXPECT_EQ(entriesOf(charts), expectedCharts());
-  for (std::string_view chart : chartNames) {
-    SCOPED_TRACE(std::string(chart));
-    std::string png = readFile(charts / (std::string(chart) + ".png"));
-    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    EXPECT_NE(png.find("IEND"), std::string::npos);
-    EXPECT_GT(png.size(), 15000u);  // a chart with axes, lines and a legend, not an empty image
-    EXPECT_LT(png.size(), 5000000u);
-    std::string svg = readFile(charts / (std::string(chart) + ".svg"));
-    EXPECT_TRUE(svg.starts_with("<?xml") || svg.starts_with("<svg"));
-    EXPECT_NE(svg.find("</svg>"), std::string::npos);
-    EXPECT_GT(svg.size(), 10000u);
-    EXPECT_LT(svg.size(), 5000000u);
+  std::vector<std::string> expected = expectedCharts(comparison);
+  expected.insert(expected.end(), others.begin(), others.end());
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(entriesOf(charts), expected);
+  for (const std::string& name : expectedCharts(comparison)) {
+    SCOPED_TRACE(name);
+    std::string content = readFile(charts / name);
+    EXPECT_TRUE(chartIsComplete(name, content));
+    EXPECT_GT(content.size(), 10000u);  // a chart with axes, lines and a legend, not an empty image
+    EXPECT_LT(content.size(), 5000000u);
+    if (name.ends_with(".svg")) {
+      EXPECT_EQ(validUtf8(content), content) << "not valid UTF-8";
+    }
   }
+}
+
+// The reports of a run that stopped in `stopYear`: every report holds the
+// years before it, gdp.txt and prices.txt the stop year as well.
+fs::path writeStoppedRun(const fs::path& parent, int stopYear) {
+  fs::path run = parent / "stopped";
+  fs::create_directories(run);
+  for (const ReportLayout& layout : reportLayouts) {
+    int lastYear = stopYear - 1;
+    if (layout.fileName == "gdp.txt" || layout.fileName == "prices.txt") {
+      lastYear = stopYear;
+    }
+    int periods = lastYear < layout.firstYear ? 0 : (lastYear - layout.firstYear) / layout.yearStep + 1;
+    RenderedReport report =
+        renderReport(layout, periods, [](const FieldLayout&, int year, int country) { return 1 + year + country; });
+    writeFile(run / layout.fileName, report.text);
+  }
+  return run;
 }
 
 TEST(GnuplotString, QuotesSoThatNothingIsExpanded) {
@@ -98,23 +125,63 @@ class Plot : public testing::Test {
   ScratchDirectory scratch;
 };
 
+TEST(ChartIsComplete, NeedsTheEndOfEachFormat) {
+  const std::string png = std::string("\x89PNG\r\n\x1a\n", 8) + "chunks" + std::string("\0\0\0\0IEND\xae\x42\x60\x82", 12);
+  const std::string svg = "<?xml version=\"1.0\"?>\n<svg>\n<g/>\n</svg>\n\n";
+  const std::pair<std::pair<std::string, std::string>, bool> cases[] = {
+      {{"a.png", png}, true},
+      {{"a.png", png.substr(0, png.size() - 1)}, false},
+      {{"a.png", png.substr(8)}, false},
+      {{"a.png", ""}, false},
+      {{"a.svg", svg}, true},
+      {{"a.svg", svg.substr(0, svg.find("</svg>") + 5)}, false},
+      {{"a.svg", svg.substr(svg.find("<svg>"))}, false},
+      {{"a.svg", png}, false},
+      {{"a.txt", svg}, false},
+  };
+  for (const auto& [file, complete] : cases) {
+    EXPECT_EQ(chartIsComplete(file.first, file.second), complete) << file.first << " of " << file.second.size();
+  }
+}
+
+TEST(ValidUtf8, ReplacesWhatIsNotUtf8) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"run1", "run1"},
+      {"Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x8c\x8d", "Z\xc3\xbcrich \xe2\x82\xac \xf0\x9f\x8c\x8d"},
+      {"caf\xe9", "caf?"},           // Latin-1
+      {"\xc3", "?"},                  // cut
+      {"\xc0\xaf", "??"},              // overlong
+      {"\xed\xa0\x80", "???"},         // surrogate
+      {"\xf4\x90\x80\x80", "????"},     // above U+10FFFF
+      {"\xff\xfe", "??"},
+  };
+  for (const auto& [text, valid] : cases) {
+    EXPECT_EQ(validUtf8(text), valid);
+  }
+}
+
 TEST_F(Plot, DrawsEveryChartOfTheReferenceRun) {
   fs::path run = copyReferenceRun(".", "it's a run");
+  writeFile(run / "countries.csv", "id,name,group\nrich1,Atlantis,rich\nrich2,\"Oz, Land\",rich\n");
+  fs::create_directory(run / "charts");
+  writeFile(run / "charts" / "notes.txt", "the user's own file\n");
   ToolResult result = runReportTool({"plot", "it's a run"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  expectValidCharts(run / "charts");
+  EXPECT_EQ(result.output.find("warning"), std::string::npos) << result.output;
+  expectValidCharts(run / "charts", false, {"notes.txt"});
   std::string gdp = readFile(run / "charts" / "gdpPerHead.svg");
-  for (int c = 1; c <= 7; ++c) {
-    std::string entry = ">";
-    entry.append(reportCountryNames[c]).append("</text>");
-    EXPECT_NE(gdp.find(entry), std::string::npos)
-        << reportCountryNames[c] << " is not in the legend";
+  for (std::string name : {"Atlantis", "Oz, Land", "middle1", "poor2"}) {
+    EXPECT_NE(gdp.find(">" + name + "</text>"), std::string::npos) << name << " is not in the legend";
   }
-  EXPECT_NE(gdp.find("run it's a run</text>"), std::string::npos) << "the run is not named in the title";
-  // A second plot replaces the charts.
+  EXPECT_EQ(gdp.find(">rich1</text>"), std::string::npos) << "the id instead of the input's name";
+  EXPECT_NE(gdp.find("GDP per head by country</text>"), std::string::npos) << "the title names the run";
+  EXPECT_NE(gdp.find("thousand $ per person"), std::string::npos) << "the axis has no unit";
+  EXPECT_NE(readFile(run / "charts" / "population.svg").find("population (millions)"), std::string::npos);
+  // A second plot replaces the charts and still leaves the user's file.
   result = runReportTool({"plot", "it's a run/"});
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  expectValidCharts(run / "charts");
+  expectValidCharts(run / "charts", false, {"notes.txt"});
+  EXPECT_EQ(readFile(run / "charts" / "notes.txt"), "the user's own file\n");
 }
 
 TEST_F(Plot, OverlaysSeveralRunsNamedLiterally) {
@@ -125,33 +192,109 @@ TEST_F(Plot, OverlaysSeveralRunsNamedLiterally) {
   fs::path second = copyReferenceRun(".", nasty);
   ToolResult result = runReportTool({"plot", "base 'A'", nasty});
   ASSERT_EQ(result.exitCode, 0) << result.output;
-  expectValidCharts(first / "charts");  // nothing but the charts, no file "pwned"
+  expectValidCharts(first / "charts", true);  // nothing but the charts, no file "pwned"
   EXPECT_FALSE(fs::exists(second / "charts"));
   EXPECT_FALSE(fs::exists(scratch.path / "pwned"));
   std::string svg = readFile(first / "charts" / "population.svg");
   EXPECT_NE(svg.find("<text>base 'A'</text>"), std::string::npos);
   EXPECT_NE(svg.find("<text>" + nasty + "</text>"), std::string::npos) << "the second run is not in the legend";
   EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "the second run is not dashed";
+  EXPECT_NE(readFile(first / "charts" / "comparison.svg").find("% of the first run"), std::string::npos);
 }
 
-TEST_F(Plot, FailureLeavesNoChartsBehind) {
+TEST_F(Plot, RunThatStoppedIsMarkedAndAllEmptyIsAnError) {
+  fs::path run = writeStoppedRun(".", 60);
+  ToolResult result = runReportTool({"plot", run.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("warning: the run in ./stopped stopped in year 60 ("), std::string::npos)
+      << result.output;
+  expectValidCharts(run / "charts");
+  EXPECT_NE(readFile(run / "charts" / "gdpPerHead.svg").find("GDP per head by country - stopped in year 60</text>"),
+            std::string::npos);
+
+  result = runReportTool({"csv", run.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("stopped in year 60"), std::string::npos) << result.output;
+  std::string gdp = readFile(run / "csv" / "gdp.csv");
+  EXPECT_NE(gdp.find("\n60,poor2,resourceUsed,68.00,stopped in year 60\n"), std::string::npos);
+
+  for (const ReportLayout& layout : reportLayouts) {
+    writeFile(run / layout.fileName, "");
+  }
+  for (const char* command : {"plot", "csv", "summary"}) {
+    result = runReportTool({command, run.string()});
+    EXPECT_EQ(result.exitCode, 1) << command;
+    EXPECT_NE(result.output.find("are all empty"), std::string::npos) << result.output;
+  }
+}
+
+TEST_F(Plot, ReportThatIsAFifoOrADeviceIsRefused) {
+  fs::path run = copyReferenceRun(".", "run");
+  fs::remove(run / "gdp.txt");
+  ASSERT_EQ(mkfifo((run / "gdp.txt").c_str(), 0600), 0);
+  ToolResult result = runReportTool({"csv", "run"});  // would wait for a writer if it opened the FIFO blocking
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("run/gdp.txt: it is a FIFO"), std::string::npos) << result.output;
+  fs::remove(run / "gdp.txt");
+  fs::create_symlink("/dev/zero", run / "gdp.txt");
+  result = runReportTool({"plot", "run"});
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("run/gdp.txt: it is a device"), std::string::npos) << result.output;
+  EXPECT_FALSE(fs::exists(run / "charts"));
+  EXPECT_FALSE(fs::exists(run / "csv"));
+}
+
+TEST_F(Plot, DirectoryNameThatIsNotUtf8GivesWellFormedSvg) {
+  std::string latin1 = "caf\xe9 & <co>";
+  copyReferenceRun(".", latin1);
+  copyReferenceRun(".", "second");
+  ToolResult result = runReportTool({"plot", latin1, "second"});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  expectValidCharts(latin1 + "/charts", true);
+  std::string svg = readFile(latin1 + "/charts/population.svg");
+  EXPECT_NE(svg.find("<text>caf? &amp; &lt;co></text>"), std::string::npos);
+  if (std::system("python3 -c '' 2>/dev/null") == 0) {
+    std::string check = "python3 -c 'import sys, xml.dom.minidom as m; [m.parse(f) for f in sys.argv[1:]]' '" + latin1 +
+                        "'/charts/*.svg";
+    EXPECT_EQ(std::system(check.c_str()), 0) << "an SVG is not well-formed XML";
+  }
+}
+
+TEST_F(Plot, FailureLeavesTheChartsAsTheyWere) {
   fs::path run = copyReferenceRun(scratch.path, "run one");
   fs::path damaged = copyReferenceRun(scratch.path, "run two");
+  ASSERT_EQ(runReportTool({"plot", run.string()}).exitCode, 0);
+  std::string before = readFile(run / "charts" / "gdpPerHead.svg");
   std::string poprates = readFile(damaged / "poprates.txt");
   writeFile(damaged / "poprates.txt", poprates.substr(0, poprates.size() - 3));
-  std::vector<std::string> before = entriesOf(run);
 
   ToolResult result = runReportTool({"plot", run.string(), damaged.string()});
   EXPECT_NE(result.exitCode, 0);
   EXPECT_NE(result.output.find((damaged / "poprates.txt").string() + ":420:"), std::string::npos)
       << result.output;
-  EXPECT_EQ(entriesOf(run), before);
+  expectValidCharts(run / "charts");
 
   // Without gnuplot on the PATH.
   result = runReportTool({"plot", run.string()}, (scratch.path / "empty").string());
   EXPECT_NE(result.exitCode, 0);
   EXPECT_NE(result.output.find("gnuplot-nox"), std::string::npos) << result.output;
-  EXPECT_EQ(entriesOf(run), before);
+  expectValidCharts(run / "charts");
+
+  // A gnuplot that cuts a chart short and still exits 0, as one may when
+  // the disk fills.
+  fs::path bin = scratch.path / "bin";
+  fs::create_directory(bin);
+  writeFile(bin / "gnuplot",
+            "#!/bin/sh\nPATH=/usr/local/bin:/usr/bin:/bin gnuplot \"$@\" || exit\n"
+            "head -c 3000 population.svg > cut && mv cut population.svg\n");
+  fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+  result = runReportTool({"plot", run.string()}, bin.string() + ":/usr/bin:/bin");
+  EXPECT_EQ(result.exitCode, 1);
+  EXPECT_NE(result.output.find("gnuplot did not finish " + (run / "charts" / "population.svg").string()),
+            std::string::npos)
+      << result.output;
+  expectValidCharts(run / "charts");
+  EXPECT_EQ(readFile(run / "charts" / "gdpPerHead.svg"), before);
 }
 
 }  // namespace

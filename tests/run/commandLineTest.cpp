@@ -38,6 +38,9 @@ TEST(CommandLine, HelpAndVersionExitZeroWithoutTouchingFiles) {
   const Invocation help = invoke(directory, "--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("usage: worldsim"), std::string::npos);
+  const Invocation shortHelp = invoke(directory, "-h");
+  EXPECT_EQ(shortHelp.exitCode, 0);
+  EXPECT_EQ(shortHelp.output, help.output);
   const Invocation version = invoke(directory, "--version");
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_EQ(version.output.rfind("worldsim ", 0), 0u);

@@ -1,0 +1,166 @@
+#include "reportTool/runReports.h"
+
+#include <algorithm>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The last year a report of this layout holds in a complete run.
+int scheduledLastYear(const ReportLayout& layout) {
+  return layout.firstYear + (finalYear - layout.firstYear) / layout.yearStep * layout.yearStep;
+}
+
+std::vector<std::string> csvFields(std::string_view line) {
+  std::vector<std::string> fields;
+  std::string field;
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      fields.push_back(field);
+      field.clear();
+    } else if (c != '\r') {
+      field += c;
+    }
+  }
+  fields.push_back(field);
+  return fields;
+}
+
+// The names of countries.csv (columns id and name, in any order) by index;
+// an id it does not know is ignored.
+void readCountryNames(const fs::path& file, std::array<std::string, std::size(reportCountryNames)>& names) {
+  std::istringstream text(readRegularFile(file));
+  std::string line;
+  if (!std::getline(text, line)) {
+    return;
+  }
+  std::vector<std::string> header = csvFields(line);
+  auto column = [&](std::string_view name) {
+    return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
+  };
+  size_t idColumn = column("id");
+  size_t nameColumn = column("name");
+  if (idColumn == header.size() || nameColumn == header.size()) {
+    throw ReportFileError(file.string() + ": the header names no columns id and name");
+  }
+  while (std::getline(text, line)) {
+    std::vector<std::string> fields = csvFields(line);
+    if (fields.size() <= std::max(idColumn, nameColumn) || fields[nameColumn].empty()) {
+      continue;
+    }
+    for (size_t c = 1; c < names.size(); ++c) {
+      if (fields[idColumn] == reportCountryNames[c]) {
+        names[c] = fields[nameColumn];
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string statusText(const RunStatus& status) {
+  return status.complete ? "complete" : "stopped in year " + std::to_string(status.stopYear);
+}
+
+RunStatus judgeRun(const std::vector<ReportValues>& reports, const std::string& runName) {
+  RunStatus status;
+  bool anyValue = false;
+  int yearlyFirst = finalYear + 1;
+  int yearlyLast = 0;
+  for (const ReportValues& report : reports) {
+    int last = report.values.empty() ? 0 : report.values.back().year;
+    anyValue = anyValue || !report.values.empty();
+    int scheduled = scheduledLastYear(*report.layout);
+    if (last < scheduled) {
+      status.complete = false;
+      status.problems.push_back(std::string(report.layout->fileName) +
+                                (last == 0 ? " is empty" : " ends in year " + std::to_string(last)));
+    }
+    if (report.layout->yearStep == 1) {
+      yearlyFirst = std::min(yearlyFirst, last);
+      yearlyLast = std::max(yearlyLast, last);
+    }
+  }
+  if (!anyValue) {
+    throw ReportFileError("the reports of " + runName + " are all empty: the run wrote no year");
+  }
+  status.lastYear = yearlyFirst;
+  if (!status.complete) {
+    // Reports of equal length end with a whole year: the stop came in the next.
+    status.stopYear = yearlyFirst == yearlyLast ? std::min(yearlyLast + 1, finalYear) : yearlyLast;
+  }
+  return status;
+}
+
+const ReportValues& reportOf(const Run& run, std::string_view fileName) {
+  for (const ReportValues& report : run.reports) {
+    if (report.layout->fileName == fileName) {
+      return report;
+    }
+  }
+  throw std::logic_error("no layout for " + std::string(fileName));
+}
+
+Run readRun(const fs::path& directory) {
+  Run run;
+  run.directory = directory;
+  run.reports = readRunReports(directory);
+  run.status = judgeRun(run.reports, directory.string());
+  for (size_t c = 0; c < run.countryNames.size(); ++c) {
+    run.countryNames[c] = std::string(reportCountryNames[c]);
+  }
+  for (const ReportValues& report : run.reports) {
+    for (size_t c = 1; c < run.countryNames.size(); ++c) {
+      if (!report.countryNames[c].empty()) {
+        run.countryNames[c] = report.countryNames[c];
+      }
+    }
+  }
+  std::error_code error;
+  if (fs::exists(directory / "countries.csv", error)) {
+    readCountryNames(directory / "countries.csv", run.countryNames);
+  }
+  return run;
+}
+
+std::string validUtf8(std::string_view text) {
+  std::string result;
+  size_t i = 0;
+  while (i < text.size()) {
+    auto byte = static_cast<unsigned char>(text[i]);
+    size_t length = byte < 0x80 ? 1 : (byte >> 5) == 0x6 ? 2 : (byte >> 4) == 0xE ? 3 : (byte >> 3) == 0x1E ? 4 : 0;
+    bool valid = length > 0 && i + length <= text.size();
+    for (size_t k = 1; valid && k < length; ++k) {
+      valid = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+    }
+    if (valid && length > 1) {
+      // Overlong forms, surrogates and code points above U+10FFFF.
+      auto next = static_cast<unsigned char>(text[i + 1]);
+      valid = !(byte == 0xC0 || byte == 0xC1) && !(byte == 0xE0 && next < 0xA0) && !(byte == 0xED && next >= 0xA0) &&
+              !(byte == 0xF0 && next < 0x90) && !(byte == 0xF4 && next >= 0x90) && byte <= 0xF4;
+    }
+    if (valid) {
+      result.append(text.substr(i, length));
+      i += length;
+    } else {
+      result += '?';
+      ++i;
+    }
+  }
+  return result;
+}

@@ -1,0 +1,47 @@
+// A run directory read as a whole: its twelve reports, whether the run
+// completed, and the countries' names for legends and tables.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "reportTool/reportReader.h"
+
+// The program runs the years 1 to finalYear.
+inline constexpr int finalYear = 102;
+
+struct RunStatus {
+  bool complete = true;
+  int lastYear = 0;  // the last year every yearly report holds
+  int stopYear = 0;  // the year the run stopped in when not complete
+  std::vector<std::string> problems;  // which reports end early, for stderr
+};
+
+// "complete" or "stopped in year N".
+std::string statusText(const RunStatus& status);
+
+struct Run {
+  std::filesystem::path directory;
+  std::vector<ReportValues> reports;  // in the order of reportLayouts
+  RunStatus status;
+  // By country index (0 the world): the names of countries.csv when the run
+  // directory has one, else the names the reports hold, else the ids.
+  std::array<std::string, std::size(reportCountryNames)> countryNames;
+};
+
+// Reads the reports of `directory` and judges them. A run whose reports are
+// all empty is an error. Throws ReportFileError or ReportFormatError.
+Run readRun(const std::filesystem::path& directory);
+
+// The status of a run from its reports: a report that ends before its last
+// year of the full run, or reports that end in different years, make the run
+// stopped. Throws ReportFileError when every report is empty.
+RunStatus judgeRun(const std::vector<ReportValues>& reports, const std::string& runName);
+
+const ReportValues& reportOf(const Run& run, std::string_view fileName);
+
+// `text` with every byte sequence that is not valid UTF-8 replaced by '?',
+// so that names from file and directory names make well-formed SVG.
+std::string validUtf8(std::string_view text);
