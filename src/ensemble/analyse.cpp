@@ -1,16 +1,203 @@
-// Placeholder for the `analyse` subcommand until the analysis is built:
-// it accepts an output directory and says that nothing is there yet.
 #include "ensemble/analyse.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iostream>
 #include <memory>
-#include <string>
+#include <set>
+#include <sstream>
+
+#include "ensemble/ensembleCharts.h"
+#include "ensemble/sensitivityReport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Writes `text` to `file` through a temporary beside it, so that a reader
+// never sees half a file.
+void writeWhole(const fs::path& file, const std::string& text) {
+  fs::path temporary = file;
+  temporary += ".partial";
+  {
+    std::ofstream out(temporary, std::ios::binary);
+    out << text;
+    out.close();
+    if (!out) {
+      std::error_code ignored;
+      fs::remove(temporary, ignored);
+      throw std::runtime_error("cannot write " + file.string());
+    }
+  }
+  fs::rename(temporary, file);
+}
+
+void checkFactorColumns(const AnalysisDesign& design, const DesignTable& table, const fs::path& outDir) {
+  std::vector<std::string> names;
+  for (const AnalysisFactor& factor : design.factors) {
+    names.push_back(factor.name);
+  }
+  if (names != table.factorNames) {
+    throw EnsembleFileError((outDir / "design.csv").string() +
+                            ": its factor columns are not the factors of design.toml, in order");
+  }
+}
+
+// The series of the fan charts: those asked for, else each outcome's.
+std::vector<SeriesKey> fanSeries(const AnalysisDesign& design, const AnalyseOptions& options) {
+  if (!options.fans.empty()) {
+    return options.fans;
+  }
+  std::vector<SeriesKey> keys;
+  std::set<SeriesKey> seen;
+  for (const AnalysisOutcome& outcome : design.outcomes) {
+    SeriesKey key{outcome.variable, outcome.country};
+    if (!outcome.variable.empty() && seen.insert(key).second) {
+      keys.push_back(key);
+    }
+  }
+  return keys;
+}
+
+}  // namespace
+
+int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const AnalyseOptions& options) {
+  DesignTable table = readDesignTable(outDir / "design.csv");
+  checkFactorColumns(design, table, outDir);
+  std::vector<RunStatus> status = readStatusTable(outDir / "status.csv", table);
+  OutcomeTable outcomes = readOutcomeTable(outDir / "outcomes.csv", table, status);
+
+  std::vector<OutcomeSensitivity> results;
+  for (size_t o = 0; o < outcomes.names.size(); ++o) {
+    results.push_back(analyseOutcome(design, table, outcomes.names[o], outcomes.values[o], options.bootstrap));
+  }
+  RunCounts runs = countRuns(status);
+
+  std::ostringstream csv;
+  writeSensitivityCsv(csv, design, results);
+  writeWhole(outDir / "sensitivity.csv", csv.str());
+  std::ostringstream summary;
+  writeSensitivitySummary(summary, outDir.string(), design, runs, results, options.bootstrap);
+
+  std::string chartNote;
+  if (options.charts) {
+    fs::path dataFile = outDir / "data.csv";
+    SeriesValues fans;
+    std::vector<SeriesKey> keys = fanSeries(design, options);
+    if (fs::exists(dataFile)) {
+      fans = readDataSeries(dataFile, table, status, keys);
+    } else if (!options.fans.empty()) {
+      throw EnsembleFileError("fan charts need the runs' data, and " + outDir.string() +
+                              " has no data.csv (keep data in the design to have it)");
+    }
+    for (const auto& [key, years] : fans) {
+      if (years.empty()) {
+        chartNote += "note: data.csv has no values of " + key.first + " for " + key.second + "\n";
+      }
+    }
+    EnsembleChartData data{design, table, status, outcomes, results, fans, options.bootstrap.level};
+    std::vector<std::string> charts = drawEnsembleCharts(outDir / "charts", data);
+    summary << "\nCharts (PNG and SVG) in " << (outDir / "charts").string() << ":";
+    for (const std::string& name : charts) {
+      summary << ' ' << name;
+    }
+    summary << '\n';
+    if (!fs::exists(dataFile)) {
+      summary << "No fan charts: the ensemble kept no data.csv.\n";
+    }
+  }
+  writeWhole(outDir / "sensitivity.txt", summary.str());
+  std::cout << summary.str() << std::flush;
+  std::cerr << chartNote;
+
+  bool anyIndices = false;
+  for (const OutcomeSensitivity& r : results) {
+    anyIndices = anyIndices || r.hasIndices();
+  }
+  if (!anyIndices) {
+    std::cerr << "worldsim-ensemble: analyse: "
+              << (design.method == DesignMethod::other
+                      ? "the " + design.methodName + " design gives no Morris or Sobol indices (method morris or "
+                                                     "saltelli does); wrote the rank correlations only\n"
+                      : std::string("no complete ") +
+                            (design.method == DesignMethod::morris ? "trajectory" : "block") +
+                            " for any outcome, so no indices; wrote the rank correlations only\n");
+    return noIndicesExit;
+  }
+  return 0;
+}
+
+namespace {
+
+// VARIABLE or VARIABLE:COUNTRY (the world when no country is named).
+SeriesKey fanOption(const std::string& text) {
+  size_t colon = text.find(':');
+  SeriesKey key{text.substr(0, colon), colon == std::string::npos ? "world" : text.substr(colon + 1)};
+  if (key.first.empty() || key.second.empty()) {
+    throw CLI::ValidationError("--fan", "expected VARIABLE or VARIABLE:COUNTRY, got '" + text + "'");
+  }
+  return key;
+}
+
+// The files that make a directory an ensemble's output directory.
+constexpr const char* ensembleFiles[] = {"design.toml", "design.csv", "status.csv", "outcomes.csv"};
+
+int refuse(const std::string& what) {
+  std::fprintf(stderr, "worldsim-ensemble: analyse: %s\n", what.c_str());
+  return notAnEnsembleExit;
+}
+
+}  // namespace
 
 std::function<int()> addAnalyseCommand(CLI::App& command) {
-  auto outDir = std::make_shared<std::string>();
-  command.add_option("OUTDIR", *outDir, "ensemble output directory")->required();
-  return [] {
-    std::fputs("worldsim-ensemble: analyse: not built yet\n", stderr);
-    return 1;
+  struct Settings {
+    std::string outDir;
+    AnalyseOptions options;
+    bool noCharts = false;
+  };
+  auto settings = std::make_shared<Settings>();
+  command.add_option("OUTDIR", settings->outDir, "ensemble output directory")->required();
+  command
+      .add_option_function<std::vector<std::string>>(
+          "--fan",
+          [settings](const std::vector<std::string>& texts) {
+            for (const std::string& text : texts) {
+              settings->options.fans.push_back(fanOption(text));
+            }
+          },
+          "fan chart of a variable of the runs' data for a country (default: world; repeatable; default: "
+          "each outcome's variable and country)")
+      ->type_name("VARIABLE[:COUNTRY]");
+  command.add_option("--resamples", settings->options.bootstrap.resamples, "bootstrap resamples (default 1000)")
+      ->check(CLI::Range(10, 1000000));
+  command.add_option("--seed", settings->options.bootstrap.seed, "seed of the bootstrap (default 1)");
+  command.add_option("--confidence", settings->options.bootstrap.level, "level of the intervals (default 0.95)")
+      ->check(CLI::Range(0.5, 0.999));
+  command.add_flag("--no-charts", settings->noCharts, "write sensitivity.csv and sensitivity.txt only");
+  command.footer(
+      "Writes OUTDIR/sensitivity.csv, OUTDIR/sensitivity.txt (also printed) and the charts in OUTDIR/charts/.\n"
+      "Exit codes: 0 done; 1 an error while writing or drawing; 4 OUTDIR is not an ensemble output\n"
+      "directory or one of its files is malformed; 5 the design's method gives no indices (or no\n"
+      "trajectory or block is complete): the rank correlations are written all the same; 64 bad command line.");
+  return [settings] {
+    fs::path outDir = settings->outDir;
+    settings->options.charts = !settings->noCharts;
+    if (!fs::is_directory(outDir)) {
+      return refuse(outDir.string() + " is not a directory");
+    }
+    for (const char* name : ensembleFiles) {
+      if (!fs::exists(outDir / name)) {
+        return refuse(outDir.string() + " is not an ensemble output directory: it has no " + name +
+                      " (worldsim-ensemble run writes one)");
+      }
+    }
+    try {
+      AnalysisDesign design = analysisDesignOf(outDir / "design.toml");
+      return analyseEnsemble(outDir, design, settings->options);
+    } catch (const EnsembleFileError& error) {
+      return refuse(error.what());
+    } catch (const DesignLayoutError& error) {
+      return refuse((outDir / "design.csv").string() + ": " + error.what());
+    }
   };
 }

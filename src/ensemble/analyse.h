@@ -2,9 +2,59 @@
 // charts of a finished ensemble's output directory.
 #pragma once
 
+#include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
+
+#include "ensemble/analyseFiles.h"
+#include "ensemble/sensitivity.h"
+
+// Exit codes of `analyse` beyond 0 (done), 1 (an error while writing or
+// drawing) and 64 (bad command line).
+inline constexpr int notAnEnsembleExit = 4;  // OUTDIR lacks an ensemble's files or they are malformed
+inline constexpr int noIndicesExit = 5;      // the design's method gives no indices, or no block is
+                                             // complete; the rank correlations are written all the same
+
+// What the analysis needs of the design.
+enum class DesignMethod { morris, saltelli, other };
+
+struct AnalysisFactor {
+  std::string name;  // as design.csv names its column
+  FactorScale scale;
+};
+
+struct AnalysisOutcome {
+  std::string name;      // as outcomes.csv names it
+  std::string variable;  // of the data file
+  std::string country;   // rich1 .. poor2 or world
+};
+
+struct AnalysisDesign {
+  DesignMethod method = DesignMethod::other;
+  std::string methodName;  // as the design file names it
+  std::vector<AnalysisFactor> factors;
+  std::vector<AnalysisOutcome> outcomes;
+};
+
+// The design a copied design file describes, for the analysis. Throws
+// EnsembleFileError when it cannot be read.
+AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile);
+
+struct AnalyseOptions {
+  BootstrapSettings bootstrap;
+  std::vector<SeriesKey> fans;  // empty: each outcome's variable and country
+  bool charts = true;
+};
+
+// Reads the ensemble in `outDir` laid out by `design`, writes
+// sensitivity.csv, sensitivity.txt and (with options.charts) the charts/
+// directory, prints the summary on stdout and returns the exit code.
+// Throws EnsembleFileError for an ensemble's malformed file,
+// DesignLayoutError, or std::runtime_error.
+int analyseEnsemble(const std::filesystem::path& outDir, const AnalysisDesign& design, const AnalyseOptions& options);
 
 // Adds the options of `analyse` to its subcommand and returns what runs it
 // once the command line has been parsed; that function returns the exit code.

@@ -1,0 +1,239 @@
+#include "ensemble/analyseFiles.h"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// Reads a table line by line, naming its file and line in every error.
+class TableReader {
+ public:
+  explicit TableReader(const fs::path& file) : file_(file), in_(file) {
+    if (!in_) {
+      throw EnsembleFileError("cannot read " + file.string());
+    }
+  }
+
+  // The next line's fields; false at the end. Blank lines are skipped.
+  bool next(std::vector<std::string>& fields) {
+    while (std::getline(in_, line_)) {
+      ++lineNumber_;
+      if (!line_.empty() && line_.back() == '\r') {
+        line_.pop_back();
+      }
+      if (line_.empty()) {
+        continue;
+      }
+      try {
+        fields = csvFields(line_);
+      } catch (const std::invalid_argument& error) {
+        fail(error.what());
+      }
+      return true;
+    }
+    if (in_.bad()) {
+      throw EnsembleFileError("cannot read " + file_.string());
+    }
+    return false;
+  }
+
+  // The header, which must start with `expected`.
+  std::vector<std::string> header(const std::vector<std::string>& expected) {
+    std::vector<std::string> fields;
+    if (!next(fields)) {
+      fail("is empty");
+    }
+    if (fields.size() < expected.size() || !std::equal(expected.begin(), expected.end(), fields.begin())) {
+      std::string names;
+      for (const std::string& name : expected) {
+        names += (names.empty() ? "" : ",") + name;
+      }
+      fail("does not start with the header " + names);
+    }
+    return fields;
+  }
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw EnsembleFileError(file_.string() + (lineNumber_ > 0 ? ":" + std::to_string(lineNumber_) : "") + ": " +
+                            what);
+  }
+
+  template <typename Number>
+  Number number(std::string_view text, const char* what) const {
+    Number value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+      fail(std::string(what) + " '" + std::string(text) + "' is not a number");
+    }
+    return value;
+  }
+
+  double real(std::string_view text, const char* what) const {
+    return text.empty() ? notANumber : number<double>(text, what);
+  }
+
+ private:
+  fs::path file_;
+  std::ifstream in_;
+  std::string line_;
+  int lineNumber_ = 0;
+};
+
+size_t rowOf(const TableReader& reader, const DesignTable& design, std::string_view runText) {
+  long run = reader.number<long>(runText, "run");
+  auto row = design.rowOfRun.find(run);
+  if (row == design.rowOfRun.end()) {
+    reader.fail("run " + std::to_string(run) + " is not in design.csv");
+  }
+  return row->second;
+}
+
+}  // namespace
+
+std::vector<std::string> csvFields(const std::string& line) {
+  std::vector<std::string> fields(1);
+  bool quoted = false;
+  for (size_t i = 0; i < line.size(); ++i) {
+    char c = line[i];
+    if (quoted) {
+      if (c != '"') {
+        fields.back() += c;
+      } else if (i + 1 < line.size() && line[i + 1] == '"') {
+        fields.back() += '"';
+        ++i;
+      } else {
+        quoted = false;
+      }
+    } else if (c == ',') {
+      fields.emplace_back();
+    } else if (c == '"' && fields.back().empty()) {
+      quoted = true;
+    } else if (c == '"') {
+      throw std::invalid_argument("a quote inside an unquoted field");
+    } else {
+      fields.back() += c;
+    }
+  }
+  if (quoted) {
+    throw std::invalid_argument("a quoted field does not end on its line");
+  }
+  return fields;
+}
+
+DesignTable readDesignTable(const fs::path& file) {
+  TableReader reader(file);
+  std::vector<std::string> header = reader.header({"run", "block", "point"});
+  DesignTable table;
+  table.factorNames.assign(header.begin() + 3, header.end());
+  if (table.factorNames.empty()) {
+    reader.fail("has no factor columns");
+  }
+  std::vector<std::string> fields;
+  while (reader.next(fields)) {
+    if (fields.size() != header.size()) {
+      reader.fail("has " + std::to_string(fields.size()) + " fields, the header " + std::to_string(header.size()));
+    }
+    long run = reader.number<long>(fields[0], "run");
+    DesignRun row{reader.number<int>(fields[1], "block"), reader.number<int>(fields[2], "point"), {}};
+    for (size_t f = 3; f < fields.size(); ++f) {
+      double value = reader.number<double>(fields[f], "factor value");
+      if (!std::isfinite(value)) {
+        reader.fail("factor value '" + fields[f] + "' is not finite");
+      }
+      row.factors.push_back(value);
+    }
+    if (!table.rowOfRun.emplace(run, table.runs.size()).second) {
+      reader.fail("run " + fields[0] + " appears twice");
+    }
+    table.runIds.push_back(run);
+    table.runs.push_back(std::move(row));
+  }
+  if (table.runs.empty()) {
+    reader.fail("lists no runs");
+  }
+  return table;
+}
+
+std::vector<RunStatus> readStatusTable(const fs::path& file, const DesignTable& design) {
+  TableReader reader(file);
+  reader.header({"run", "status", "exit_code", "year"});
+  std::vector<RunStatus> status(design.runs.size());
+  std::vector<std::string> fields;
+  while (reader.next(fields)) {
+    if (fields.size() < 4) {
+      reader.fail("has fewer than 4 fields");
+    }
+    RunStatus& run = status[rowOf(reader, design, fields[0])];
+    static const std::set<std::string> known = {"completed", "stopped", "timeout", "crashed"};
+    if (!known.contains(fields[1])) {
+      reader.fail("unknown status '" + fields[1] + "'");
+    }
+    // A resumed ensemble may list a run again: the last line counts.
+    run.status = fields[1];
+    run.exitCode = fields[2].empty() ? 0 : reader.number<int>(fields[2], "exit code");
+    run.year = fields[3].empty() ? 0 : reader.number<int>(fields[3], "year");
+  }
+  return status;
+}
+
+OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, const std::vector<RunStatus>& status) {
+  TableReader reader(file);
+  reader.header({"run", "outcome", "value"});
+  OutcomeTable table;
+  std::map<std::string, size_t> indexOf;
+  std::vector<std::string> fields;
+  while (reader.next(fields)) {
+    if (fields.size() != 3) {
+      reader.fail("has " + std::to_string(fields.size()) + " fields, not 3");
+    }
+    size_t row = rowOf(reader, design, fields[0]);
+    auto [entry, added] = indexOf.try_emplace(fields[1], table.names.size());
+    if (added) {
+      table.names.push_back(fields[1]);
+      table.values.emplace_back(design.runs.size(), notANumber);
+    }
+    if (status[row].status == "completed") {
+      table.values[entry->second][row] = reader.real(fields[2], "value");
+    }
+  }
+  return table;
+}
+
+SeriesValues readDataSeries(const fs::path& file, const DesignTable& design, const std::vector<RunStatus>& status,
+                            const std::vector<SeriesKey>& wanted) {
+  TableReader reader(file);
+  reader.header({"run", "year", "country", "variable", "value"});
+  SeriesValues series;
+  for (const SeriesKey& key : wanted) {
+    series[key];
+  }
+  std::vector<std::string> fields;
+  SeriesKey key;
+  while (reader.next(fields)) {
+    if (fields.size() != 5) {
+      reader.fail("has " + std::to_string(fields.size()) + " fields, not 5");
+    }
+    key.first = fields[3];
+    key.second = fields[2];
+    auto entry = series.find(key);
+    if (entry == series.end()) {
+      continue;
+    }
+    if (status[rowOf(reader, design, fields[0])].status != "completed") {
+      continue;
+    }
+    double value = reader.real(fields[4], "value");
+    if (std::isfinite(value)) {
+      entry->second[reader.number<int>(fields[1], "year")].push_back(value);
+    }
+  }
+  return series;
+}

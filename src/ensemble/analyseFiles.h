@@ -1,0 +1,64 @@
+// Readers of an ensemble output directory's tables for the analysis:
+// design.csv, status.csv, outcomes.csv and the per-run data.csv.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "ensemble/sensitivity.h"
+
+// A table that is missing, unreadable or not in the ensemble's format; the
+// message names the file and line.
+struct EnsembleFileError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// design.csv: run,block,point,<factor>...
+struct DesignTable {
+  std::vector<std::string> factorNames;
+  std::vector<long> runIds;     // the run column, row by row
+  std::vector<DesignRun> runs;  // the same rows
+  // The row of each run id.
+  std::map<long, size_t> rowOfRun;
+};
+
+DesignTable readDesignTable(const std::filesystem::path& file);
+
+// status.csv, row by row in design order: what became of each run. A run
+// that status.csv does not list has status "not run".
+struct RunStatus {
+  std::string status = "not run";  // completed, stopped, timeout, crashed
+  int exitCode = 0;
+  int year = 0;  // of an error stop; 0 when unknown
+};
+
+std::vector<RunStatus> readStatusTable(const std::filesystem::path& file, const DesignTable& design);
+
+// outcomes.csv: each outcome's values by design row, NaN where a run has
+// none or did not complete. Outcomes in the order they first appear.
+struct OutcomeTable {
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> values;
+};
+
+OutcomeTable readOutcomeTable(const std::filesystem::path& file, const DesignTable& design,
+                              const std::vector<RunStatus>& status);
+
+// A variable of one country ("world" for world values) in data.csv.
+using SeriesKey = std::pair<std::string, std::string>;  // variable, country
+
+// For each wanted series, each year's values over the completed runs.
+using SeriesValues = std::map<SeriesKey, std::map<int, std::vector<double>>>;
+
+// Reads data.csv (run,year,country,variable,value) once, keeping the wanted
+// series of the completed runs.
+SeriesValues readDataSeries(const std::filesystem::path& file, const DesignTable& design,
+                            const std::vector<RunStatus>& status, const std::vector<SeriesKey>& wanted);
+
+// The fields of one CSV line (RFC 4180 quoting; a quoted field may not span
+// lines). Throws std::invalid_argument on a stray quote.
+std::vector<std::string> csvFields(const std::string& line);

@@ -1,0 +1,359 @@
+#include "ensemble/ensembleCharts.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <stdexcept>
+
+#include "reportTool/gnuplotRunner.h"
+#include "reportTool/stagedDirectory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The Okabe-Ito colours, which stay apart for the common colour vision
+// deficiencies; black first.
+constexpr const char* palette[] = {"#000000", "#E69F00", "#56B4E9", "#009E73",
+                                   "#F0E442", "#0072B2", "#D55E00", "#CC79A7"};
+constexpr const char* blue = "#0072B2";
+constexpr const char* orange = "#E69F00";
+// Tints of the blue for the fan chart's bands.
+constexpr const char* outerBand = "#C2DDEF";
+constexpr const char* innerBand = "#78B3DC";
+
+std::string number(double value) {
+  if (!std::isfinite(value)) {
+    return "NaN";
+  }
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// A string column of a data file: in double quotes, without double quotes
+// or control characters inside.
+std::string dataString(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    quoted += c == '"' || static_cast<unsigned char>(c) < 32 ? '\'' : c;
+  }
+  return quoted + "\"";
+}
+
+struct Script {
+  fs::path directory;
+  std::string text;
+  std::vector<std::string> names;
+  int dataFiles = 0;
+};
+
+// A new data file in the script's data/ directory, as the script names it.
+std::string writeData(Script& script, const std::string& content) {
+  std::string name = "data/d" + std::to_string(++script.dataFiles) + ".dat";
+  std::ofstream out(script.directory / name, std::ios::binary);
+  out << content;
+  out.close();
+  if (!out) {
+    throw std::runtime_error("cannot write " + (script.directory / name).string());
+  }
+  return name;
+}
+
+// The chart `name` as PNG and SVG, each drawn by `body`.
+void addChart(Script& script, const std::string& name, int width, int height, const std::string& body) {
+  const char* terminals[][2] = {
+      {".png", "pngcairo size %d,%d font 'DejaVu Sans,11' noenhanced background rgb 'white'"},
+      {".svg", "svg size %d,%d dynamic font 'DejaVu Sans,11' noenhanced background rgb 'white'"},
+  };
+  for (auto [extension, terminal] : terminals) {
+    char definition[160];
+    std::snprintf(definition, sizeof definition, terminal, width, height);
+    script.text += "reset\nset terminal " + std::string(definition) + "\nset output " +
+                   gnuplotString(name + extension) + "\n" + body + "set output\n";
+  }
+  script.names.push_back(name);
+}
+
+// The q-quantile of sorted values, interpolated between order statistics.
+double quantile(const std::vector<double>& sorted, double q) {
+  double position = q * static_cast<double>(sorted.size() - 1);
+  size_t below = static_cast<size_t>(position);
+  size_t above = std::min(below + 1, sorted.size() - 1);
+  return sorted[below] + (position - static_cast<double>(below)) * (sorted[above] - sorted[below]);
+}
+
+void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::vector<double>>& years) {
+  std::string rows = "# year q05 q25 median q75 q95 runs\n";
+  size_t most = 0;
+  for (const auto& [year, unsorted] : years) {
+    std::vector<double> values = unsorted;
+    std::sort(values.begin(), values.end());
+    if (values.empty()) {
+      continue;
+    }
+    most = std::max(most, values.size());
+    rows += std::to_string(year);
+    for (double q : {0.05, 0.25, 0.5, 0.75, 0.95}) {
+      rows += " " + number(quantile(values, q));
+    }
+    rows += " " + std::to_string(values.size()) + "\n";
+  }
+  const auto& [variable, country] = key;
+  std::string title = country + " " + variable + ": median and the middle 50 % and 90 % of " +
+                      std::to_string(most) + " completed runs";
+  std::string body = "set title " + gnuplotString(title) + "\nset xlabel 'year'\nset ylabel " +
+                     gnuplotString(variable) + "\nset grid\nset key top left\nset xrange [1:102]\n";
+  if (most == 0) {
+    body += "set label 1 'no data' at graph 0.5, graph 0.5 center\nset yrange [0:1]\nplot NaN notitle\n";
+  } else {
+    std::string data = gnuplotString(writeData(script, rows));
+    body += "plot " + data + " using 1:2:6 with filledcurves fc rgb '" + outerBand +
+            "' fs solid noborder title '90 %', \\\n     " + data + " using 1:3:5 with filledcurves fc rgb '" +
+            innerBand + "' fs solid noborder title '50 %', \\\n     " + data +
+            " using 1:4 with lines lc rgb '#000000' lw 2 title 'median'\n";
+  }
+  addChart(script, "fan_" + chartFileStem(variable + "_" + country), 900, 560, body);
+}
+
+// Horizontal bars, one row a factor, the most influential on top; each
+// series has a value and optionally an interval per factor.
+struct BarSeries {
+  std::string title;
+  const char* colour;
+  std::vector<double> value;
+  std::vector<Interval> interval;  // empty: none
+};
+
+void addBarChart(Script& script, const std::string& name, const std::string& title, const std::string& axis,
+                 const AnalysisDesign& design, const std::vector<size_t>& ranking,
+                 const std::vector<BarSeries>& series, const std::string& intervalTitle) {
+  const size_t k = ranking.size();
+  const double height = 0.8 / static_cast<double>(series.size());
+  std::string rows = "# row factor";
+  for (const BarSeries& s : series) {
+    rows += " value low high";
+    (void)s;
+  }
+  rows += "\n";
+  for (size_t rank = 0; rank < k; ++rank) {
+    size_t f = ranking[rank];
+    rows += std::to_string(k - rank) + " " + dataString(design.factors[f].name);
+    for (const BarSeries& s : series) {
+      rows += " " + number(s.value[f]);
+      rows += s.interval.empty() ? " NaN NaN" : " " + number(s.interval[f].low) + " " + number(s.interval[f].high);
+    }
+    rows += "\n";
+  }
+  std::string data = gnuplotString(writeData(script, rows));
+  std::string body = "set title " + gnuplotString(title) + "\nset xlabel " + gnuplotString(axis) +
+                     "\nset grid x\nset key outside top center horizontal\nset style fill solid 0.9 noborder\n"
+                     "set yrange [0.4:" + std::to_string(k) + ".6]\nset ytics nomirror\nset xzeroaxis\n"
+                     "set offsets graph 0, graph 0.05, 0, 0\nset datafile missing 'NaN'\n";
+  std::string plot = "plot ";
+  for (size_t s = 0; s < series.size(); ++s) {
+    // Series from the top of each factor's row downwards.
+    double centre = 0.4 - height * (static_cast<double>(s) + 0.5);
+    std::string y = "($1+(" + number(centre) + "))";
+    int column = 3 + 3 * static_cast<int>(s);
+    std::string value = std::to_string(column);
+    plot += (s == 0 ? "" : ", \\\n     ") + data + " using " + value + ":" + y + ":(0):" + value + ":(" + y +
+            "-" + number(height / 2) + "):(" + y + "+" + number(height / 2) + ")" +
+            (s == 0 ? ":ytic(2)" : "") + " with boxxyerror fc rgb '" + series[s].colour + "' title " +
+            gnuplotString(series[s].title);
+    if (!series[s].interval.empty()) {
+      plot += ", \\\n     " + data + " using " + value + ":" + y + ":" + std::to_string(column + 1) + ":" +
+              std::to_string(column + 2) + " with xerrorbars lc rgb '#000000' pt 0 " +
+              (s == 0 ? "title " + gnuplotString(intervalTitle) : std::string("notitle"));
+    }
+  }
+  int pixels = 170 + 34 * static_cast<int>(k) * static_cast<int>(series.size());
+  addChart(script, name, 900, std::max(pixels, 320), body + plot + "\n");
+}
+
+std::string percent(double level) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g %%", 100 * level);
+  return text;
+}
+
+void addInfluenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
+  const AnalysisDesign& design = data.design;
+  std::string interval = percent(data.level) + " bootstrap interval";
+  if (r.morris && !r.morris->factors.empty()) {
+    BarSeries bars{"mu*", orange, {}, {}};
+    for (const MorrisFactor& m : r.morris->factors) {
+      bars.value.push_back(m.muStar);
+      bars.interval.push_back(m.muStarInterval);
+    }
+    addBarChart(script, "mustar_" + chartFileStem(r.outcome),
+                r.outcome + ": mean absolute elementary effect (" +
+                    std::to_string(r.morris->trajectories.used) + " trajectories)",
+                "mu* (change of the outcome over each factor's whole range)", design, r.ranking, {bars}, interval);
+  } else if (r.sobol && !r.sobol->factors.empty()) {
+    BarSeries first{"first order S1", blue, {}, {}};
+    BarSeries total{"total ST", orange, {}, {}};
+    for (const SobolFactor& s : r.sobol->factors) {
+      first.value.push_back(s.first);
+      first.interval.push_back(s.firstInterval);
+      total.value.push_back(s.total);
+      total.interval.push_back(s.totalInterval);
+    }
+    addBarChart(script, "sobol_" + chartFileStem(r.outcome),
+                r.outcome + ": Sobol indices (" + std::to_string(r.sobol->blocks.used) + " blocks)",
+                "share of the outcome's variance", design, r.ranking, {total, first}, interval);
+  } else {
+    BarSeries rho{"Spearman rank correlation", blue, r.spearman, {}};
+    addBarChart(script, "spearman_" + chartFileStem(r.outcome),
+                r.outcome + ": rank correlation with each factor (" + std::to_string(r.runs) + " runs)",
+                "Spearman's rho", design, r.ranking, {rho}, "");
+  }
+}
+
+void addScatterChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r,
+                     const std::vector<double>& values) {
+  const AnalysisDesign& design = data.design;
+  const size_t k = design.factors.size();
+  std::string rows = "# factors... outcome\n";
+  for (size_t run = 0; run < values.size(); ++run) {
+    if (!std::isfinite(values[run])) {
+      continue;
+    }
+    for (double x : data.table.runs[run].factors) {
+      rows += number(x) + " ";
+    }
+    rows += number(values[run]) + "\n";
+  }
+  std::string file = gnuplotString(writeData(script, rows));
+  int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(k))));
+  int rowCount = static_cast<int>((k + columns - 1) / columns);
+  std::string body = "set multiplot layout " + std::to_string(rowCount) + "," + std::to_string(columns) +
+                     " title " + gnuplotString(r.outcome + " against each factor (" + std::to_string(r.runs) +
+                                               " completed runs)") +
+                     "\nset grid\nunset key\n";
+  for (size_t f : r.ranking) {
+    char rho[48];
+    std::snprintf(rho, sizeof rho, "  (rho %+.2f)", r.spearman[f]);
+    body += std::string(design.factors[f].scale.logarithmic ? "set logscale x\n" : "unset logscale x\n") +
+            "set xlabel " + gnuplotString(design.factors[f].name + rho) + "\nset ylabel " +
+            gnuplotString(r.outcome) + "\n";
+    if (r.runs == 0) {
+      body += "plot NaN\n";
+    } else {
+      body += "plot " + file + " using " + std::to_string(f + 1) + ":" + std::to_string(k + 1) +
+              " with points pt 7 ps 0.35 lc rgb '" + blue + "'\n";
+    }
+  }
+  body += "unset multiplot\n";
+  addChart(script, "scatter_" + chartFileStem(r.outcome), 420 * columns, 320 * rowCount + 40, body);
+}
+
+void addStoppedChart(Script& script, const EnsembleChartData& data) {
+  // Count by error number and year; the bars of a year stack by error number.
+  std::map<int, std::map<int, int>> byErrorAndYear;
+  int timeouts = 0;
+  int crashes = 0;
+  int stopped = 0;
+  for (const RunStatus& run : data.status) {
+    if (run.status == "stopped") {
+      ++byErrorAndYear[run.exitCode][run.year];
+      ++stopped;
+    }
+    timeouts += run.status == "timeout";
+    crashes += run.status == "crashed";
+  }
+  std::string title = std::to_string(stopped) + " of " + std::to_string(data.status.size()) +
+                      " runs stopped by an error, by year and error number";
+  if (timeouts + crashes > 0) {
+    title += " (not shown: " + std::to_string(timeouts) + " timed out, " + std::to_string(crashes) + " crashed)";
+  }
+  std::string body = "set title " + gnuplotString(title) +
+                     "\nset xlabel 'year of the stop (0: not known)'\nset ylabel 'runs'\nset grid y\n"
+                     "set style fill solid 0.9 noborder\nset key top left\nset xrange [-1:103]\n";
+  if (stopped == 0) {
+    body += "set label 1 'no run stopped' at graph 0.5, graph 0.5 center\nset yrange [0:1]\nplot NaN notitle\n";
+    addChart(script, "stopped", 900, 480, body);
+    return;
+  }
+  std::map<int, int> height;  // stacked so far, by year
+  std::string plot = "plot ";
+  size_t colour = 1;
+  for (const auto& [error, years] : byErrorAndYear) {
+    std::string rows = "# year bottom top\n";
+    for (auto [year, count] : years) {
+      int& bottom = height[year];
+      rows += std::to_string(year) + " " + std::to_string(bottom) + " " + std::to_string(bottom + count) + "\n";
+      bottom += count;
+    }
+    std::string file = gnuplotString(writeData(script, rows));
+    plot += (colour == 1 ? "" : ", \\\n     ") + file +
+            " using 1:(($2+$3)/2):($1-0.4):($1+0.4):2:3 with boxxyerror fc rgb '" +
+            palette[colour % std::size(palette)] + "' title " + gnuplotString("error " + std::to_string(error));
+    colour = colour % (std::size(palette) - 1) + 1;
+  }
+  int highest = 0;
+  for (auto [year, top] : height) {
+    highest = std::max(highest, top);
+  }
+  // Whole runs on the axis, with room above the highest bar for the key.
+  body += "set yrange [0:" + std::to_string(highest + 1 + highest / 4) + "]\nset ytics " +
+          std::to_string(std::max(1, highest / 8)) + "\n";
+  addChart(script, "stopped", 900, 480, body + plot + "\n");
+}
+
+}  // namespace
+
+std::string chartFileStem(const std::string& text) {
+  std::string stem = text;
+  for (char& c : stem) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                 c == '-' || c == '_';
+    if (!plain) {
+      c = '_';
+    }
+  }
+  return stem;
+}
+
+std::vector<std::string> drawEnsembleCharts(const fs::path& target, const EnsembleChartData& data) {
+  StagedDirectory staged = stageDirectory(target);
+  try {
+    Script script;
+    script.directory = staged.temporary;
+    fs::create_directory(staged.temporary / "data");
+    for (const auto& [key, years] : data.fans) {
+      addFanChart(script, key, years);
+    }
+    for (size_t o = 0; o < data.results.size(); ++o) {
+      addInfluenceChart(script, data, data.results[o]);
+      addScatterChart(script, data, data.results[o], data.outcomes.values[o]);
+    }
+    addStoppedChart(script, data);
+    const std::string scriptName = "charts.gp";
+    {
+      std::ofstream out(staged.temporary / scriptName, std::ios::binary);
+      out << script.text;
+      out.close();
+      if (!out) {
+        throw std::runtime_error("cannot write the gnuplot script in " + staged.temporary.string());
+      }
+    }
+    runGnuplot(staged.temporary, scriptName);
+    for (const std::string& name : script.names) {
+      for (const char* extension : {".png", ".svg"}) {
+        std::error_code error;
+        if (fs::file_size(staged.temporary / (name + extension), error) == 0 || error) {
+          throw std::runtime_error("gnuplot did not draw " + name + extension);
+        }
+      }
+    }
+    fs::remove_all(staged.temporary / "data");
+    fs::remove(staged.temporary / scriptName);
+    commitDirectory(staged);
+    return script.names;
+  } catch (...) {
+    discardDirectory(staged);
+    throw;
+  }
+}

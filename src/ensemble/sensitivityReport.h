@@ -1,0 +1,51 @@
+// The sensitivity measures of every outcome of an ensemble, and their two
+// written forms: the tidy sensitivity.csv and the short text summary.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "ensemble/analyse.h"
+#include "ensemble/analyseFiles.h"
+#include "ensemble/sensitivity.h"
+
+struct OutcomeSensitivity {
+  std::string outcome;
+  int runs = 0;  // completed runs with a finite value
+  std::optional<MorrisResult> morris;
+  std::optional<SobolResult> sobol;
+  std::vector<double> spearman;  // by factor
+  // Factor indices, most influential first: by mu*, by ST, else by |rho|.
+  std::vector<size_t> ranking;
+  bool hasIndices() const;
+};
+
+// What became of the runs, by status.
+struct RunCounts {
+  int total = 0;
+  int completed = 0;
+  int stopped = 0;
+  int timeout = 0;
+  int crashed = 0;
+  int notRun = 0;
+  int leftOut() const { return total - completed; }
+};
+
+RunCounts countRuns(const std::vector<RunStatus>& status);
+
+OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTable& table, const std::string& outcome,
+                                  const std::vector<double>& values, const BootstrapSettings& bootstrap);
+
+// outcome,factor,measure,value,low,high,count: one row per outcome, factor
+// and measure (mu_star, mu, sigma, S1, ST, spearman); low and high the
+// bootstrap interval where there is one, count the trajectories, blocks or
+// runs used. Values at full precision; NaN where undefined.
+void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design, const std::vector<OutcomeSensitivity>& results);
+
+// The summary: the runs left out and why, the bootstrap settings, and per
+// outcome a table of the factors, most influential first.
+void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, const AnalysisDesign& design,
+                             const RunCounts& runs, const std::vector<OutcomeSensitivity>& results,
+                             const BootstrapSettings& bootstrap);

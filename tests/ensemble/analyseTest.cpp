@@ -1,0 +1,311 @@
+// The analysis of an ensemble output directory: the tables read back, the
+// estimates written to sensitivity.csv equal to the estimators' own, runs
+// left out and counted, the charts drawn, malformed tables refused.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "ensemble/analyse.h"
+#include "ensemble/analyseFiles.h"
+#include "ensemble/ensembleCharts.h"
+#include "sensitivitySamples.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Scratch {
+  fs::path path;
+  Scratch() {
+    std::string pattern = (fs::temp_directory_path() / "analyseTest.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      throw std::runtime_error("cannot make a scratch directory");
+    }
+    path = pattern;
+  }
+  ~Scratch() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+void writeFile(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+std::string readFile(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool gnuplotInstalled() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
+
+// Run r of the ensemble gets id r + 1; `stopped` maps ids to the year their
+// run stopped with error 3. Outcome "y" is the model's value, "twice" its
+// double; data.csv holds "y" of the world for years 1..3 (the value times
+// the year).
+void writeEnsemble(const fs::path& dir, const Ensemble& e, const std::vector<std::string>& factors,
+                   const std::map<long, int>& stopped, bool withData = true) {
+  std::string design = "run,block,point";
+  for (const std::string& name : factors) {
+    design += "," + name;
+  }
+  design += "\n";
+  std::string status = "run,status,exit_code,year,routine,message,seconds\n";
+  std::string outcomes = "run,outcome,value\n";
+  std::string data = "run,year,country,variable,value\n";
+  for (size_t r = 0; r < e.runs.size(); ++r) {
+    long id = static_cast<long>(r) + 1;
+    design += std::to_string(id) + "," + std::to_string(e.runs[r].block) + "," + std::to_string(e.runs[r].point);
+    char number[32];
+    for (double x : e.runs[r].factors) {
+      std::snprintf(number, sizeof number, "%.17g", x);
+      design += std::string(",") + number;
+    }
+    design += "\n";
+    auto stop = stopped.find(id);
+    if (stop != stopped.end()) {
+      status += std::to_string(id) + ",stopped,3," + std::to_string(stop->second) +
+                ",Demography,\"Runtime error 3: a \"\"quoted\"\", odd message\",0.01\n";
+      continue;
+    }
+    status += std::to_string(id) + ",completed,0,,,,0.01\n";
+    std::snprintf(number, sizeof number, "%.17g", e.outcome[r]);
+    outcomes += std::to_string(id) + ",y," + number + "\n";
+    std::snprintf(number, sizeof number, "%.17g", 2 * e.outcome[r]);
+    outcomes += std::to_string(id) + ",twice," + number + "\n";
+    for (int year = 1; year <= 3; ++year) {
+      std::snprintf(number, sizeof number, "%.17g", year * e.outcome[r]);
+      data += std::to_string(id) + "," + std::to_string(year) + ",world,y," + number + "\n";
+      data += std::to_string(id) + "," + std::to_string(year) + ",rich1,y,1\n";
+    }
+  }
+  writeFile(dir / "design.toml", "# the design\n");
+  writeFile(dir / "design.csv", design);
+  writeFile(dir / "status.csv", status);
+  writeFile(dir / "outcomes.csv", outcomes);
+  if (withData) {
+    writeFile(dir / "data.csv", data);
+  }
+}
+
+AnalysisDesign designOf(DesignMethod method, const std::string& name, std::span<const FactorScale> scales) {
+  AnalysisDesign design;
+  design.method = method;
+  design.methodName = name;
+  for (size_t f = 0; f < scales.size(); ++f) {
+    design.factors.push_back({"x" + std::to_string(f + 1), scales[f]});
+  }
+  design.outcomes = {{"y", "y", "world"}, {"twice", "", ""}};
+  return design;
+}
+
+// sensitivity.csv as (outcome, factor, measure) -> {value, low, high, count}.
+std::map<std::string, std::vector<std::string>> readSensitivity(const fs::path& file) {
+  std::map<std::string, std::vector<std::string>> rows;
+  std::istringstream in(readFile(file));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "outcome,factor,measure,value,low,high,count");
+  while (std::getline(in, line)) {
+    std::vector<std::string> fields = csvFields(line);
+    EXPECT_EQ(fields.size(), 7u) << line;
+    rows[fields[0] + " " + fields[1] + " " + fields[2]] = {fields.begin() + 3, fields.end()};
+  }
+  return rows;
+}
+
+double numberIn(const std::map<std::string, std::vector<std::string>>& rows, const std::string& key, int column = 0) {
+  auto row = rows.find(key);
+  if (row == rows.end()) {
+    ADD_FAILURE() << "no row " << key;
+    return NAN;
+  }
+  return std::stod(row->second[column]);
+}
+
+TEST(AnalyseEnsemble, SaltelliDirectoryGivesTheEstimatorsIndicesWithIncompleteBlocksLeftOut) {
+  // Ishigami, 4000 blocks of 5 runs; runs 8 (block 1) and 41 (block 8) stop.
+  Scratch scratch;
+  Ensemble e = saltelliEnsemble(4000, ishigamiScales, ishigami);
+  writeEnsemble(scratch.path, e, {"x1", "x2", "x3"}, {{8, 40}, {41, 41}});
+  AnalyseOptions options;
+  options.bootstrap = {200, 9, 0.9};
+  options.charts = false;
+  testing::internal::CaptureStdout();
+  int exit = analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options);
+  std::string printed = testing::internal::GetCapturedStdout();
+  ASSERT_EQ(exit, 0);
+
+  for (size_t r : {7, 40}) {
+    e.outcome[r] = NAN;
+  }
+  SobolResult direct = sobolIndices(e.runs, e.outcome, 3, options.bootstrap);
+  auto rows = readSensitivity(scratch.path / "sensitivity.csv");
+  Indices exact = ishigamiIndices();
+  for (int i = 0; i < 3; ++i) {
+    std::string x = "y x" + std::to_string(i + 1);
+    EXPECT_EQ(numberIn(rows, x + " S1"), direct.factors[i].first);
+    EXPECT_EQ(numberIn(rows, x + " S1", 1), direct.factors[i].firstInterval.low);
+    EXPECT_EQ(numberIn(rows, x + " ST", 2), direct.factors[i].totalInterval.high);
+    EXPECT_EQ(numberIn(rows, x + " ST", 3), 3998);
+    // 4000 pseudo-random blocks: within 0.05 of the closed form.
+    EXPECT_NEAR(numberIn(rows, x + " ST"), exact.total[i], 0.05);
+    // Scaling the outcome changes no index.
+    EXPECT_NEAR(numberIn(rows, "twice x" + std::to_string(i + 1) + " ST"), direct.factors[i].total, 1e-12);
+    EXPECT_EQ(numberIn(rows, x + " spearman", 3), 19998);
+  }
+  std::string summary = readFile(scratch.path / "sensitivity.txt");
+  EXPECT_EQ(summary, printed);
+  EXPECT_NE(summary.find("Runs: 19998 of 20000 completed; 2 left out (2 stopped by an error)"), std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("3998 complete blocks, 2 incomplete ones left out whole"), std::string::npos);
+  EXPECT_NE(summary.find("90 % bootstrap percentile intervals from 200 resamples of the blocks, seed 9"),
+            std::string::npos);
+}
+
+TEST(AnalyseEnsemble, MorrisDirectoryGivesTheSlopesOfALinearFunction) {
+  // y = 4 x1 - x2 on [0, 0.5] x [10, 20]: mu* 2 and 10, sigma 0, exactly
+  // to 1e-12 from 20 trajectories, one of them (run 5) left out.
+  Scratch scratch;
+  const std::vector<FactorScale> scales = {{0, 0.5}, {10, 20}};
+  Ensemble e = morrisEnsemble(20, scales, [](const std::vector<double>& x) { return 4 * x[0] - x[1]; });
+  writeEnsemble(scratch.path, e, {"x1", "x2"}, {{5, 12}});
+  AnalyseOptions options;
+  options.charts = false;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(analyseEnsemble(scratch.path, designOf(DesignMethod::morris, "morris", scales), options), 0);
+  std::string printed = testing::internal::GetCapturedStdout();
+  auto rows = readSensitivity(scratch.path / "sensitivity.csv");
+  EXPECT_NEAR(numberIn(rows, "y x1 mu_star"), 2, 1e-12);
+  EXPECT_NEAR(numberIn(rows, "y x2 mu"), -10, 1e-12);
+  EXPECT_NEAR(numberIn(rows, "y x2 sigma"), 0, 1e-12);
+  EXPECT_EQ(numberIn(rows, "y x2 mu_star", 3), 19);
+  EXPECT_NE(printed.find("19 complete trajectories, 1 incomplete one left out"), std::string::npos) << printed;
+  // x2 first: it matters most.
+  EXPECT_LT(printed.find("  x2 "), printed.find("  x1 "));
+}
+
+TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndItsOwnExitCode) {
+  Scratch scratch;
+  const std::vector<FactorScale> scales = {{0, 1}, {0, 1}};
+  Ensemble e = saltelliEnsemble(10, scales, [](const std::vector<double>& x) { return std::exp(x[0]); });
+  for (DesignRun& run : e.runs) {
+    run.block = static_cast<int>(&run - e.runs.data());
+    run.point = 0;
+  }
+  writeEnsemble(scratch.path, e, {"x1", "x2"}, {});
+  AnalyseOptions options;
+  options.charts = false;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int exit = analyseEnsemble(scratch.path, designOf(DesignMethod::other, "latin", scales), options);
+  testing::internal::GetCapturedStdout();
+  std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exit, noIndicesExit);
+  EXPECT_NE(error.find("the latin design gives no Morris or Sobol indices"), std::string::npos) << error;
+  auto rows = readSensitivity(scratch.path / "sensitivity.csv");
+  EXPECT_EQ(numberIn(rows, "y x1 spearman"), 1);
+  EXPECT_EQ(rows.count("y x1 S1") + rows.count("y x1 mu_star"), 0u);
+}
+
+TEST(AnalyseEnsemble, ChartsAreDrawnAsPngAndSvg) {
+  if (!gnuplotInstalled()) {
+    GTEST_SKIP() << "gnuplot is not installed";
+  }
+  Scratch scratch;
+  Ensemble e = saltelliEnsemble(60, ishigamiScales, ishigami);
+  writeEnsemble(scratch.path, e, {"x1", "x2", "x3"}, {{3, 20}, {17, 20}, {30, 0}});
+  AnalyseOptions options;
+  options.bootstrap.resamples = 50;
+  options.fans = {{"y", "world"}, {"y", "rich1"}};
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options), 0);
+  std::string printed = testing::internal::GetCapturedStdout();
+  const char* names[] = {"fan_y_world", "fan_y_rich1", "sobol_y", "scatter_y", "sobol_twice", "scatter_twice",
+                         "stopped"};
+  for (const char* name : names) {
+    std::string png = readFile(scratch.path / "charts" / (std::string(name) + ".png"));
+    std::string svg = readFile(scratch.path / "charts" / (std::string(name) + ".svg"));
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+    EXPECT_NE(svg.find("</svg>"), std::string::npos) << name;
+  }
+  EXPECT_FALSE(fs::exists(scratch.path / "charts" / "data"));
+  EXPECT_NE(printed.find("fan_y_world"), std::string::npos);
+}
+
+TEST(AnalyseEnsemble, FanChartsNeedTheRunsData) {
+  Scratch scratch;
+  Ensemble e = saltelliEnsemble(4, ishigamiScales, ishigami);
+  writeEnsemble(scratch.path, e, {"x1", "x2", "x3"}, {}, false);
+  AnalyseOptions options;
+  options.fans = {{"y", "world"}};
+  EXPECT_THROW(analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options),
+               EnsembleFileError);
+}
+
+TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
+  Scratch scratch;
+  const fs::path design = scratch.path / "design.csv";
+  struct Case {
+    std::string designText;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"", "design.csv: is empty"},
+      {"run,point,block,x\n", "does not start with the header run,block,point"},
+      {"run,block,point\n1,0,0\n", "has no factor columns"},
+      {"run,block,point,x\n1,0,0,0.5\n2,0,1\n", "design.csv:3: has 3 fields, the header 4"},
+      {"run,block,point,x\n1,0,0,half\n", "design.csv:2: factor value 'half' is not a number"},
+      {"run,block,point,x\n1,0,0,0.5\n1,0,1,0.5\n", "design.csv:3: run 1 appears twice"},
+      {"run,block,point,x\n", "lists no runs"},
+  };
+  for (const Case& c : cases) {
+    writeFile(design, c.designText);
+    try {
+      readDesignTable(design);
+      ADD_FAILURE() << "accepted: " << c.designText;
+    } catch (const EnsembleFileError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+    }
+  }
+  writeFile(design, "run,block,point,x\n1,0,0,0.5\n2,1,0,0.25\n");
+  DesignTable table = readDesignTable(design);
+  const Case statusCases[] = {
+      {"run,status,exit_code,year\n3,completed,0,\n", "status.csv:2: run 3 is not in design.csv"},
+      {"run,status,exit_code,year\n1,finished,0,\n", "status.csv:2: unknown status 'finished'"},
+      {"run,status,exit_code,year\n1,stopped,\"3,\n", "status.csv:2: a quoted field does not end on its line"},
+  };
+  for (const Case& c : statusCases) {
+    writeFile(scratch.path / "status.csv", c.designText);
+    try {
+      readStatusTable(scratch.path / "status.csv", table);
+      ADD_FAILURE() << "accepted: " << c.designText;
+    } catch (const EnsembleFileError& error) {
+      EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
+    }
+  }
+  // A run that status.csv does not list was not run, and its outcome is left out.
+  writeFile(scratch.path / "status.csv", "run,status,exit_code,year\n2,completed,0,\n");
+  std::vector<RunStatus> status = readStatusTable(scratch.path / "status.csv", table);
+  EXPECT_EQ(status[0].status, "not run");
+  writeFile(scratch.path / "outcomes.csv", "run,outcome,value\n1,y,5\n2,y,7\n");
+  OutcomeTable outcomes = readOutcomeTable(scratch.path / "outcomes.csv", table, status);
+  EXPECT_TRUE(std::isnan(outcomes.values[0][0]));
+  EXPECT_EQ(outcomes.values[0][1], 7);
+}
+
+TEST(EnsembleCharts, FileStemsKeepOnlyPlainCharacters) {
+  EXPECT_EQ(chartFileStem("gdpPerHead_poor1"), "gdpPerHead_poor1");
+  EXPECT_EQ(chartFileStem("../a b/c*'"), ".._a_b_c__");
+}
+
+}  // namespace
