@@ -348,9 +348,12 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
         }
       }
     }
-    fs::remove_all(staged.temporary / "data");
-    fs::remove(staged.temporary / scriptName);
-    commitDirectory(staged);
+    std::vector<std::string> files;
+    for (const std::string& name : script.names) {
+      files.push_back(name + ".png");
+      files.push_back(name + ".svg");
+    }
+    commitFiles(staged, files);
     return script.names;
   } catch (...) {
     discardDirectory(staged);

@@ -21,8 +21,8 @@ struct EnsembleChartData {
   double level;                                    // of the bootstrap intervals
 };
 
-// Draws every chart into `target` (normally OUTDIR/charts), replacing an
-// earlier directory only once all are drawn. Returns the chart names, each
+// Draws every chart into `target` (normally OUTDIR/charts), replacing
+// earlier charts of the same names only once all are drawn. Returns the chart names, each
 // written as <name>.png and <name>.svg. Throws std::runtime_error.
 std::vector<std::string> drawEnsembleCharts(const std::filesystem::path& target, const EnsembleChartData& data);
 
