@@ -1,32 +1,32 @@
 #include "model/countryData.h"
 
 #include <string>
+#include <vector>
+
+#include "model/inputSections.h"
 
 void readCountryData(InputFile& inputFile, CountryRecord& country,
                      void (*writeLine)(std::string_view)) {
-  country.name = readName(inputFile);
+  SectionValues read = emptySection(InputSection::country);
+  readSectionLines(inputFile, InputSection::country, 1, 1, read);
+  country.name = read.name;
   writeLine("!!!&&!!!" + country.name);
-  skipLine(inputFile);
-
-  country.service.technology = readNumber(inputFile);
-  country.resourceTechnology = readNumber(inputFile);
-  country.service.humanCapital = readNumber(inputFile);
-  country.resourceReserve = readNumber(inputFile);
-  country.resourceExperience = readNumber(inputFile);
-  country.resourceExperienceExponent = readNumber(inputFile);
-  skipLine(inputFile);
-  country.wageRate = readNumber(inputFile);
-  country.rentRate = readNumber(inputFile);
-  skipLine(inputFile);
-  country.service.capital = readNumber(inputFile);
-  country.industry.capital = readNumber(inputFile);
-  country.resourceCapital = readNumber(inputFile);
-  skipLine(inputFile);
-  country.educationShare = readNumber(inputFile);
-  country.interestRate = readNumber(inputFile);
-  country.environmentCapacity = readNumber(inputFile);
-  skipLine(inputFile);
-  skipLine(inputFile);
+  readSectionLines(inputFile, InputSection::country, 2, linesOf(InputSection::country), read);
+  const std::vector<double>& v = read.numbers;
+  country.service.technology = v[countryInput::technology];
+  country.resourceTechnology = v[countryInput::resourceTechnology];
+  country.service.humanCapital = v[countryInput::humanCapital];
+  country.resourceReserve = v[countryInput::resourceReserve];
+  country.resourceExperience = v[countryInput::resourceExperience];
+  country.resourceExperienceExponent = v[countryInput::resourceExperienceExponent];
+  country.wageRate = v[countryInput::wageRate];
+  country.rentRate = v[countryInput::rentRate];
+  country.service.capital = v[countryInput::serviceCapital];
+  country.industry.capital = v[countryInput::industryCapital];
+  country.resourceCapital = v[countryInput::resourceCapital];
+  country.educationShare = v[countryInput::educationShare];
+  country.interestRate = v[countryInput::interestRate];
+  country.environmentCapacity = v[countryInput::environmentCapacity];
 
   country.totalCapital = (country.service.capital + country.industry.capital) + country.resourceCapital;
   country.industry.technology = country.service.technology;

@@ -17,7 +17,6 @@
 namespace {
 
 constexpr char endOfFileMark = 26;
-constexpr size_t longestToken = 64;
 
 bool atEnd(const InputFile& file) {
   return file.position >= file.content.size() ||
@@ -51,7 +50,9 @@ size_t countDigits(std::string_view text, size_t& i) {
   return i - start;
 }
 
-bool isDecimalNumber(std::string_view text) {
+}  // namespace
+
+bool isNumberToken(std::string_view text) {
   size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
     ++i;
@@ -75,6 +76,8 @@ bool isDecimalNumber(std::string_view text) {
   }
   return i == text.size();
 }
+
+namespace {
 
 std::string wherePrefix(const InputFile& file, int line) {
   return file.name + " line " + std::to_string(line) + ": ";
@@ -140,7 +143,7 @@ void loadInputFile(const std::string& path, InputFile& file) {
   ::close(descriptor);
 }
 
-double readNumber(InputFile& file) {
+double readNumber(InputFile& file, size_t* tokenStart) {
   while (!atEnd(file) && isSeparator(file.content[file.position])) {
     if (atLineEnd(file)) {
       takeLineEnd(file);
@@ -154,19 +157,21 @@ double readNumber(InputFile& file) {
       std::fprintf(stderr, "Warning: %s ends before all its values were read; the missing values read as 0\n",
                    file.name.c_str());
     }
+    if (tokenStart != nullptr) *tokenStart = std::string::npos;
     return 0.0;
   }
   size_t start = file.position;
+  if (tokenStart != nullptr) *tokenStart = start;
   while (file.position < file.content.size() && !isSeparator(file.content[file.position])) {
     ++file.position;
   }
   std::string token = file.content.substr(start, file.position - start);
-  if (token.size() > longestToken) {
+  if (token.size() > longestNumberToken) {
     raiseRunError(invalidNumericFormat,
-                  wherePrefix(file, file.line) + "\"" + token.substr(0, longestToken) +
+                  wherePrefix(file, file.line) + "\"" + token.substr(0, longestNumberToken) +
                       "...\" is longer than 64 characters");
   }
-  if (!isDecimalNumber(token)) {
+  if (!isNumberToken(token)) {
     raiseRunError(invalidNumericFormat,
                   wherePrefix(file, file.line) + "\"" + token + "\" is not a number");
   }

@@ -4,7 +4,9 @@
 // line; a character of code 26 ends the file.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 struct InputFile {
   std::string name;      // file name, for messages
@@ -20,13 +22,21 @@ struct InputFile {
 // and 100 when reading fails otherwise.
 void loadInputFile(const std::string& path, InputFile& file);
 
-// The next number token. A token is an optional sign, then digits with an
-// optional point and optional further digits, or a point and digits, then an
-// optional exponent (e or E, optional sign, digits); at most 64 characters.
+// Whether `token` has the syntax of a number: an optional sign, then digits
+// with an optional point and optional further digits, or a point and digits,
+// then an optional exponent (e or E, optional sign, digits).
+bool isNumberToken(std::string_view token);
+
+// The longest number token that is read.
+constexpr size_t longestNumberToken = 64;
+
+// The next number token (see isNumberToken; at most 64 characters).
 // Anything else stops the run with 106, a number beyond the range of a double
 // with 205. Beyond the end of the file the value is 0; the first time that
-// happens a warning naming the file goes to standard error.
-double readNumber(InputFile& file);
+// happens a warning naming the file goes to standard error. `tokenStart`, when
+// given, receives where the token begins in `content` (npos beyond the end);
+// it ends at `position`.
+double readNumber(InputFile& file, size_t* tokenStart = nullptr);
 
 // Skips the rest of the current line and its line end; does nothing at the
 // end of the file.
@@ -35,5 +45,6 @@ void skipLine(InputFile& file);
 // A country name of ten characters: up to nine characters of the current
 // line, taken as they stand (blanks included), then blanks; the tenth is
 // always blank. Stops before the line end, which is left to skipLine; an
-// empty line gives ten blanks.
+// empty line gives ten blanks. The characters taken are those from
+// `position` before the call to `position` after it.
 std::string readName(InputFile& file);

@@ -1,46 +1,40 @@
 #include "model/populationData.h"
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "model/ageGroups.h"
+#include "model/inputSections.h"
 
 void readPopulationData(InputFile& inpopFile, CountryRecord& country,
                         void (*writeLine)(std::string_view)) {
-  skipLine(inpopFile);
-  skipLine(inpopFile);
-  skipLine(inpopFile);
+  SectionValues read = emptySection(InputSection::population);
+  readSectionLines(inpopFile, InputSection::population, 1, 3, read);
   writeLine("%%%%%%%%%" + country.name);
-  skipLine(inpopFile);
-
-  country.population = readNumber(inpopFile);
-  country.elderlyParticipation = readNumber(inpopFile);
-  country.fertility15to19 = readNumber(inpopFile);
-  country.fertility20to29 = readNumber(inpopFile);
-  country.fertility30to34 = readNumber(inpopFile);
-  country.fertility35to39 = readNumber(inpopFile);
-  country.fertility40to49 = readNumber(inpopFile);
-  skipLine(inpopFile);
-  country.mortality0 = readNumber(inpopFile);
-  country.mortality1to4 = readNumber(inpopFile);
-  country.mortality5to14 = readNumber(inpopFile);
-  country.mortality15to29 = readNumber(inpopFile);
-  country.mortality30to39 = readNumber(inpopFile);
-  country.mortality40to49 = readNumber(inpopFile);
-  country.mortality50to59 = readNumber(inpopFile);
-  country.mortality60to64 = readNumber(inpopFile);
-  country.mortality65to69 = readNumber(inpopFile);
-  country.mortality70to74 = readNumber(inpopFile);
-  country.mortality75to79 = readNumber(inpopFile);
-  country.mortality80plus = readNumber(inpopFile);
-  skipLine(inpopFile);
+  readSectionLines(inpopFile, InputSection::population, 4, linesOf(InputSection::population), read);
+  const std::vector<double>& v = read.numbers;
+  country.population = v[populationInput::population];
+  country.elderlyParticipation = v[populationInput::elderlyParticipation];
+  country.fertility15to19 = v[populationInput::fertility15to19];
+  country.fertility20to29 = v[populationInput::fertility20to29];
+  country.fertility30to34 = v[populationInput::fertility30to34];
+  country.fertility35to39 = v[populationInput::fertility35to39];
+  country.fertility40to49 = v[populationInput::fertility40to49];
+  country.mortality0 = v[populationInput::mortality0];
+  country.mortality1to4 = v[populationInput::mortality1to4];
+  country.mortality5to14 = v[populationInput::mortality5to14];
+  country.mortality15to29 = v[populationInput::mortality15to29];
+  country.mortality30to39 = v[populationInput::mortality30to39];
+  country.mortality40to49 = v[populationInput::mortality40to49];
+  country.mortality50to59 = v[populationInput::mortality50to59];
+  country.mortality60to64 = v[populationInput::mortality60to64];
+  country.mortality65to69 = v[populationInput::mortality65to69];
+  country.mortality70to74 = v[populationInput::mortality70to74];
+  country.mortality75to79 = v[populationInput::mortality75to79];
+  country.mortality80plus = v[populationInput::mortality80plus];
   // Share of the population: [0] age 0, [1] ages 1-4, [g] ages 5g-5 .. 5g-1
   // for g = 2..16, [17] age 80 and over.
-  std::array<double, 18> share{};
-  for (double& value : share) {
-    value = readNumber(inpopFile);
-  }
-  skipLine(inpopFile);
+  const double* share = &v[populationInput::ageShare0];
 
   country.reviewHumanCapital = country.service.humanCapital;
   country.reviewInfantMortality = country.mortality0;

@@ -1,5 +1,9 @@
 #include "model/worldValues.h"
 
+#include <vector>
+
+#include "model/inputSections.h"
+
 void readWorldValues(InputFile& inputFile, double& worldIndustryProductivity,
                      double& worldServiceProductivity, double& worldResourceProductivity,
                      double& worldIndustryLabourExponent, double& worldIndustryCapitalExponent,
@@ -8,29 +12,24 @@ void readWorldValues(InputFile& inputFile, double& worldIndustryProductivity,
                      double& worldResourceLabourExponent, double& worldResourceCapitalExponent,
                      double& servicePrice, double& industryPrice, double& resourcePrice,
                      double& depreciationRate) {
-  worldIndustryProductivity = readNumber(inputFile);
-  worldServiceProductivity = readNumber(inputFile);
-  worldResourceProductivity = readNumber(inputFile);
-  skipLine(inputFile);
-  worldIndustryLabourExponent = readNumber(inputFile);
-  worldIndustryCapitalExponent = readNumber(inputFile);
-  worldIndustryResourceExponent = readNumber(inputFile);
-  skipLine(inputFile);
-  worldServiceLabourExponent = readNumber(inputFile);
-  worldServiceCapitalExponent = readNumber(inputFile);
-  worldServiceResourceExponent = readNumber(inputFile);
-  skipLine(inputFile);
-  worldResourceLabourExponent = readNumber(inputFile);
-  worldResourceCapitalExponent = readNumber(inputFile);
-  skipLine(inputFile);
-  skipLine(inputFile);
-  servicePrice = readNumber(inputFile);
-  industryPrice = readNumber(inputFile);
-  resourcePrice = readNumber(inputFile);
-  skipLine(inputFile);
-  depreciationRate = readNumber(inputFile);
-  skipLine(inputFile);
-  skipLine(inputFile);
+  SectionValues read = emptySection(InputSection::world);
+  readSectionLines(inputFile, InputSection::world, 1, linesOf(InputSection::world), read);
+  const std::vector<double>& v = read.numbers;
+  worldIndustryProductivity = v[worldInput::industryProductivity];
+  worldServiceProductivity = v[worldInput::serviceProductivity];
+  worldResourceProductivity = v[worldInput::resourceProductivity];
+  worldIndustryLabourExponent = v[worldInput::industryLabourExponent];
+  worldIndustryCapitalExponent = v[worldInput::industryCapitalExponent];
+  worldIndustryResourceExponent = v[worldInput::industryResourceExponent];
+  worldServiceLabourExponent = v[worldInput::serviceLabourExponent];
+  worldServiceCapitalExponent = v[worldInput::serviceCapitalExponent];
+  worldServiceResourceExponent = v[worldInput::serviceResourceExponent];
+  worldResourceLabourExponent = v[worldInput::resourceLabourExponent];
+  worldResourceCapitalExponent = v[worldInput::resourceCapitalExponent];
+  servicePrice = v[worldInput::servicePrice];
+  industryPrice = v[worldInput::industryPrice];
+  resourcePrice = v[worldInput::resourcePrice];
+  depreciationRate = v[worldInput::depreciationRate];
 }
 
 void copyWorldValues(double worldIndustryProductivity, double worldServiceProductivity,

@@ -1,0 +1,73 @@
+// The one table of every value the two input files hold: where it stands,
+// its name, unit, sensible range and what it does in the model.
+#pragma once
+
+#include <array>
+#include <limits>
+#include <span>
+
+// The three kinds of section. The world section is lines 1-8 of input.txt;
+// then come seven country sections of six lines (input.txt) and, in
+// inpop.txt, seven population sections of seven lines (the age shares of
+// line 7 may run on over further lines).
+enum class InputSection { world, country, population };
+
+constexpr double unbounded = std::numeric_limits<double>::infinity();
+
+struct InputDefinition {
+  int line;               // line within its section, from 1
+  const char* name;       // without the "world." or country prefix
+  const char* unit;
+  double low, high;       // the range in which the value makes sense
+  bool lowOpen, highOpen; // whether the bound itself lies outside it
+  const char* meaning;
+  bool isText = false;    // the country name; every other value is a number
+};
+
+// Indices into the section tables below, in reading order.
+namespace worldInput {
+enum : int {
+  industryProductivity, serviceProductivity, resourceProductivity,
+  industryLabourExponent, industryCapitalExponent, industryResourceExponent,
+  serviceLabourExponent, serviceCapitalExponent, serviceResourceExponent,
+  resourceLabourExponent, resourceCapitalExponent,
+  servicePrice, industryPrice, resourcePrice,
+  depreciationRate,
+  count
+};
+}  // namespace worldInput
+
+namespace countryInput {
+enum : int {
+  name,
+  technology, resourceTechnology, humanCapital, resourceReserve, resourceExperience,
+  resourceExperienceExponent,
+  wageRate, rentRate,
+  serviceCapital, industryCapital, resourceCapital,
+  educationShare, interestRate, environmentCapacity,
+  count
+};
+}  // namespace countryInput
+
+namespace populationInput {
+enum : int {
+  population, elderlyParticipation,
+  fertility15to19, fertility20to29, fertility30to34, fertility35to39, fertility40to49,
+  mortality0, mortality1to4, mortality5to14, mortality15to29, mortality30to39, mortality40to49,
+  mortality50to59, mortality60to64, mortality65to69, mortality70to74, mortality75to79,
+  mortality80plus,
+  ageShare0,  // then ageShare0 + 1 .. ageShare0 + 17: ages 1-4, 5-9 .. 75-79, 80+
+  count = ageShare0 + 18
+};
+}  // namespace populationInput
+
+extern const std::array<InputDefinition, worldInput::count> worldInputs;
+extern const std::array<InputDefinition, countryInput::count> countryInputs;
+extern const std::array<InputDefinition, populationInput::count> populationInputs;
+
+// The table of one section kind, and the number of lines of that section.
+std::span<const InputDefinition> inputsOf(InputSection section);
+int linesOf(InputSection section);
+
+// The file a section kind stands in: "input.txt" or "inpop.txt".
+const char* fileOf(InputSection section);
