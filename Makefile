@@ -28,7 +28,7 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim test run bench plots expected check-sanitize check-lto fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim inputs-doc test run bench plots expected check-sanitize check-lto fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
@@ -36,6 +36,7 @@ help:
 	@echo "make            build the program (build/worldsim)"
 	@echo "make test       build and run every test"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
+	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
 	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run)"
 	@echo "make plots      run the example world and write its CSV files and charts"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
@@ -56,6 +57,9 @@ $(BUILD)/CMakeCache.txt: | tools
 
 worldsim: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim -j $(JOBS)
+
+inputs-doc: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target inputs-doc -j $(JOBS)
 
 test: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)

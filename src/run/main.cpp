@@ -6,10 +6,14 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/runError.h"
 #include "run/runFiles.h"
 #include "run/yearlyCycle.h"
+#include "scenario/changes.h"
+#include "scenario/scenarioError.h"
+#include "scenario/scenarioRun.h"
 
 namespace {
 
@@ -24,6 +28,8 @@ void flushOnStop() {
 struct RunOptions {
   std::string inDirectory;   // "" is the working directory
   std::string outDirectory;
+  std::vector<std::string> sets, scales, scenarios;  // in their own order; see changesInOrder
+  bool listInputs = false;
   bool help = false;
   bool version = false;
 };
@@ -32,11 +38,18 @@ const char* const description =
     "Reads input.txt and inpop.txt, simulates the years 1 to 102 and writes\n"
     "FDI.txt, sup_dmnd.txt, gdp.txt, prices.txt, stocks.txt, welfare.txt,\n"
     "poprates.txt, pop_data.txt, investR.txt, investM.txt, investP.txt and\n"
-    "migrants.txt, replacing older ones. Progress lines go to standard output.";
+    "migrants.txt, replacing older ones. Progress lines go to standard output.\n"
+    "Changes (--set, --scale, --scenario) apply in the order given, the later one\n"
+    "winning; a run with changes writes the changed input.txt and inpop.txt and\n"
+    "changes.txt into --out, which must be another directory than --in: running\n"
+    "there again with no options repeats the run. Input names: docs/inputs.md.";
 
 const char* const exitCodes =
-    "Exit codes: 0 the run completed; 64 the command line is wrong (nothing is\n"
-    "touched); otherwise the run stopped with \"Runtime error N: ...\" on\n"
+    "Exit codes: 0 the run completed. Nothing is touched on 64 the command line\n"
+    "is wrong or names an unknown input, 65 a value or factor is not a number,\n"
+    "66 a scenario file cannot be read, 67 a pattern matches no input, 68 a\n"
+    "scenario file line cannot be read, 69 a changed value is missing from its\n"
+    "file. Otherwise the run stopped with \"Runtime error N: ...\" on\n"
     "standard error and exit code N: 2 an input file is missing, 3 a directory\n"
     "on a path is missing, 5 access denied, 100 a read failed, 101 a write\n"
     "failed, 106 an input value is not a number, 200 division by zero, 205\n"
@@ -64,6 +77,34 @@ void describeOptions(CLI::App& app, RunOptions& options) {
   app.add_option("--out", options.outDirectory,
                  "directory that receives the reports, created if missing (default: .)")
       ->type_name("DIR");
+  app.add_option("--set", options.sets, "set an input value (repeatable; NAME may hold *)")
+      ->type_name("NAME=VALUE");
+  app.add_option("--scale", options.scales, "multiply an input value (repeatable)")
+      ->type_name("NAME=FACTOR");
+  app.add_option("--scenario", options.scenarios,
+                 "apply a file of NAME = VALUE and NAME *= FACTOR lines (repeatable)")
+      ->type_name("FILE");
+  app.add_flag("--list-inputs", options.listInputs,
+               "print every input's name, value (with the changes made), unit and range");
+}
+
+// The changes of --set, --scale and --scenario in the order they were given.
+std::vector<Change> changesInOrder(const CLI::App& app, const RunOptions& options) {
+  std::vector<Change> changes;
+  size_t set = 0, scale = 0, scenario = 0;
+  for (const CLI::Option* option : app.parse_order()) {
+    const std::string name = option->get_name();
+    if (name == "--set") {
+      changes.push_back(parseChangeArgument(ChangeKind::set, options.sets.at(set++)));
+    } else if (name == "--scale") {
+      changes.push_back(parseChangeArgument(ChangeKind::scale, options.scales.at(scale++)));
+    } else if (name == "--scenario") {
+      for (Change& change : readScenarioFile(options.scenarios.at(scenario++))) {
+        changes.push_back(std::move(change));
+      }
+    }
+  }
+  return changes;
 }
 
 [[noreturn]] void refuse(const std::string& what) {
@@ -107,6 +148,24 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::puts("worldsim " WORLDSIM_VERSION);
     return 0;
+  }
+  const bool hasChanges =
+      !options.sets.empty() || !options.scales.empty() || !options.scenarios.empty();
+  try {
+    const std::vector<Change> changes = changesInOrder(app, options);
+    if (options.listInputs) {
+      std::fputs(listScenarioInputs(changes, options.inDirectory).c_str(), stdout);
+      return 0;
+    }
+    if (hasChanges) {
+      prepareScenarioRun(changes, options.inDirectory, options.outDirectory);
+      options.inDirectory = options.outDirectory;
+    }
+  } catch (const ScenarioError& error) {
+    std::fprintf(stderr, "worldsim: %s\n", error.what());
+    return error.exitCode;
+  } catch (const RunError& error) {
+    stopRun(error);
   }
   runModel(options);
   std::fflush(stdout);

@@ -1,0 +1,59 @@
+// The world with changes made: every input value located in the two texts,
+// the changes applied in order, and the texts rewritten with the new values
+// in place of the old ones (everything else, comments included, kept).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "model/inputSections.h"
+#include "scenario/changes.h"
+
+struct WorldTexts {
+  std::string inputName = "input.txt";  // for messages
+  std::string input;
+  std::string inpopName = "inpop.txt";
+  std::string inpop;
+};
+
+// One input's value as it stands in its file.
+struct InputValue {
+  std::string text;   // the token (the name line's characters for a name); "" when missing
+  double number = 0;  // as the readers read it (0 when missing)
+  ValueToken token;
+};
+
+// Reads both texts as the model's readers do; one value per entry of
+// namedInputs(), in that order. Stops with the readers' RunError (106) for a
+// value that is not a number.
+std::vector<InputValue> locateValues(const WorldTexts& world);
+
+// Loads input.txt and inpop.txt of `directory` ("" the working directory);
+// RunError 2, 3, 5 or 100 as for a run.
+WorldTexts loadWorld(const std::string& directory);
+
+struct AppliedChange {
+  const NamedInput* input;
+  std::string before, after;  // the value's text in the world read and in the effective one
+};
+
+struct EffectiveWorld {
+  WorldTexts texts;                   // the rewritten files
+  std::vector<InputValue> values;     // the effective values, as locateValues
+  std::vector<AppliedChange> changed; // every input whose value changed, in file order
+  std::vector<std::string> warnings;  // values outside their range, age shares off 1
+};
+
+// Applies `changes` in order (a later change to the same input wins; a
+// scale multiplies the value at that point). Throws ScenarioError 65 for a
+// scaled value beyond the range of a real, 69 when a file ends before the
+// value a change names.
+EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<Change>& changes);
+
+// "worldsim: warning: ..." lines for the effective values outside their
+// range: those of `inputs`, and the age-share sums of their countries.
+std::vector<std::string> rangeWarnings(const std::vector<InputValue>& values,
+                                       const std::vector<const NamedInput*>& inputs);
+
+// The position of `input` in namedInputs().
+size_t indexOf(const NamedInput& input);

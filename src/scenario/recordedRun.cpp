@@ -1,0 +1,88 @@
+#include "scenario/recordedRun.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "model/runError.h"
+#include "run/runFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+int errorNumberFor(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case EEXIST: return pathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return accessDenied;
+    default: return writeFault;
+  }
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    const int error = errno;
+    raiseRunError(errorNumberFor(error), "cannot create " + path + ": " + std::strerror(error));
+  }
+  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
+  const int error = errno;
+  if (std::fclose(file) != 0 || !written) {
+    raiseRunError(writeFault, "cannot write " + path + ": " + std::strerror(written ? errno : error));
+  }
+}
+
+std::string quotedIfName(const NamedInput& input, const std::string& text) {
+  return input.definition->isText ? "\"" + text + "\"" : text;
+}
+
+}  // namespace
+
+std::string changesRecord(const std::vector<Change>& changes, const EffectiveWorld& world,
+                          const std::string& inDirectory, const std::string& outDirectory) {
+  const std::string from = inDirectory.empty() ? "." : inDirectory;
+  std::string text =
+      "# The changes this run made to the world read from " + from + ", in the order made.\n"
+      "# input.txt and inpop.txt here hold the result: run worldsim in this directory\n"
+      "# with no options to repeat the run, or apply this file to the world again:\n"
+      "#   worldsim --in " + from + " --scenario " + pathIn(outDirectory, "changes.txt") +
+      " --out NEW\n";
+  for (const Change& change : changes) {
+    const bool isName = change.targets.front()->definition->isText;
+    text += change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
+            (isName ? "\"" + change.value + "\"" : change.value) + "  # " + change.origin + "\n";
+  }
+  text += world.changed.empty() ? "# No value differs from the world read.\n"
+                                : "# Values that differ from the world read:\n";
+  for (const AppliedChange& changed : world.changed) {
+    text += "#   " + changed.input->name + ": " + quotedIfName(*changed.input, changed.before) +
+            " -> " + quotedIfName(*changed.input, changed.after) + "\n";
+  }
+  return text;
+}
+
+void writeRecordedWorld(const std::string& outDirectory, const EffectiveWorld& world,
+                        const std::string& record) {
+  std::error_code failure;
+  if (!outDirectory.empty()) fs::create_directories(outDirectory, failure);
+  if (failure) {
+    raiseRunError(errorNumberFor(failure.value()),
+                  "cannot create the directory " + outDirectory + ": " + failure.message());
+  }
+  writeFile(pathIn(outDirectory, "input.txt"), world.texts.input);
+  writeFile(pathIn(outDirectory, "inpop.txt"), world.texts.inpop);
+  writeFile(pathIn(outDirectory, "changes.txt"), record);
+}
+
+bool isSameDirectory(const std::string& a, const std::string& b) {
+  std::error_code failure;
+  const bool same = fs::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, failure);
+  return same && !failure;
+}

@@ -1,0 +1,52 @@
+#include "scenario/scenarioRun.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "run/runFiles.h"
+#include "scenario/effectiveWorld.h"
+#include "scenario/inputsReference.h"
+#include "scenario/recordedRun.h"
+#include "scenario/scenarioError.h"
+
+namespace {
+
+std::string shown(const std::string& directory) { return directory.empty() ? "." : directory; }
+
+void checkOutputDirectory(const std::string& inDirectory, const std::string& outDirectory) {
+  if (isSameDirectory(inDirectory, outDirectory)) {
+    throw ScenarioError(usageExit, "a run with changes never writes into the world it reads (" +
+                                       shown(inDirectory) +
+                                       "): name another directory with --out DIR");
+  }
+  std::error_code failure;
+  const bool holdsWorld = std::filesystem::exists(pathIn(outDirectory, "input.txt"), failure) ||
+                          std::filesystem::exists(pathIn(outDirectory, "inpop.txt"), failure);
+  if (holdsWorld && !std::filesystem::exists(pathIn(outDirectory, "changes.txt"), failure)) {
+    throw ScenarioError(usageExit, shown(outDirectory) +
+                                       " holds a world of its own (input.txt or inpop.txt without "
+                                       "changes.txt): name another directory with --out DIR");
+  }
+}
+
+void printWarnings(const std::vector<std::string>& warnings) {
+  for (const std::string& warning : warnings) std::fprintf(stderr, "%s\n", warning.c_str());
+}
+
+}  // namespace
+
+void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
+                        const std::string& outDirectory) {
+  checkOutputDirectory(inDirectory, outDirectory);
+  const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
+  printWarnings(world.warnings);
+  writeRecordedWorld(outDirectory, world, changesRecord(changes, world, inDirectory, outDirectory));
+}
+
+std::string listScenarioInputs(const std::vector<Change>& changes, const std::string& inDirectory) {
+  const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
+  std::vector<const NamedInput*> all;
+  for (const NamedInput& input : namedInputs()) all.push_back(&input);
+  printWarnings(rangeWarnings(world.values, all));
+  return listInputs(world.values);
+}

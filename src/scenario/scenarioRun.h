@@ -1,0 +1,23 @@
+// The steps of a run with changes before the model starts, and the listing
+// of --list-inputs: nothing is written until every change has been read,
+// resolved and made.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scenario/changes.h"
+
+// Reads the world of `inDirectory`, applies `changes`, warns on standard
+// error about changed values outside their range, and writes the effective
+// world and changes.txt into `outDirectory`, where the model then runs as in
+// a run without options. Refuses (ScenarioError 64) when `outDirectory` is
+// `inDirectory`, or holds input.txt or inpop.txt without changes.txt (a world
+// that is not a recorded run). Throws ScenarioError or RunError; before it
+// returns nothing has been written.
+void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
+                        const std::string& outDirectory);
+
+// The --list-inputs text for the world of `inDirectory` with `changes` made;
+// warns on standard error about every value outside its range.
+std::string listScenarioInputs(const std::vector<Change>& changes, const std::string& inDirectory);
