@@ -73,10 +73,12 @@ void describeOptions(CLI::App& app, RunOptions& options) {
   app.add_flag("--version", options.version, "print the version and exit");
   app.add_option("--in", options.inDirectory, "directory holding input.txt and inpop.txt (default: .)")
       ->type_name("DIR")
-      ->check(CLI::Validator(CLI::ExistingDirectory).description(""));
+      ->check(CLI::Validator(CLI::ExistingDirectory).description(""))
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--out", options.outDirectory,
                  "directory that receives the reports, created if missing (default: .)")
-      ->type_name("DIR");
+      ->type_name("DIR")
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
   app.add_option("--set", options.sets, "set an input value (repeatable; NAME may hold *)")
       ->type_name("NAME=VALUE");
   app.add_option("--scale", options.scales, "multiply an input value (repeatable)")

@@ -1,0 +1,227 @@
+// Runs of the program with changes: they give the reports of the same change
+// made by hand, record a world that repeats the run, apply files and options
+// in the order given, and on every error leave all directories as they were.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <charconv>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "run/worldRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string exampleDirectory = WORLDSIM_SOURCE_DIR "/examples/baseline";
+
+struct Invocation {
+  int exitCode;
+  std::string output;
+  std::string errors;
+};
+
+// Runs the program in `directory`; `arguments` are fixed texts of these
+// tests and scratch paths, never outside input.
+Invocation run(const std::string& directory, const std::string& arguments) {
+  const std::string out = directory + "/../stdout.txt", err = directory + "/../stderr.txt";
+  const std::string command = "cd '" + directory + "' && '" WORLDSIM_BINARY "' " + arguments +
+                              " > '" + out + "' 2> '" + err + "'";
+  const int status = std::system(command.c_str());
+  Invocation result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out),
+                    readWholeFile(err)};
+  fs::remove(out);
+  fs::remove(err);
+  return result;
+}
+
+// A scratch directory holding a copy of the example world in "world/" and
+// an empty "work/" to run in.
+std::string scratchWithWorld() {
+  const std::string scratch = makeScratchDirectory();
+  fs::create_directories(scratch + "/world");
+  fs::create_directories(scratch + "/work");
+  for (const char* name : {"input.txt", "inpop.txt"}) {
+    fs::copy_file(exampleDirectory + "/" + name, scratch + "/world/" + name);
+  }
+  return scratch;
+}
+
+// Every file of a directory tree with its content.
+std::map<std::string, std::string> snapshot(const std::string& directory) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(directory)) {
+    const std::string relative = fs::relative(entry.path(), directory).string();
+    files[relative] = entry.is_regular_file() ? readWholeFile(entry.path().string()) : "<dir>";
+  }
+  return files;
+}
+
+void expectSameRun(const std::string& expectedDirectory, const std::string& actualDirectory) {
+  for (const std::string& name : reportNames()) {
+    EXPECT_EQ("", firstDifference(readWholeFile(expectedDirectory + "/" + name),
+                                  readWholeFile(actualDirectory + "/" + name)))
+        << name;
+  }
+}
+
+void replaceOnce(const std::string& path, const std::string& before, const std::string& after) {
+  std::string text = readWholeFile(path);
+  const size_t at = text.find(before);
+  ASSERT_NE(at, std::string::npos) << before;
+  ASSERT_EQ(text.find(before, at + 1), std::string::npos) << before << " is not unique";
+  text.replace(at, before.size(), after);
+  writeWholeFile(path, text);
+}
+
+std::string shortestText(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+struct HandEdit {
+  const char* option;    // the change on the command line
+  const char* file;      // the file the hand edit changes
+  std::string before, after;  // the text around the value, before and after the edit
+};
+
+TEST(ScenarioRun, SetAndScaleGiveTheReportsOfTheSameHandEdit) {
+  const HandEdit edits[] = {
+      {"--set rich1.educationShare=0.06", "input.txt", "\n0.05 0.05 38000", "\n0.06 0.05 38000"},
+      {"--scale poor2.population=1.1", "inpop.txt", "\n92.9 ",
+       std::string("\n").append(shortestText(92.9 * 1.1)).append(" ")},
+  };
+  for (const HandEdit& edit : edits) {
+    const std::string scratch = scratchWithWorld();
+    fs::create_directories(scratch + "/byHand");
+    fs::copy(scratch + "/world", scratch + "/byHand");
+    replaceOnce(scratch + "/byHand/" + edit.file, edit.before, edit.after);
+    const Invocation byHand = run(scratch + "/byHand", "");
+    ASSERT_EQ(byHand.exitCode, 0) << byHand.errors;
+    const Invocation changed = run(scratch + "/work", std::string("--in ../world --out ../out ") + edit.option);
+    ASSERT_EQ(changed.exitCode, 0) << changed.errors;
+    EXPECT_EQ(changed.output, byHand.output) << edit.option;
+    expectSameRun(scratch + "/byHand", scratch + "/out");
+    for (const char* name : {"input.txt", "inpop.txt"}) {
+      EXPECT_EQ(readWholeFile(scratch + "/out/" + name), readWholeFile(scratch + "/byHand/" + name))
+          << edit.option << " " << name;
+    }
+    EXPECT_NE(readWholeFile(scratch + "/out/gdp.txt"),
+              readWholeFile(WORLDSIM_SOURCE_DIR "/tests/data/baseline/expected/gdp.txt"))
+        << edit.option << " changed nothing";
+  }
+}
+
+TEST(ScenarioRun, TheRecordedRunRepeatsItself) {
+  const std::string scratch = scratchWithWorld();
+  writeWholeFile(scratch + "/work/scenario.txt",
+                 "# poorer schooling, dearer capital\n*.educationShare *= 0.9\n"
+                 "poor*.interestRate = 0.12\nrich1.name = \"Atlantis\"\n");
+  const Invocation first = run(scratch + "/work",
+                               "--in ../world --scenario scenario.txt --scale world.depreciationRate=1.1 "
+                               "--out ../first");
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  const std::string record = readWholeFile(scratch + "/first/changes.txt");
+  EXPECT_NE(record.find("*.educationShare *= 0.9  # scenario.txt line 2"), std::string::npos) << record;
+  EXPECT_NE(record.find("world.depreciationRate *= 1.1  # --scale"), std::string::npos) << record;
+  EXPECT_NE(record.find("rich1.name: \"rich1\" -> \"Atlantis\""), std::string::npos) << record;
+
+  // The recorded directory run again with no options.
+  fs::create_directories(scratch + "/again");
+  for (const char* name : {"input.txt", "inpop.txt"}) {
+    fs::copy_file(scratch + "/first/" + name, scratch + "/again/" + name);
+  }
+  const Invocation again = run(scratch + "/again", "");
+  ASSERT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_EQ(again.output, first.output);
+  expectSameRun(scratch + "/first", scratch + "/again");
+
+  // The record applied to the world again makes the same files.
+  const Invocation replayed =
+      run(scratch + "/work", "--in ../world --scenario ../first/changes.txt --list-inputs");
+  const Invocation original = run(scratch + "/work", "--in ../first --list-inputs");
+  ASSERT_EQ(replayed.exitCode, 0) << replayed.errors;
+  EXPECT_EQ(replayed.output, original.output);
+}
+
+TEST(ScenarioRun, FilesAndOptionsApplyInTheOrderGiven) {
+  const std::string scratch = scratchWithWorld();
+  writeWholeFile(scratch + "/work/a.txt", "rich1.educationShare = 0.06\n");
+  writeWholeFile(scratch + "/work/b.txt", "rich1.educationShare *= 2\n");
+  struct Case {
+    const char* arguments;
+    const char* value;
+  };
+  for (const Case& c : {Case{"--scenario a.txt --set rich1.educationShare=0.07", "0.07"},
+                        Case{"--set rich1.educationShare=0.07 --scenario a.txt", "0.06"},
+                        Case{"--scenario a.txt --scenario b.txt", "0.12"},
+                        Case{"--scenario b.txt --scenario a.txt", "0.06"},
+                        Case{"--scale rich1.educationShare=3 --scenario b.txt", "0.30000000000000004"},
+                        Case{"", "0.05"}}) {
+    const Invocation listed = run(scratch + "/work", std::string("--in ../world --list-inputs ") + c.arguments);
+    ASSERT_EQ(listed.exitCode, 0) << listed.errors;
+    const std::string line = std::string("\nrich1.educationShare\t") + c.value + "\t";
+    EXPECT_NE(listed.output.find(line), std::string::npos) << c.arguments;
+  }
+}
+
+TEST(ScenarioRun, AValueOutsideItsRangeWarnsAndTheRunGoesOn) {
+  const std::string scratch = scratchWithWorld();
+  const Invocation warned =
+      run(scratch + "/work", "--in ../world --out ../out --set rich2.mortality.80+=1.2");
+  EXPECT_EQ(warned.exitCode, 0) << warned.errors;
+  EXPECT_NE(warned.errors.find("warning: rich2.mortality.80+ = 1.2 lies outside its range [0, 1]"),
+            std::string::npos)
+      << warned.errors;
+}
+
+TEST(ScenarioRun, EveryErrorHasItsExitCodeAndTouchesNothing) {
+  const std::string scratch = scratchWithWorld();
+  const std::string work = scratch + "/work";
+  writeWholeFile(work + "/bad.txt", "# a scenario\n\nrich1.educationShare 0.06\n");
+  writeWholeFile(work + "/unknown.txt", "rich1.educatonShare = 0.06\n");
+  // Reports of an earlier run in the output directory, and a world of its own.
+  fs::create_directories(scratch + "/out");
+  for (const std::string& name : reportNames()) writeWholeFile(scratch + "/out/" + name, "old\r\n");
+  writeWholeFile(scratch + "/out/changes.txt", "# an earlier run\n");
+  fs::create_directories(scratch + "/foreign");
+  writeWholeFile(scratch + "/foreign/input.txt", "mine\n");
+  fs::create_directories(scratch + "/short");
+  writeWholeFile(scratch + "/short/input.txt", readWholeFile(exampleDirectory + "/input.txt"));
+  const std::string inpop = readWholeFile(exampleDirectory + "/inpop.txt");
+  writeWholeFile(scratch + "/short/inpop.txt", inpop.substr(0, inpop.size() / 2));
+
+  struct Case {
+    const char* arguments;
+    int exitCode;
+    const char* named;
+  };
+  const Case cases[] = {
+      {"--set rich1.educatonShare=0.06", 64, "nearest: rich1.educationShare, rich2.educationShare"},
+      {"--scenario unknown.txt", 64, "unknown.txt line 1: unknown input 'rich1.educatonShare'"},
+      {"--set rich1.educationShare", 64, "--set NAME=VALUE"},
+      {"--set rich1.educationShare=0.0x6", 65, "'0.0x6' is not a number"},
+      {"--scale '*.interestRate=1.1.'", 65, "'1.1.' is not a number"},
+      {"--scenario missing.txt", 66, "missing.txt"},
+      {"--set '*.nothing=1'", 67, "'*.nothing' matches no input"},
+      {"--scenario bad.txt", 68, "bad.txt line 3"},
+      {"--set poor2.population=1 --in ../short", 69, "ends before poor2.population"},
+      {"--set rich1.educationShare=0.06 --out ../world", 64, "never writes into the world it reads"},
+      {"--set rich1.educationShare=0.06 --out ../foreign", 64, "holds a world of its own"},
+  };
+  const auto before = snapshot(scratch);
+  for (const Case& c : cases) {
+    std::string arguments = std::string("--in ../world --out ../out ") + c.arguments;
+    const Invocation refused = run(work, arguments);
+    EXPECT_EQ(refused.exitCode, c.exitCode) << c.arguments << "\n" << refused.errors;
+    EXPECT_EQ(refused.errors.rfind("worldsim: ", 0), 0u) << refused.errors;
+    EXPECT_NE(refused.errors.find(c.named), std::string::npos) << refused.errors;
+    EXPECT_EQ(refused.output, "") << c.arguments;
+    EXPECT_TRUE(snapshot(scratch) == before) << c.arguments << " touched a file";
+  }
+}
+
+}  // namespace
