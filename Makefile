@@ -37,7 +37,7 @@ help:
 	@echo "make test       build and run every test"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
-	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run)"
+	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run; the analysis of a 10,000-run ensemble)"
 	@echo "make plots      run the example world and write its CSV files and charts"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
 	@echo "make check-sanitize  run the tests under AddressSanitizer and UBSan"
@@ -75,11 +75,12 @@ run: tools $(BUILD)/CMakeCache.txt
 	  else echo "Exit status $$status: the run stopped; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
 
 bench: tools $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls -j $(JOBS) \
+	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_analyse -j $(JOBS) \
 	  || { echo "the benchmarks need Google Benchmark: install the Debian package 'libbenchmark-dev'"; exit 1; }
 	@$(BUILD)/bench/bench_allocation
 	@$(BUILD)/bench/bench_run --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
 	@$(BUILD)/bench/bench_calls
+	@$(BUILD)/bench/bench_analyse
 
 plots: run
 	@command -v gnuplot >/dev/null 2>&1 || { echo "gnuplot is missing: install the Debian package 'gnuplot-nox' (sudo apt-get install gnuplot-nox)"; exit 1; }

@@ -34,11 +34,6 @@ struct Scratch {
   }
 };
 
-void writeFile(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-}
-
 std::string readFile(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::ostringstream text;
@@ -47,55 +42,6 @@ std::string readFile(const fs::path& file) {
 }
 
 bool gnuplotInstalled() { return std::system("command -v gnuplot >/dev/null 2>&1") == 0; }
-
-// Run r of the ensemble gets id r + 1; `stopped` maps ids to the year their
-// run stopped with error 3. Outcome "y" is the model's value, "twice" its
-// double; data.csv holds "y" of the world for years 1..3 (the value times
-// the year).
-void writeEnsemble(const fs::path& dir, const Ensemble& e, const std::vector<std::string>& factors,
-                   const std::map<long, int>& stopped, bool withData = true) {
-  std::string design = "run,block,point";
-  for (const std::string& name : factors) {
-    design += "," + name;
-  }
-  design += "\n";
-  std::string status = "run,status,exit_code,year,routine,message,seconds\n";
-  std::string outcomes = "run,outcome,value\n";
-  std::string data = "run,year,country,variable,value\n";
-  for (size_t r = 0; r < e.runs.size(); ++r) {
-    long id = static_cast<long>(r) + 1;
-    design += std::to_string(id) + "," + std::to_string(e.runs[r].block) + "," + std::to_string(e.runs[r].point);
-    char number[32];
-    for (double x : e.runs[r].factors) {
-      std::snprintf(number, sizeof number, "%.17g", x);
-      design += std::string(",") + number;
-    }
-    design += "\n";
-    auto stop = stopped.find(id);
-    if (stop != stopped.end()) {
-      status += std::to_string(id) + ",stopped,3," + std::to_string(stop->second) +
-                ",Demography,\"Runtime error 3: a \"\"quoted\"\", odd message\",0.01\n";
-      continue;
-    }
-    status += std::to_string(id) + ",completed,0,,,,0.01\n";
-    std::snprintf(number, sizeof number, "%.17g", e.outcome[r]);
-    outcomes += std::to_string(id) + ",y," + number + "\n";
-    std::snprintf(number, sizeof number, "%.17g", 2 * e.outcome[r]);
-    outcomes += std::to_string(id) + ",twice," + number + "\n";
-    for (int year = 1; year <= 3; ++year) {
-      std::snprintf(number, sizeof number, "%.17g", year * e.outcome[r]);
-      data += std::to_string(id) + "," + std::to_string(year) + ",world,y," + number + "\n";
-      data += std::to_string(id) + "," + std::to_string(year) + ",rich1,y,1\n";
-    }
-  }
-  writeFile(dir / "design.toml", "# the design\n");
-  writeFile(dir / "design.csv", design);
-  writeFile(dir / "status.csv", status);
-  writeFile(dir / "outcomes.csv", outcomes);
-  if (withData) {
-    writeFile(dir / "data.csv", data);
-  }
-}
 
 AnalysisDesign designOf(DesignMethod method, const std::string& name, std::span<const FactorScale> scales) {
   AnalysisDesign design;
@@ -136,7 +82,7 @@ TEST(AnalyseEnsemble, SaltelliDirectoryGivesTheEstimatorsIndicesWithIncompleteBl
   // Ishigami, 4000 blocks of 5 runs; runs 8 (block 1) and 41 (block 8) stop.
   Scratch scratch;
   Ensemble e = saltelliEnsemble(4000, ishigamiScales, ishigami);
-  writeEnsemble(scratch.path, e, {"x1", "x2", "x3"}, {{8, 40}, {41, 41}});
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2", "x3"}, {{8, 40}, {41, 41}});
   AnalyseOptions options;
   options.bootstrap = {200, 9, 0.9};
   options.charts = false;
@@ -178,7 +124,7 @@ TEST(AnalyseEnsemble, MorrisDirectoryGivesTheSlopesOfALinearFunction) {
   Scratch scratch;
   const std::vector<FactorScale> scales = {{0, 0.5}, {10, 20}};
   Ensemble e = morrisEnsemble(20, scales, [](const std::vector<double>& x) { return 4 * x[0] - x[1]; });
-  writeEnsemble(scratch.path, e, {"x1", "x2"}, {{5, 12}});
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2"}, {{5, 12}});
   AnalyseOptions options;
   options.charts = false;
   testing::internal::CaptureStdout();
@@ -202,7 +148,7 @@ TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndItsOwnExitCode
     run.block = static_cast<int>(&run - e.runs.data());
     run.point = 0;
   }
-  writeEnsemble(scratch.path, e, {"x1", "x2"}, {});
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2"}, {});
   AnalyseOptions options;
   options.charts = false;
   testing::internal::CaptureStdout();
@@ -223,7 +169,7 @@ TEST(AnalyseEnsemble, ChartsAreDrawnAsPngAndSvg) {
   }
   Scratch scratch;
   Ensemble e = saltelliEnsemble(60, ishigamiScales, ishigami);
-  writeEnsemble(scratch.path, e, {"x1", "x2", "x3"}, {{3, 20}, {17, 20}, {30, 0}});
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2", "x3"}, {{3, 20}, {17, 20}, {30, 0}});
   AnalyseOptions options;
   options.bootstrap.resamples = 50;
   options.fans = {{"y", "world"}, {"y", "rich1"}};
@@ -245,7 +191,7 @@ TEST(AnalyseEnsemble, ChartsAreDrawnAsPngAndSvg) {
 TEST(AnalyseEnsemble, FanChartsNeedTheRunsData) {
   Scratch scratch;
   Ensemble e = saltelliEnsemble(4, ishigamiScales, ishigami);
-  writeEnsemble(scratch.path, e, {"x1", "x2", "x3"}, {}, false);
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2", "x3"}, {}, 0);
   AnalyseOptions options;
   options.fans = {{"y", "world"}};
   EXPECT_THROW(analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options),

@@ -1,6 +1,8 @@
 #include "sensitivitySamples.h"
 
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <random>
 
 namespace {
@@ -100,4 +102,55 @@ Indices ishigamiIndices() {
   const double v13 = b * b * pi8 * 8 / 225;
   const double v = v1 + v2 + v13;
   return {{v1 / v, v2 / v, 0}, {(v1 + v13) / v, v2 / v, v13 / v}};
+}
+
+void writeFile(const std::filesystem::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+}
+
+void writeEnsembleDirectory(const std::filesystem::path& dir, const Ensemble& e,
+                            const std::vector<std::string>& factors, const std::map<long, int>& stopped,
+                            int dataYears) {
+  std::string design = "run,block,point";
+  for (const std::string& name : factors) {
+    design += "," + name;
+  }
+  design += "\n";
+  std::string status = "run,status,exit_code,year,routine,message,seconds\n";
+  std::string outcomes = "run,outcome,value\n";
+  std::string data = "run,year,country,variable,value\n";
+  for (size_t r = 0; r < e.runs.size(); ++r) {
+    long id = static_cast<long>(r) + 1;
+    design += std::to_string(id) + "," + std::to_string(e.runs[r].block) + "," + std::to_string(e.runs[r].point);
+    char number[32];
+    for (double x : e.runs[r].factors) {
+      std::snprintf(number, sizeof number, "%.17g", x);
+      design += std::string(",") + number;
+    }
+    design += "\n";
+    auto stop = stopped.find(id);
+    if (stop != stopped.end()) {
+      status += std::to_string(id) + ",stopped,3," + std::to_string(stop->second) +
+                ",Demography,\"Runtime error 3: a \"\"quoted\"\", odd message\",0.01\n";
+      continue;
+    }
+    status += std::to_string(id) + ",completed,0,,,,0.01\n";
+    std::snprintf(number, sizeof number, "%.17g", e.outcome[r]);
+    outcomes += std::to_string(id) + ",y," + number + "\n";
+    std::snprintf(number, sizeof number, "%.17g", 2 * e.outcome[r]);
+    outcomes += std::to_string(id) + ",twice," + number + "\n";
+    for (int year = 1; year <= dataYears; ++year) {
+      std::snprintf(number, sizeof number, "%.17g", year * e.outcome[r]);
+      data += std::to_string(id) + "," + std::to_string(year) + ",world,y," + number + "\n";
+      data += std::to_string(id) + "," + std::to_string(year) + ",rich1,y,1\n";
+    }
+  }
+  writeFile(dir / "design.toml", "# the design\n");
+  writeFile(dir / "design.csv", design);
+  writeFile(dir / "status.csv", status);
+  writeFile(dir / "outcomes.csv", outcomes);
+  if (dataYears > 0) {
+    writeFile(dir / "data.csv", data);
+  }
 }

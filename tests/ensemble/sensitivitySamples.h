@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
 #include <functional>
 #include <numbers>
 #include <span>
@@ -38,3 +41,14 @@ struct Indices {
   double total[3];
 };
 Indices ishigamiIndices();
+
+void writeFile(const std::filesystem::path& file, const std::string& text);
+
+// Writes `e` as an ensemble output directory: run r gets id r + 1; the runs
+// in `stopped` (id to year) stopped with error 3 in that year. Outcome "y" is
+// the model's value, "twice" its double; data.csv holds "y" of the world for
+// years 1..dataYears (the value times the year) and a constant "y" of
+// rich1, or is left out when dataYears is 0. design.toml is a placeholder.
+void writeEnsembleDirectory(const std::filesystem::path& dir, const Ensemble& e,
+                            const std::vector<std::string>& factors, const std::map<long, int>& stopped,
+                            int dataYears = 3);
