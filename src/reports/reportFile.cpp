@@ -21,7 +21,10 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-// The digits of |value| x 10^decimals rounded to the nearest integer, ties
+constexpr uint64_t powersOfTen[] = {1,      10,      100,      1000,      10000,
+                                    100000, 1000000, 10000000, 100000000, 1000000000};
+
+// The digits of |value| x 10^decimals (decimals 0 to 9) rounded to the nearest integer, ties
 // to even, exactly as printf rounds (it works on the exact binary value).
 // False when the value is too large for 128-bit integer arithmetic.
 bool scaledDigits(double value, int decimals, Wide& digits) {
@@ -38,77 +41,86 @@ bool scaledDigits(double value, int decimals, Wide& digits) {
     mantissa |= uint64_t{1} << 52;
     shift = biased - 1075;
   }
-  Wide scale = 1;
-  for (int i = 0; i < decimals; ++i) scale *= 10;
+  const Wide exact = static_cast<Wide>(mantissa) * powersOfTen[decimals];
   if (shift >= 0) {
     if (shift + 53 + 4 * decimals > 126) return false;
-    digits = (mantissa * scale) << shift;
+    digits = exact << shift;
     return true;
   }
   if (-shift > 120) {  // far below half a unit of the last decimal
     digits = 0;
     return true;
   }
-  const Wide exact = mantissa * scale;
-  const Wide quotient = exact >> -shift;
-  const Wide remainder = exact - (quotient << -shift);
   const Wide half = static_cast<Wide>(1) << (-shift - 1);
+  const Wide quotient = exact >> -shift;
+  const Wide remainder = exact & ((half << 1) - 1);
   digits = quotient;
   if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++digits;
   return true;
+}
+
+constexpr char digitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Number of decimal digits of n (1 for 0).
+int decimalDigits(uint64_t n) {
+  int count = 1;
+  while (n >= 10000) {
+    n /= 10000;
+    count += 4;
+  }
+  return count + (n >= 10) + (n >= 100) + (n >= 1000);
 }
 
 }  // namespace
 
 size_t formatRealInto(char* out, double value, int width, int decimals) {
   Wide wide = 0;
-  if (!(std::isfinite(value) && decimals >= 0 && decimals <= 9 &&
+  if (!(std::isfinite(value) && decimals >= 0 && decimals < std::ssize(powersOfTen) &&
         scaledDigits(value, decimals, wide) && wide <= UINT64_MAX)) {
     // Huge or non-finite values: the C library's own text.
     const int length = std::snprintf(out, realTextCapacity, "%*.*f",
                                      width < 0 ? 0 : width, decimals, value);
     return length < 0 ? 0 : std::min(static_cast<size_t>(length), realTextCapacity - 1);
   }
-  // The digits, two at a time from the last, with leading zeros up to one
-  // digit before the decimal point.
-  static constexpr char pairs[] =
-      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-      "8081828384858687888990919293949596979899";
-  char text[24];
-  char* const end = text + sizeof text;
-  char* first = end;
+  // The text is written from its last character back: the decimals, the
+  // point, then the whole part (at least one digit), two digits at a time.
   auto digits = static_cast<uint64_t>(wide);
-  while (digits >= 100) {
-    first -= 2;
-    std::memcpy(first, pairs + 2 * (digits % 100), 2);
-    digits /= 100;
-  }
-  if (digits >= 10) {
-    first -= 2;
-    std::memcpy(first, pairs + 2 * digits, 2);
-  } else {
-    *--first = static_cast<char>('0' + digits);
-  }
-  while (end - first <= decimals) *--first = '0';
-
-  const auto count = static_cast<int>(end - first);
+  const int count = std::max(decimalDigits(digits), decimals + 1);
   const bool negative = std::signbit(value);
   const int length = negative + count + (decimals > 0);
   const int padding = width > length ? width - length : 0;
-  char* at = out;
-  std::memset(at, ' ', static_cast<size_t>(padding));
-  at += padding;
-  if (negative) *at++ = '-';
-  const int whole = count - decimals;
-  std::memcpy(at, first, static_cast<size_t>(whole));
-  at += whole;
+  for (int i = 0; i < padding; ++i) out[i] = ' ';
+  if (negative) out[padding] = '-';
+  char* at = out + padding + length;
   if (decimals > 0) {
-    *at++ = '.';
-    std::memcpy(at, first + whole, static_cast<size_t>(decimals));
-    at += decimals;
+    int left = decimals;
+    if (left % 2 != 0) {
+      *--at = static_cast<char>('0' + digits % 10);
+      digits /= 10;
+      --left;
+    }
+    for (; left > 0; left -= 2) {
+      at -= 2;
+      std::memcpy(at, digitPairs + 2 * (digits % 100), 2);
+      digits /= 100;
+    }
+    *--at = '.';
   }
-  return static_cast<size_t>(at - out);
+  while (digits >= 100) {
+    at -= 2;
+    std::memcpy(at, digitPairs + 2 * (digits % 100), 2);
+    digits /= 100;
+  }
+  if (digits >= 10) {
+    at -= 2;
+    std::memcpy(at, digitPairs + 2 * digits, 2);
+  } else {
+    *--at = static_cast<char>('0' + digits);
+  }
+  return static_cast<size_t>(padding + length);
 }
 
 void writeText(ReportFile& file, std::string_view text) {
