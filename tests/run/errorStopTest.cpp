@@ -60,6 +60,20 @@ const ErrorCase errorCases[] = {
     {"InvalidOperation", "invalidOperation", Setup::inputsOnly, 207,
      "logarithm of a number that is not positive in year 2, setConsumptionAndSavings, country poor2",
      {{"prices.txt", 1 + 2}, {"gdp.txt", 1}, {"pop_data.txt", 1 + 1}}},
+    // The investment planner keeps repeated values for their next use; a
+    // stop inside it must still come at the first faulty operation. A
+    // resource labour elasticity above 1 makes the supply factors of the
+    // exploration return overflow in rich1's first pass of year 7.
+    {"PlannerExplorationOverflow", "explorationOverflow", Setup::inputsOnly, 205,
+     "floating-point overflow in year 7, allocateInvestment, country rich1",
+     {{"prices.txt", 1 + 7}, {"gdp.txt", 6}, {"investR.txt", 6}},
+     false, "~~~##393633100921195200512.000000^^^         0$$$  7@@@@@@@@@@@@@@@"},
+    // Larger industry and service elasticities and other starting prices
+    // leave middle3 a hugely negative abatement trial amount in year 26, and
+    // the abated share overflows.
+    {"PlannerAbatementOverflow", "abatementOverflow", Setup::inputsOnly, 205,
+     "floating-point overflow in year 26, allocateInvestment, country middle3",
+     {{"prices.txt", 1 + 26}, {"gdp.txt", 25}, {"welfare.txt", 25}}},
     {"MissingInput", "missingInput", Setup::inputsOnly, 2, "cannot open input.txt", {}, true},
     {"InputIsDirectory", "", Setup::inputIsDirectory, 5, "input.txt", {}, true},
     {"WriteFault", "", Setup::gdpOnFullDevice, 101, "gdp.txt", {{"prices.txt", 1 + 1, true}}},
