@@ -1,0 +1,399 @@
+// Reading and checking a design file.
+#include "ensemble/design.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include <toml++/toml.h>
+
+#include "ensemble/designNames.h"
+#include "ensemble/sampling.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs beyond this are surely a mistake in the design (a grid of too many
+// levels); the limit keeps the run numbers and counts in range.
+constexpr long long mostRuns = 100'000'000;
+
+int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+class Reader {
+ public:
+  explicit Reader(fs::path file) : file_(std::move(file)) {}
+
+  [[noreturn]] void fail(int line, const std::string& what) const {
+    throw DesignError(file_.string(), line, what);
+  }
+  [[noreturn]] void fail(const toml::node& node, const std::string& what) const {
+    fail(lineOf(node), what);
+  }
+
+  // Refuses keys of `table` outside `known`, so that a misspelt key is not
+  // silently ignored.
+  void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> known,
+                const std::string& where) const {
+    for (const auto& [key, value] : table) {
+      if (std::find(known.begin(), known.end(), key.str()) == known.end())
+        fail(value, "unknown key '" + std::string(key.str()) + "' " + where);
+    }
+  }
+
+  std::string text(const toml::node& node, const std::string& what) const {
+    if (!node.is_string()) fail(node, what + " must be a string");
+    return std::string(**node.as_string());
+  }
+
+  double number(const toml::node& node, const std::string& what) const {
+    if (node.is_integer()) return static_cast<double>(**node.as_integer());
+    if (node.is_floating_point()) {
+      const double value = **node.as_floating_point();
+      if (!std::isfinite(value)) fail(node, what + " must be a finite number");
+      return value;
+    }
+    fail(node, what + " must be a number");
+  }
+
+  long long integer(const toml::node& node, const std::string& what) const {
+    if (!node.is_integer()) fail(node, what + " must be a whole number");
+    return **node.as_integer();
+  }
+
+  const toml::array& array(const toml::node& node, const std::string& what) const {
+    if (!node.is_array()) fail(node, what + " must be a list in [ ]");
+    return *node.as_array();
+  }
+
+  std::vector<std::string> texts(const toml::node& node, const std::string& what) const {
+    std::vector<std::string> result;
+    for (const toml::node& item : array(node, what)) result.push_back(text(item, "each of " + what));
+    return result;
+  }
+
+  const toml::table& table(const toml::node& node, const std::string& what) const {
+    if (!node.is_table()) fail(node, what + " must be a table");
+    return *node.as_table();
+  }
+
+  // The array of tables written as [[name]], or none.
+  std::vector<const toml::table*> tables(const toml::table& root, const char* name) const {
+    std::vector<const toml::table*> result;
+    const toml::node* node = root.get(name);
+    if (node == nullptr) return result;
+    if (!node->is_array_of_tables())
+      fail(*node, std::string("'") + name + "' must be written as [[" + name + "]] tables");
+    for (const toml::node& item : *node->as_array()) result.push_back(item.as_table());
+    return result;
+  }
+
+  fs::path relative(const std::string& path) const {
+    fs::path p(path);
+    return p.is_absolute() ? p : file_.parent_path() / p;
+  }
+
+  const fs::path& file() const { return file_; }
+
+ private:
+  fs::path file_;
+};
+
+bool isColumnName(const std::string& name) {
+  return !name.empty() && name.find_first_of(",\"\n\r") == std::string::npos;
+}
+
+Sampling samplingFrom(const Reader& reader, const toml::node& node) {
+  const std::string name = reader.text(node, "method");
+  for (Sampling s : {Sampling::grid, Sampling::random, Sampling::latinHypercube, Sampling::sobol,
+                     Sampling::morris, Sampling::saltelli}) {
+    if (name == samplingName(s)) return s;
+  }
+  reader.fail(node, "unknown sampling method '" + name +
+                        "' (grid, random, lhs, sobol, morris or saltelli)");
+}
+
+void readSampling(const Reader& reader, const toml::table& root, Design& design) {
+  const toml::node* node = root.get("sampling");
+  if (node == nullptr) reader.fail(0, "a [sampling] table with its method is missing");
+  const toml::table& sampling = reader.table(*node, "sampling");
+  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels"}, "in [sampling]");
+  const toml::node* method = sampling.get("method");
+  if (method == nullptr) reader.fail(*node, "[sampling] needs a method");
+  design.sampling = samplingFrom(reader, *method);
+  const int line = lineOf(*node);
+
+  const toml::node* samples = sampling.get("samples");
+  if (design.sampling == Sampling::grid) {
+    if (samples != nullptr) reader.fail(*samples, "a grid takes levels, not samples");
+  } else {
+    if (samples == nullptr) reader.fail(line, "[sampling] needs the sample count 'samples'");
+    const long long count = reader.integer(*samples, "samples");
+    const long long least = leastSamples(design.sampling);
+    if (count < least)
+      reader.fail(*samples, std::string(samplingName(design.sampling)) + " sampling needs at least " +
+                                std::to_string(least) + " samples, got " + std::to_string(count));
+    if (count > mostRuns) reader.fail(*samples, "samples must be at most " + std::to_string(mostRuns));
+    design.samples = static_cast<int>(count);
+  }
+
+  const toml::node* levels = sampling.get("levels");
+  if (levels != nullptr && design.sampling != Sampling::grid && design.sampling != Sampling::morris)
+    reader.fail(*levels, "levels belong to grid and morris sampling only");
+  if (design.sampling == Sampling::grid || design.sampling == Sampling::morris) {
+    const long long count = levels != nullptr ? reader.integer(*levels, "levels") : 4;
+    const int at = levels != nullptr ? lineOf(*levels) : line;
+    if (count < 2) reader.fail(at, "levels must be at least 2, got " + std::to_string(count));
+    if (design.sampling == Sampling::morris && count % 2 != 0)
+      reader.fail(at, "morris sampling needs an even number of levels, got " + std::to_string(count));
+    if (count > 1000) reader.fail(at, "levels must be at most 1000");
+    design.levels = static_cast<int>(count);
+  }
+
+  if (const toml::node* seed = sampling.get("seed")) {
+    const long long value = reader.integer(*seed, "seed");
+    if (value < 0) reader.fail(*seed, "seed must not be negative");
+    design.seed = static_cast<unsigned long long>(value);
+  }
+}
+
+void readRange(const Reader& reader, const toml::table& table, Factor& factor) {
+  const toml::node* values = table.get("values");
+  const toml::node* range = table.get("range");
+  const toml::node* distribution = table.get("distribution");
+  if (values != nullptr) {
+    if (range != nullptr || distribution != nullptr)
+      reader.fail(*values, "a factor takes either values or a range with its distribution");
+    for (const toml::node& item : reader.array(*values, "values"))
+      factor.values.push_back(reader.number(item, "each value"));
+    if (factor.values.empty()) reader.fail(*values, "the list of values is empty");
+    factor.distribution = Distribution::values;
+    return;
+  }
+  if (range == nullptr) reader.fail(factor.line, "factor '" + factor.name + "' needs a range or values");
+  const toml::array& bounds = reader.array(*range, "range");
+  if (bounds.size() != 2) reader.fail(*range, "a range is two numbers [low, high]");
+  factor.low = reader.number(*bounds.get(0), "the low end");
+  factor.high = reader.number(*bounds.get(1), "the high end");
+  if (factor.low > factor.high) reader.fail(*range, "the range is reversed (low above high)");
+  if (factor.low == factor.high) reader.fail(*range, "the range is empty (low equals high)");
+  if (distribution != nullptr) {
+    const std::string name = reader.text(*distribution, "distribution");
+    if (name == "uniform") {
+      factor.distribution = Distribution::uniform;
+    } else if (name == "log-uniform") {
+      factor.distribution = Distribution::logUniform;
+      if (factor.low <= 0) reader.fail(*range, "a log-uniform range must be above 0");
+    } else {
+      reader.fail(*distribution, "unknown distribution '" + name + "' (uniform or log-uniform)");
+    }
+  }
+}
+
+Factor readFactor(const Reader& reader, const toml::table& table) {
+  Factor factor;
+  factor.line = lineOf(table);
+  reader.onlyKeys(table, {"name", "input", "change", "range", "distribution", "values"}, "in a [[factor]]");
+  const toml::node* input = table.get("input");
+  if (input == nullptr) reader.fail(factor.line, "a [[factor]] needs the input it changes");
+  factor.input = reader.text(*input, "input");
+  if (!matchesSomeInput(factor.input))
+    reader.fail(*input, "unknown factor input '" + factor.input + "' (worldsim --list-inputs lists them)");
+  factor.name = factor.input;
+  if (const toml::node* name = table.get("name")) {
+    factor.name = reader.text(*name, "name");
+    if (!isColumnName(factor.name)) reader.fail(*name, "a factor name must not be empty or hold , \" or a line end");
+  }
+  const toml::node* change = table.get("change");
+  if (change == nullptr) reader.fail(factor.line, "factor '" + factor.name + "' needs change = \"set\" or \"scale\"");
+  const std::string how = reader.text(*change, "change");
+  if (how == "set") {
+    factor.change = FactorChange::set;
+  } else if (how == "scale") {
+    factor.change = FactorChange::scale;
+  } else {
+    reader.fail(*change, "change must be \"set\" or \"scale\", not '" + how + "'");
+  }
+  readRange(reader, table, factor);
+  return factor;
+}
+
+std::optional<Statistic> statisticFrom(const std::string& name) {
+  if (name == "mean") return Statistic::mean;
+  if (name == "last") return Statistic::last;
+  return std::nullopt;
+}
+
+int yearFrom(const Reader& reader, const toml::node& node) {
+  const long long year = reader.integer(node, "a year");
+  if (year < firstModelYear || year > lastModelYear)
+    reader.fail(node, "year " + std::to_string(year) + " is outside the run's years " +
+                          std::to_string(firstModelYear) + ".." + std::to_string(lastModelYear));
+  return static_cast<int>(year);
+}
+
+Outcome readOutcome(const Reader& reader, const toml::table& table) {
+  Outcome outcome;
+  outcome.line = lineOf(table);
+  reader.onlyKeys(table, {"name", "variable", "country", "year", "years", "statistic"}, "in an [[outcome]]");
+  const toml::node* variable = table.get("variable");
+  if (variable == nullptr) reader.fail(outcome.line, "an [[outcome]] needs its variable");
+  outcome.variable = reader.text(*variable, "variable");
+  if (!isDataVariable(outcome.variable))
+    reader.fail(*variable, "unknown outcome variable '" + outcome.variable + "'");
+  const toml::node* country = table.get("country");
+  if (country == nullptr) reader.fail(outcome.line, "an [[outcome]] needs its country (rich1 .. poor2 or world)");
+  outcome.country = reader.text(*country, "country");
+  if (!isDataCountry(outcome.country))
+    reader.fail(*country, "unknown country '" + outcome.country + "' (rich1, rich2, middle1, middle2, middle3, poor1, poor2 or world)");
+
+  const toml::node* year = table.get("year");
+  const toml::node* years = table.get("years");
+  const toml::node* statistic = table.get("statistic");
+  std::string suffix;
+  if (year != nullptr) {
+    if (years != nullptr || statistic != nullptr)
+      reader.fail(*year, "an outcome takes either a year or years with a statistic");
+    outcome.firstYear = outcome.lastYear = yearFrom(reader, *year);
+    suffix = std::to_string(outcome.firstYear);
+  } else if (years != nullptr) {
+    const toml::array& span = reader.array(*years, "years");
+    if (span.size() != 2) reader.fail(*years, "years are two years [first, last]");
+    outcome.firstYear = yearFrom(reader, *span.get(0));
+    outcome.lastYear = yearFrom(reader, *span.get(1));
+    if (outcome.firstYear > outcome.lastYear) reader.fail(*years, "the years are reversed (first after last)");
+    if (statistic == nullptr) reader.fail(*years, "years need a statistic: \"mean\" or \"last\"");
+    const std::string name = reader.text(*statistic, "statistic");
+    const std::optional<Statistic> chosen = statisticFrom(name);
+    if (!chosen) reader.fail(*statistic, "statistic must be \"mean\" or \"last\", not '" + name + "'");
+    outcome.statistic = *chosen;
+    suffix = name + std::to_string(outcome.firstYear) + "-" + std::to_string(outcome.lastYear);
+  } else {
+    reader.fail(outcome.line, "an [[outcome]] needs a year, or years with a statistic");
+  }
+  outcome.name = outcome.country + "." + outcome.variable + "." + suffix;
+  if (const toml::node* name = table.get("name")) {
+    outcome.name = reader.text(*name, "name");
+    if (!isColumnName(outcome.name)) reader.fail(*name, "an outcome name must not be empty or hold , \" or a line end");
+  }
+  return outcome;
+}
+
+void readData(const Reader& reader, const toml::table& root, Design& design) {
+  const toml::node* node = root.get("data");
+  if (node == nullptr) return;
+  const toml::table& data = reader.table(*node, "data");
+  reader.onlyKeys(data, {"variables", "countries"}, "in [data]");
+  if (const toml::node* variables = data.get("variables")) {
+    design.dataVariables = reader.texts(*variables, "variables");
+    for (const std::string& name : design.dataVariables) {
+      if (name == "*" && design.dataVariables.size() == 1) continue;
+      if (!isDataVariable(name)) reader.fail(*variables, "unknown data variable '" + name + "' (or \"*\" alone for all)");
+    }
+  }
+  if (const toml::node* countries = data.get("countries")) {
+    design.dataCountries = reader.texts(*countries, "countries");
+    for (const std::string& name : design.dataCountries)
+      if (!isDataCountry(name)) reader.fail(*countries, "unknown country '" + name + "'");
+    if (design.dataVariables.empty()) reader.fail(*countries, "[data] countries need variables");
+  }
+}
+
+template <typename Item>
+void refuseDuplicateNames(const Reader& reader, const std::vector<Item>& items, const char* what) {
+  std::set<std::string> seen;
+  for (const Item& item : items)
+    if (!seen.insert(item.name).second)
+      reader.fail(item.line, std::string("a second ") + what + " named '" + item.name + "'");
+}
+
+}  // namespace
+
+namespace {
+std::string placed(const std::string& file, int line, const std::string& what) {
+  std::string message = file;
+  if (line > 0) message.append(":").append(std::to_string(line));
+  return message.append(": ").append(what);
+}
+}  // namespace
+
+DesignError::DesignError(const std::string& file, int lineNumber, const std::string& what)
+    : std::runtime_error(placed(file, lineNumber, what)), line(lineNumber) {}
+
+const char* samplingName(Sampling sampling) {
+  switch (sampling) {
+    case Sampling::grid: return "grid";
+    case Sampling::random: return "random";
+    case Sampling::latinHypercube: return "lhs";
+    case Sampling::sobol: return "sobol";
+    case Sampling::morris: return "morris";
+    case Sampling::saltelli: return "saltelli";
+  }
+  return "?";
+}
+
+Design readDesign(const fs::path& file) {
+  const Reader reader(file);
+  toml::table root;
+  try {
+    root = toml::parse_file(file.string());
+  } catch (const toml::parse_error& error) {
+    if (!fs::exists(file)) reader.fail(0, "cannot read the design file (no such file)");
+    reader.fail(static_cast<int>(error.source().begin.line), std::string(error.description()));
+  }
+  Design design;
+  design.file = file;
+  reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome"},
+                  "at the top of the design");
+  const toml::node* world = root.get("world");
+  if (world == nullptr) reader.fail(0, "world = \"DIR\", the directory of the base world, is missing");
+  design.world = reader.relative(reader.text(*world, "world"));
+  design.worldLine = lineOf(*world);
+  if (const toml::node* scenarios = root.get("scenarios")) {
+    design.scenariosLine = lineOf(*scenarios);
+    for (const std::string& name : reader.texts(*scenarios, "scenarios"))
+      design.scenarios.push_back(reader.relative(name));
+  }
+
+  readSampling(reader, root, design);
+  for (const toml::table* table : reader.tables(root, "factor")) design.factors.push_back(readFactor(reader, *table));
+  if (design.factors.empty()) reader.fail(0, "the design has no [[factor]]");
+  refuseDuplicateNames(reader, design.factors, "factor");
+  if (static_cast<int>(design.factors.size()) > mostFactors(design.sampling))
+    reader.fail(design.factors[mostFactors(design.sampling)].line,
+                std::string(samplingName(design.sampling)) + " sampling takes at most " +
+                    std::to_string(mostFactors(design.sampling)) + " factors");
+  for (const toml::table* table : reader.tables(root, "outcome")) design.outcomes.push_back(readOutcome(reader, *table));
+  refuseDuplicateNames(reader, design.outcomes, "outcome");
+  readData(reader, root, design);
+  if (design.outcomes.empty() && design.dataVariables.empty())
+    reader.fail(0, "the design keeps nothing of its runs: give an [[outcome]] or [data] variables");
+
+  if (const toml::node* node = root.get("run")) {
+    const toml::table& run = reader.table(*node, "run");
+    reader.onlyKeys(run, {"time_limit"}, "in [run]");
+    if (const toml::node* limit = run.get("time_limit")) {
+      design.timeLimit = reader.number(*limit, "time_limit");
+      if (design.timeLimit <= 0) reader.fail(*limit, "time_limit must be above 0 seconds");
+    }
+  }
+  if (runCount(design) > mostRuns)
+    reader.fail(0, "the design makes " + std::to_string(runCount(design)) + " runs, more than " +
+                       std::to_string(mostRuns));
+  return design;
+}
+
+void checkRunnable(const Design& design) {
+  const std::string file = design.file.string();
+  for (const char* input : {"input.txt", "inpop.txt"}) {
+    if (!fs::is_regular_file(design.world / input))
+      throw DesignError(file, design.worldLine, "the world " + design.world.string() + " has no " + input);
+  }
+  for (const fs::path& scenario : design.scenarios) {
+    if (!fs::is_regular_file(scenario))
+      throw DesignError(file, design.scenariosLine, "the scenario file " + scenario.string() + " does not exist");
+  }
+}

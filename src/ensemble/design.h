@@ -1,0 +1,73 @@
+// The design of an ensemble as its TOML file describes it: the world, the
+// factors that vary, the sampling and the outcomes kept of every run.
+#pragma once
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+enum class FactorChange { set, scale };  // worldsim's --set or --scale
+enum class Distribution { uniform, logUniform, values };
+enum class Sampling { grid, random, latinHypercube, sobol, morris, saltelli };
+enum class Statistic { atYear, mean, last };
+
+struct Factor {
+  std::string name;            // column of design.csv
+  std::string input;           // input name or pattern with '*'
+  FactorChange change = FactorChange::set;
+  Distribution distribution = Distribution::uniform;
+  double low = 0, high = 0;    // range of uniform and log-uniform factors
+  std::vector<double> values;  // the choices of a list factor
+  int line = 0;                // of its table in the design file
+};
+
+struct Outcome {
+  std::string name;      // as outcomes.csv names it
+  std::string variable;  // a variable of worldsim's data file
+  std::string country;   // rich1 .. poor2, or world
+  Statistic statistic = Statistic::atYear;
+  int firstYear = 0, lastYear = 0;  // equal for atYear
+  int line = 0;
+};
+
+struct Design {
+  std::filesystem::path file;       // the design file as given
+  std::filesystem::path world;      // directory with input.txt and inpop.txt
+  std::vector<std::filesystem::path> scenarios;  // worldsim --scenario files, in order
+  int worldLine = 0, scenariosLine = 0;
+  std::vector<Factor> factors;
+  Sampling sampling = Sampling::random;
+  int samples = 0;   // points (random, lhs, sobol), trajectories (morris), base points (saltelli)
+  int levels = 0;    // grid points of a range factor, or Morris's p
+  unsigned long long seed = 1;
+  std::vector<Outcome> outcomes;
+  double timeLimit = 60;  // seconds a run may take
+  // Variables of every run kept in data.csv (empty: none; "*": all), and
+  // the countries they are kept for (empty: all, world included).
+  std::vector<std::string> dataVariables;
+  std::vector<std::string> dataCountries;
+};
+
+// A fault of the design file, with the line it is on (0 when it is about
+// the whole file).
+struct DesignError : std::runtime_error {
+  int line;
+  DesignError(const std::string& file, int lineNumber, const std::string& what);
+};
+
+// Reads and checks a design file: syntax, known keys, ranges, sample counts,
+// factor input names and outcome variables. Relative paths are taken from
+// the design file's directory; whether they exist is checkRunnable's
+// concern. Throws DesignError.
+Design readDesign(const std::filesystem::path& file);
+
+// Checks what the runs need beyond the file itself: the world directory
+// with its two inputs and the scenario files. Throws DesignError.
+void checkRunnable(const Design& design);
+
+// Years a run simulates.
+constexpr int firstModelYear = 1;
+constexpr int lastModelYear = 102;
+
+const char* samplingName(Sampling sampling);

@@ -1,0 +1,157 @@
+#include "ensemble/ensembleRunner.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "ensemble/csvText.h"
+#include "ensemble/progress.h"
+#include "ensemble/runOutcomes.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What the workers share.
+struct Shared {
+  Shared(const Design& d, const std::vector<const Variant*>& v, ResultWriter& w, const RunnerSettings& s, int fd)
+      : design(d), variants(v), writer(w), settings(s), reader(d), cancelFd(fd) {}
+  const Design& design;
+  const std::vector<const Variant*>& variants;
+  ResultWriter& writer;
+  const RunnerSettings& settings;
+  OutcomeReader reader;
+  int cancelFd;
+  std::atomic<std::size_t> next{0};
+  std::atomic<long long> done{0}, failed{0};
+  std::atomic<int> working{0};
+  std::atomic<bool> stop{false};
+  std::mutex errorMutex;
+  std::string error;
+};
+
+void stopAll(Shared& shared) {
+  shared.stop = true;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = write(shared.cancelFd, &one, sizeof one);
+}
+
+bool readWhole(const fs::path& file, std::string& text) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  text = buffer.str();
+  return true;
+}
+
+void runOne(Shared& shared, const Variant& variant) {
+  const fs::path directory = shared.settings.scratch / ("run-" + std::to_string(variant.run));
+  fs::create_directories(directory);
+  RunResult result = runProcess(shared.settings.worldsim, worldsimArguments(shared.design, variant, directory),
+                                directory / "stderr.txt", shared.settings.timeLimit, shared.cancelFd);
+  if (result.status == RunStatus::cancelled) {
+    fs::remove_all(directory);
+    stopAll(shared);
+    return;
+  }
+  KeptOfRun kept;
+  if (result.status == RunStatus::completed) {
+    std::string data;
+    if (readWhole(directory / "data.csv", data)) {
+      kept = shared.reader.read(data, variant.run);
+    } else {
+      result.status = RunStatus::crashed;
+      result.message = "the run completed without writing data.csv";
+    }
+  }
+  shared.writer.record(variant.run, result, kept);
+  fs::remove_all(directory);
+  ++shared.done;
+  if (result.status != RunStatus::completed) ++shared.failed;
+}
+
+void work(Shared& shared) {
+  try {
+    while (!shared.stop) {
+      const std::size_t i = shared.next++;
+      if (i >= shared.variants.size()) break;
+      runOne(shared, *shared.variants[i]);
+    }
+  } catch (const std::exception& fault) {
+    std::lock_guard<std::mutex> lock(shared.errorMutex);
+    if (shared.error.empty()) shared.error = fault.what();
+    stopAll(shared);
+  }
+  --shared.working;
+}
+
+}  // namespace
+
+std::vector<std::string> worldsimArguments(const Design& design, const Variant& variant, const fs::path& runDirectory) {
+  std::vector<std::string> arguments{"--in", design.world.string(), "--out", runDirectory.string(), "--data"};
+  for (const fs::path& scenario : design.scenarios) {
+    arguments.push_back("--scenario");
+    arguments.push_back(scenario.string());
+  }
+  for (std::size_t i = 0; i < design.factors.size(); ++i) {
+    const Factor& factor = design.factors[i];
+    arguments.push_back(factor.change == FactorChange::set ? "--set" : "--scale");
+    arguments.push_back(factor.input + "=" + shortestReal(variant.values[i]));
+  }
+  return arguments;
+}
+
+RunnerTotals runVariants(const Design& design, const std::vector<const Variant*>& variants, ResultWriter& writer,
+                         const RunnerSettings& settings) {
+  const auto start = std::chrono::steady_clock::now();
+  const int cancelFd = eventfd(0, EFD_CLOEXEC);
+  if (cancelFd < 0) throw std::runtime_error("cannot create an event descriptor");
+  Shared shared(design, variants, writer, settings, cancelFd);
+
+  // The workers inherit the blocked signals, which only this thread takes.
+  sigset_t stops, previous;
+  sigemptyset(&stops);
+  for (int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, s);
+  pthread_sigmask(SIG_BLOCK, &stops, &previous);
+
+  const int jobs = std::max(1, std::min<int>(settings.jobs, static_cast<int>(variants.size())));
+  shared.working = jobs;
+  std::vector<std::thread> workers;
+  for (int j = 0; j < jobs; ++j) workers.emplace_back(work, std::ref(shared));
+
+  Progress progress(static_cast<long long>(variants.size()), isatty(STDERR_FILENO) != 0,
+                    isatty(STDERR_FILENO) ? 0.2 : 10.0);
+  bool interrupted = false;
+  const timespec tick{0, 100'000'000};
+  while (shared.working > 0) {
+    if (sigtimedwait(&stops, nullptr, &tick) > 0 && !interrupted) {
+      interrupted = true;
+      stopAll(shared);
+    }
+    if (settings.progress) progress.show(shared.done, shared.failed);
+  }
+  for (std::thread& worker : workers) worker.join();
+  const timespec now{0, 0};
+  while (sigtimedwait(&stops, nullptr, &now) > 0) interrupted = true;  // none may be left pending
+  if (settings.progress) progress.finish(shared.done, shared.failed);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  close(cancelFd);
+
+  RunnerTotals totals;
+  totals.done = shared.done;
+  totals.failed = shared.failed;
+  totals.error = shared.error;
+  // A run killed from outside also stops the ensemble, as an interruption.
+  totals.interrupted = interrupted || (shared.stop && shared.error.empty());
+  totals.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return totals;
+}

@@ -1,0 +1,181 @@
+// Reading design files: a full design, and each kind of fault reported with
+// the line it is on before anything runs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "ensemble/design.h"
+#include "ensemble/sampling.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path writeDesign(const std::string& text, const char* name = "design.toml") {
+  const fs::path directory = fs::temp_directory_path() / ("designTest-" + std::to_string(::getpid()));
+  fs::create_directories(directory);
+  const fs::path file = directory / name;
+  std::ofstream(file) << text;
+  return file;
+}
+
+const char* const goodDesign = R"(world = "baseline"
+scenarios = ["high-saving.txt"]
+
+[sampling]
+method = "morris"
+samples = 10
+levels = 6
+seed = 42
+
+[run]
+time_limit = 5
+
+[[factor]]
+name = "depreciation"
+input = "world.depreciationRate"
+change = "set"
+range = [0.03, 0.07]
+
+[[factor]]
+input = "poor*.fertility.*"
+change = "scale"
+range = [0.5, 2]
+distribution = "log-uniform"
+
+[[factor]]
+name = "education"
+input = "rich1.educationShare"
+change = "set"
+values = [0.02, 0.04, 0.08]
+
+[[outcome]]
+variable = "gdpPerHead"
+country = "poor1"
+year = 102
+
+[[outcome]]
+name = "population late"
+variable = "population"
+country = "world"
+years = [90, 102]
+statistic = "mean"
+
+[data]
+variables = ["population"]
+countries = ["world", "poor1"]
+)";
+
+TEST(Design, ReadsEveryPartOfAFullDesign) {
+  const fs::path file = writeDesign(goodDesign);
+  const Design design = readDesign(file);
+  EXPECT_EQ(design.world, file.parent_path() / "baseline");
+  ASSERT_EQ(design.scenarios.size(), 1u);
+  EXPECT_EQ(design.scenarios[0], file.parent_path() / "high-saving.txt");
+  EXPECT_EQ(design.sampling, Sampling::morris);
+  EXPECT_EQ(design.samples, 10);
+  EXPECT_EQ(design.levels, 6);
+  EXPECT_EQ(design.seed, 42u);
+  EXPECT_EQ(design.timeLimit, 5);
+  ASSERT_EQ(design.factors.size(), 3u);
+  EXPECT_EQ(design.factors[0].name, "depreciation");
+  EXPECT_EQ(design.factors[0].change, FactorChange::set);
+  EXPECT_EQ(design.factors[0].low, 0.03);
+  EXPECT_EQ(design.factors[0].high, 0.07);
+  EXPECT_EQ(design.factors[0].line, 13);
+  EXPECT_EQ(design.factors[1].name, "poor*.fertility.*");  // the input names an unnamed factor
+  EXPECT_EQ(design.factors[1].change, FactorChange::scale);
+  EXPECT_EQ(design.factors[1].distribution, Distribution::logUniform);
+  EXPECT_EQ(design.factors[2].distribution, Distribution::values);
+  EXPECT_EQ(design.factors[2].values, (std::vector<double>{0.02, 0.04, 0.08}));
+  ASSERT_EQ(design.outcomes.size(), 2u);
+  EXPECT_EQ(design.outcomes[0].name, "poor1.gdpPerHead.102");
+  EXPECT_EQ(design.outcomes[0].firstYear, 102);
+  EXPECT_EQ(design.outcomes[0].lastYear, 102);
+  EXPECT_EQ(design.outcomes[1].name, "population late");
+  EXPECT_EQ(design.outcomes[1].statistic, Statistic::mean);
+  EXPECT_EQ(design.outcomes[1].firstYear, 90);
+  EXPECT_EQ(design.dataVariables, std::vector<std::string>{"population"});
+  EXPECT_EQ(design.dataCountries, (std::vector<std::string>{"world", "poor1"}));
+  EXPECT_EQ(runCount(design), 10 * 4);
+}
+
+// The good design with one line replaced (1-based), or with text added.
+std::string changed(int line, const std::string& replacement) {
+  std::string text = goodDesign;
+  std::size_t start = 0;
+  for (int i = 1; i < line; ++i) start = text.find('\n', start) + 1;
+  const std::size_t end = text.find('\n', start);
+  return text.replace(start, end - start, replacement);
+}
+
+TEST(Design, EachFaultNamesItsLine) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int line;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"syntax", changed(8, "seed = = 4"), 8, ""},
+      {"unknown key", changed(8, "sead = 4"), 8, "unknown key 'sead'"},
+      {"unknown method", changed(5, "method = \"halton\""), 5, "unknown sampling method"},
+      {"unknown input", changed(15, "input = \"depreciationRate\""), 15, "unknown factor input"},
+      {"reversed range", changed(17, "range = [0.07, 0.03]"), 17, "reversed"},
+      {"empty range", changed(17, "range = [0.05, 0.05]"), 17, "empty"},
+      {"log of zero", changed(22, "range = [0, 2]"), 22, "above 0"},
+      {"no change", changed(16, ""), 13, "change"},
+      {"too few trajectories", changed(6, "samples = 1"), 6, "at least 2"},
+      {"odd Morris levels", changed(7, "levels = 5"), 7, "even"},
+      {"outcome year", changed(34, "year = 103"), 34, "outside the run's years 1..102"},
+      {"outcome year zero", changed(34, "year = 0"), 34, "outside"},
+      {"reversed years", changed(40, "years = [102, 90]"), 40, "reversed"},
+      {"unknown country", changed(33, "country = \"poor3\""), 33, "unknown country"},
+      {"duplicate factor", changed(26, "name = \"depreciation\""), 25, "second factor named 'depreciation'"},
+      {"time limit", changed(11, "time_limit = 0"), 11, "above 0"},
+      {"values and range", changed(29, "values = [1, 2]\nrange = [1, 2]"), 29, "either values or a range"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path file = writeDesign(c.text);
+    try {
+      readDesign(file);
+      ADD_FAILURE() << "no error";
+    } catch (const DesignError& error) {
+      EXPECT_EQ(error.line, c.line) << error.what();
+      EXPECT_NE(std::string(error.what()).find(file.string() + ":" + std::to_string(c.line) + ": "), std::string::npos)
+          << error.what();
+      EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(Design, SampleCountsTooSmallForTheirMethodAreRefused) {
+  for (const char* method : {"lhs", "sobol", "saltelli"}) {
+    SCOPED_TRACE(method);
+    const std::string text = "world = \"w\"\n[sampling]\nmethod = \"" + std::string(method) +
+                             "\"\nsamples = 1\n[[factor]]\ninput = \"world.depreciationRate\"\nchange = \"set\"\n"
+                             "range = [0, 1]\n[[outcome]]\nvariable = \"population\"\ncountry = \"world\"\nyear = 5\n";
+    try {
+      readDesign(writeDesign(text));
+      ADD_FAILURE() << "no error";
+    } catch (const DesignError& error) {
+      EXPECT_EQ(error.line, 4);
+    }
+  }
+}
+
+TEST(Design, AMissingWorldOrScenarioIsNamedBeforeAnyRun) {
+  const fs::path file = writeDesign(goodDesign, "missing.toml");
+  const Design design = readDesign(file);
+  try {
+    checkRunnable(design);
+    ADD_FAILURE() << "no error";
+  } catch (const DesignError& error) {
+    EXPECT_EQ(error.line, 1);
+    EXPECT_NE(std::string(error.what()).find("input.txt"), std::string::npos);
+  }
+}
+
+}  // namespace

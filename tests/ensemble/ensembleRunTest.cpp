@@ -1,0 +1,211 @@
+// worldsim-ensemble run end to end with a stand-in for worldsim (a shell
+// script whose outcome is the factor's value, that stops, hangs or crashes
+// for chosen values): the files of the output directory, error stops,
+// timeouts and crashes recorded, an interrupted ensemble resumed, an
+// existing directory refused.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <thread>
+
+#include "ensemble/csvText.h"
+#include "ensembleSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The value of the last --set decides: from 0.9 to 1 a division by zero in
+// year 37, from 0.8 a hang, from 0.7 a crash; otherwise
+// gdpPerHead of poor1 is the value in every year and the world population
+// is the year.
+const char* const standIn = R"sh(#!/bin/sh
+out=.; v=0; delay=${STAND_IN_DELAY:-0}
+while [ $# -gt 0 ]; do case "$1" in --out) out=$2; shift;; --set|--scale) v=${2#*=}; shift;; esac; shift; done
+sleep "$delay"
+case "$v" in
+  0.9*) echo "Runtime error 200: division by zero (division by zero in year 37, allocateInvestment, country poor1)" >&2; exit 200;;
+  0.8*) sleep 30;;
+  0.7*) kill -SEGV $$;;
+esac
+{ echo year,country,variable,value; for y in 1 2 3 101 102; do echo "$y,poor1,gdpPerHead,$v"; echo "$y,world,population,$y"; done; } > "$out/data.csv"
+)sh";
+
+std::string designText(int samples, double low, double high, const std::string& extra = "") {
+  return "world = \"world\"\n[sampling]\nmethod = \"lhs\"\nsamples = " + std::to_string(samples) +
+         "\nseed = 11\n[run]\ntime_limit = 2\n[[factor]]\nname = \"depreciation\"\ninput = "
+         "\"world.depreciationRate\"\nchange = \"set\"\nrange = [" +
+         shortestReal(low) + ", " + shortestReal(high) +
+         "]\n[[outcome]]\nvariable = \"gdpPerHead\"\ncountry = \"poor1\"\nyear = 102\n"
+         "[[outcome]]\nname = \"population\"\nvariable = \"population\"\ncountry = \"world\"\n"
+         "years = [1, 102]\nstatistic = \"mean\"\n" +
+         extra;
+}
+
+struct StandInEnsemble : ::testing::Test {
+  fs::path directory, program, design;
+  void SetUp() override {
+    directory = makeScratch("ensembleRun");
+    program = directory / "worldsim";
+    writeText(program, standIn);
+    fs::permissions(program, fs::perms::owner_all);
+    fs::create_directories(directory / "world");
+    writeText(directory / "world" / "input.txt", "");
+    writeText(directory / "world" / "inpop.txt", "");
+    design = directory / "design.toml";
+  }
+  void TearDown() override { fs::remove_all(directory); }
+  // Runs the ensemble with its scratch directories in tmp/.
+  ProgramRun ensemble(const std::vector<std::string>& arguments, std::vector<std::string> environment = {},
+                      const std::function<void()>& whileRunning = {}) {
+    fs::create_directories(directory / "tmp");
+    environment.push_back("TMPDIR=" + (directory / "tmp").string());
+    return runEnsemble(arguments, environment, whileRunning);
+  }
+  std::vector<std::string> runArguments(const fs::path& out, std::vector<std::string> more = {}) {
+    std::vector<std::string> arguments{"run", design.string(), out.string(), "--worldsim", program.string(), "-q"};
+    arguments.insert(arguments.end(), more.begin(), more.end());
+    return arguments;
+  }
+};
+
+TEST_F(StandInEnsemble, WritesTheDesignStatusOutcomesDataAndSummary) {
+  writeText(design, designText(20, 0.1, 0.5, "[data]\nvariables = [\"population\"]\n"));
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(runArguments(out, {"-j", "3"}));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(readText(out / "design.toml"), readText(design));
+
+  const auto designRows = csvRows(out / "design.csv");
+  ASSERT_EQ(designRows.size(), 21u);
+  EXPECT_EQ(designRows[0], (std::vector<std::string>{"run", "block", "point", "depreciation"}));
+  std::map<std::string, std::string> valueOfRun;
+  for (std::size_t i = 1; i < designRows.size(); ++i) valueOfRun[designRows[i][0]] = designRows[i][3];
+
+  const auto status = csvRows(out / "status.csv");
+  ASSERT_EQ(status.size(), 21u);
+  EXPECT_EQ(status[0], (std::vector<std::string>{"run", "status", "exit_code", "year", "routine", "message", "seconds"}));
+  for (std::size_t i = 1; i < status.size(); ++i) EXPECT_EQ(status[i][1], "completed");
+
+  // Each run's outcome is the value it was given, at full precision, and the
+  // mean of the years 1, 2, 3, 101 and 102.
+  const auto outcomes = csvRows(out / "outcomes.csv");
+  ASSERT_EQ(outcomes.size(), 41u);
+  for (std::size_t i = 1; i < outcomes.size(); ++i) {
+    if (outcomes[i][1] == "poor1.gdpPerHead.102") {
+      EXPECT_EQ(outcomes[i][2], valueOfRun[outcomes[i][0]]);
+    } else {
+      EXPECT_EQ(outcomes[i][1], "population");
+      EXPECT_EQ(outcomes[i][2], shortestReal((1.0 + 2 + 3 + 101 + 102) / 5));
+    }
+  }
+  const auto data = csvRows(out / "data.csv");
+  EXPECT_EQ(data.size(), 1u + 20 * 5);  // the world population of five years
+  EXPECT_EQ(data[0], (std::vector<std::string>{"run", "year", "country", "variable", "value"}));
+  EXPECT_NE(readText(out / "summary.txt").find("completed: 20"), std::string::npos);
+  EXPECT_TRUE(fs::is_empty(directory / "tmp")) << "the runs' scratch directories are removed";
+}
+
+TEST_F(StandInEnsemble, StoppedHungAndCrashedRunsAreRecordedAsSuch) {
+  // One run in each tenth of [0.6, 1): 0.70.. crashes, 0.80.. hangs, 0.9.. stops.
+  writeText(design, designText(4, 0.6, 1));
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(runArguments(out, {"--time-limit", "1"}));
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::map<std::string, std::vector<std::string>> byStatus;
+  for (const auto& row : csvRows(out / "status.csv")) byStatus[row[1]] = row;
+  ASSERT_EQ(byStatus.count("stopped"), 1u);
+  EXPECT_EQ(byStatus["stopped"][2], "200");
+  EXPECT_EQ(byStatus["stopped"][3], "37");
+  EXPECT_EQ(byStatus["stopped"][4], "allocateInvestment");
+  EXPECT_EQ(byStatus["stopped"][5], "division by zero (division by zero in year 37, allocateInvestment, country poor1)");
+  ASSERT_EQ(byStatus.count("timeout"), 1u);
+  EXPECT_GE(parseReal(byStatus["timeout"][6]).value_or(0), 1.0);
+  EXPECT_LT(parseReal(byStatus["timeout"][6]).value_or(99), 5.0);
+  ASSERT_EQ(byStatus.count("crashed"), 1u);
+  EXPECT_EQ(byStatus["crashed"][2], std::to_string(128 + SIGSEGV));
+  EXPECT_EQ(byStatus.count("completed"), 1u);
+  const std::string summary = readText(out / "summary.txt");
+  EXPECT_NE(summary.find("error 200 (division by zero): 1, in year 37"), std::string::npos) << summary;
+  // Only the completed run has outcomes.
+  EXPECT_EQ(csvRows(out / "outcomes.csv").size(), 1u + 2);
+}
+
+TEST_F(StandInEnsemble, AnInterruptedEnsembleResumesWithoutRedoingRuns) {
+  writeText(design, designText(40, 0.1, 0.5));
+  const fs::path whole = directory / "whole", resumed = directory / "resumed";
+  ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
+
+  // Stop it with Ctrl-C's signal once some runs are recorded.
+  const ProgramRun interrupted = ensemble(runArguments(resumed, {"-j", "2"}), {"STAND_IN_DELAY=0.05"}, [&] {
+    for (int wait = 0; wait < 400 && csvRows(resumed / "status.csv").size() < 6; ++wait)
+      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  });
+  EXPECT_EQ(interrupted.exitCode, 130) << interrupted.errors;
+  const std::size_t kept = csvRows(resumed / "status.csv").size() - 1;
+  EXPECT_GE(kept, 5u);
+  EXPECT_LT(kept, 40u);
+
+  const ProgramRun again = ensemble(runArguments(resumed));
+  EXPECT_EQ(again.exitCode, 1) << "an existing directory is refused without --resume";
+  EXPECT_NE(again.errors.find("--resume"), std::string::npos) << again.errors;
+
+  const ProgramRun resume = ensemble(runArguments(resumed, {"--resume"}));
+  ASSERT_EQ(resume.exitCode, 0) << resume.errors;
+  auto sortedRows = [](const fs::path& file) {
+    auto rows = csvRows(file);
+    std::sort(rows.begin() + 1, rows.end());
+    return rows;
+  };
+  EXPECT_EQ(sortedRows(resumed / "outcomes.csv"), sortedRows(whole / "outcomes.csv"));
+  EXPECT_EQ(sortedRows(resumed / "status.csv").size(), 41u);
+
+  // Resuming with another design is refused.
+  writeText(design, designText(40, 0.1, 0.6));
+  const ProgramRun other = ensemble(runArguments(resumed, {"--resume"}));
+  EXPECT_EQ(other.exitCode, 1);
+  EXPECT_NE(other.errors.find("differs"), std::string::npos) << other.errors;
+}
+
+TEST_F(StandInEnsemble, AResumeCutsTheTornTailOfAKilledEnsemble) {
+  writeText(design, designText(10, 0.1, 0.5));
+  const fs::path out = directory / "out";
+  ASSERT_EQ(ensemble(runArguments(out)).exitCode, 0);
+  const auto whole = csvRows(out / "outcomes.csv");
+  // As if killed while writing run 4: its outcomes are there, its status is
+  // not, and the status file ends in half a line.
+  std::string statusText = "run,status,exit_code,year,routine,message,seconds\n";
+  std::string outcomesText = "run,outcome,value\n";
+  for (int run = 1; run <= 3; ++run) statusText += std::to_string(run) + ",completed,0,,,,0.010\n";
+  for (const char* run : {"1", "2", "3", "4"})
+    for (const auto& row : whole)
+      if (row[0] == run) outcomesText += row[0] + "," + row[1] + "," + row[2] + "\n";
+  writeText(out / "status.csv", statusText + "4,compl");
+  writeText(out / "outcomes.csv", outcomesText + "4,popul");
+  ASSERT_EQ(ensemble(runArguments(out, {"--resume"})).exitCode, 0);
+  auto sorted = csvRows(out / "outcomes.csv");
+  std::sort(sorted.begin() + 1, sorted.end());
+  auto expected = whole;
+  std::sort(expected.begin() + 1, expected.end());
+  EXPECT_EQ(sorted, expected);
+  EXPECT_EQ(csvRows(out / "status.csv").size(), 11u);
+}
+
+TEST_F(StandInEnsemble, AnOutputDirectoryThatCannotBeMadeStopsBeforeAnyRun) {
+  writeText(design, designText(4, 0.1, 0.5));
+  writeText(directory / "file", "");
+  const ProgramRun run = ensemble(runArguments(directory / "file" / "out"));
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.errors.find("cannot create the output directory"), std::string::npos) << run.errors;
+}
+
+}  // namespace

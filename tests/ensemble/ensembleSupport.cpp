@@ -1,0 +1,77 @@
+#include "ensembleSupport.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <atomic>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "ensemble/csvText.h"
+
+extern char** environ;
+
+namespace fs = std::filesystem;
+
+fs::path makeScratch(const std::string& name) {
+  static std::atomic<int> count{0};
+  const fs::path directory =
+      fs::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + "-" + std::to_string(count++));
+  fs::remove_all(directory);
+  fs::create_directories(directory);
+  return directory;
+}
+
+std::string readText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void writeText(const fs::path& file, const std::string& text) { std::ofstream(file, std::ios::binary) << text; }
+
+std::vector<std::vector<std::string>> csvRows(const fs::path& file) {
+  std::vector<std::vector<std::string>> rows;
+  forEachLine(readText(file), [&](std::string_view line, std::size_t) { rows.push_back(splitCsvLine(line)); });
+  return rows;
+}
+
+ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                       const std::function<void()>& whileRunning) {
+  std::vector<std::string> words{WORLDSIM_ENSEMBLE_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables(environment);
+  for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+
+  const fs::path errors = makeScratch("ensembleErrors") / "stderr.txt";
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = 0;
+  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
+    throw std::runtime_error("cannot start worldsim-ensemble");
+  posix_spawn_file_actions_destroy(&files);
+  if (whileRunning) {
+    whileRunning();
+    kill(pid, SIGINT);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ProgramRun run;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.errors = readText(errors);
+  fs::remove_all(errors.parent_path());
+  return run;
+}

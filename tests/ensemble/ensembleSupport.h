@@ -1,0 +1,26 @@
+// Helpers of the ensemble tests: scratch directories, whole files, CSV rows
+// and runs of the worldsim-ensemble program.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+std::filesystem::path makeScratch(const std::string& name);
+std::string readText(const std::filesystem::path& file);
+void writeText(const std::filesystem::path& file, const std::string& text);
+
+// The rows of a CSV file, header first.
+std::vector<std::vector<std::string>> csvRows(const std::filesystem::path& file);
+
+struct ProgramRun {
+  int exitCode = -1;
+  std::string errors;  // standard error
+};
+
+// Runs worldsim-ensemble with `arguments` and `environment` (NAME=VALUE
+// entries added to this process's). With `whileRunning`, calls it once the
+// program has started and then sends the program SIGINT.
+ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
+                       const std::function<void()>& whileRunning = {});

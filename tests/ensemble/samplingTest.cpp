@@ -1,0 +1,202 @@
+// The points of each sampling method: how many, inside their ranges, the
+// Latin hypercube's one point per stratum, the Morris and Saltelli layouts,
+// and the same points again from the same seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include <boost/random/sobol.hpp>
+
+#include "ensemble/sampling.h"
+
+namespace {
+
+Factor rangeFactor(const char* name, double low, double high, Distribution distribution = Distribution::uniform) {
+  Factor factor;
+  factor.name = name;
+  factor.input = std::string("world.") + name;
+  factor.low = low;
+  factor.high = high;
+  factor.distribution = distribution;
+  return factor;
+}
+
+Factor listFactor(const char* name, std::vector<double> values) {
+  Factor factor;
+  factor.name = name;
+  factor.input = std::string("world.") + name;
+  factor.values = std::move(values);
+  factor.distribution = Distribution::values;
+  return factor;
+}
+
+Design designOf(Sampling sampling, int samples, std::vector<Factor> factors, unsigned long long seed = 5,
+                int levels = 4) {
+  Design design;
+  design.sampling = sampling;
+  design.samples = samples;
+  design.levels = levels;
+  design.seed = seed;
+  design.factors = std::move(factors);
+  return design;
+}
+
+// Three factors of the three kinds.
+std::vector<Factor> mixedFactors() {
+  return {rangeFactor("a", -2, 3), rangeFactor("b", 0.01, 100, Distribution::logUniform),
+          listFactor("c", {1, 2, 4})};
+}
+
+void expectInsideRanges(const Design& design, const std::vector<Variant>& variants) {
+  for (const Variant& variant : variants) {
+    ASSERT_EQ(variant.values.size(), design.factors.size());
+    for (std::size_t i = 0; i < design.factors.size(); ++i) {
+      const Factor& factor = design.factors[i];
+      EXPECT_GE(variant.unit[i], 0.0);
+      EXPECT_LE(variant.unit[i], 1.0);
+      if (factor.distribution == Distribution::values) {
+        EXPECT_NE(std::find(factor.values.begin(), factor.values.end(), variant.values[i]), factor.values.end());
+      } else {
+        EXPECT_GE(variant.values[i], factor.low);
+        EXPECT_LE(variant.values[i], factor.high);
+      }
+    }
+  }
+}
+
+TEST(Sampling, EveryMethodMakesItsCountInsideTheRangesAgainFromTheSameSeed) {
+  struct Case {
+    Sampling sampling;
+    int samples;
+    long long runs;  // with three factors
+  };
+  for (const Case& c : {Case{Sampling::random, 17, 17}, Case{Sampling::latinHypercube, 20, 20},
+                        Case{Sampling::sobol, 64, 64}, Case{Sampling::morris, 6, 6 * 4},
+                        Case{Sampling::saltelli, 8, 8 * 5}}) {
+    SCOPED_TRACE(samplingName(c.sampling));
+    const Design design = designOf(c.sampling, c.samples, mixedFactors());
+    const std::vector<Variant> variants = makeVariants(design);
+    EXPECT_EQ(static_cast<long long>(variants.size()), c.runs);
+    EXPECT_EQ(runCount(design), c.runs);
+    for (std::size_t i = 0; i < variants.size(); ++i) EXPECT_EQ(variants[i].run, static_cast<int>(i) + 1);
+    expectInsideRanges(design, variants);
+
+    const std::vector<Variant> again = makeVariants(design);
+    for (std::size_t i = 0; i < variants.size(); ++i) EXPECT_EQ(again[i].values, variants[i].values);
+    if (c.sampling != Sampling::sobol && c.sampling != Sampling::saltelli) {
+      const std::vector<Variant> other = makeVariants(designOf(c.sampling, c.samples, mixedFactors(), 6));
+      EXPECT_NE(other[0].values, variants[0].values) << "another seed gives other points";
+    }
+  }
+}
+
+TEST(Sampling, LatinHypercubeHasOnePointInEachStratumOfEachFactor) {
+  for (int n : {2, 7, 100}) {
+    const Design design = designOf(Sampling::latinHypercube, n, {rangeFactor("a", 0, 1), rangeFactor("b", 10, 20),
+                                                                  rangeFactor("c", 1, 1000, Distribution::logUniform)});
+    const std::vector<Variant> variants = makeVariants(design);
+    for (std::size_t d = 0; d < design.factors.size(); ++d) {
+      std::set<int> strata;
+      for (const Variant& variant : variants) strata.insert(static_cast<int>(std::floor(variant.unit[d] * n)));
+      EXPECT_EQ(static_cast<int>(strata.size()), n) << "factor " << d << " with " << n << " points";
+      EXPECT_EQ(*strata.begin(), 0);
+      EXPECT_EQ(*strata.rbegin(), n - 1);
+    }
+  }
+}
+
+TEST(Sampling, SobolPointsAreBoostsSequence) {
+  const Design design = designOf(Sampling::sobol, 10, {rangeFactor("a", 0, 1), rangeFactor("b", 0, 2)});
+  boost::random::sobol engine(2);
+  for (const Variant& variant : makeVariants(design)) {
+    const double a = std::ldexp(static_cast<double>(engine()), -64);
+    const double b = std::ldexp(static_cast<double>(engine()), -64);
+    EXPECT_EQ(variant.values[0], a);
+    EXPECT_EQ(variant.values[1], 2 * b);
+  }
+}
+
+TEST(Sampling, MorrisTrajectoriesStepOneFactorAtATimeByDelta) {
+  for (int levels : {2, 4, 6}) {
+    const int k = 4, r = 10;
+    const Design design = designOf(Sampling::morris, r, {rangeFactor("a", 0, 1), rangeFactor("b", 0, 1),
+                                                          rangeFactor("c", 0, 1), rangeFactor("d", 0, 1)},
+                                   3, levels);
+    const std::vector<Variant> variants = makeVariants(design);
+    ASSERT_EQ(static_cast<int>(variants.size()), r * (k + 1));
+    const double delta = morrisDelta(levels);
+    EXPECT_DOUBLE_EQ(delta, levels / (2.0 * (levels - 1)));
+    for (int t = 0; t < r; ++t) {
+      std::set<int> moved;
+      for (int p = 0; p <= k; ++p) {
+        const Variant& variant = variants[t * (k + 1) + p];
+        EXPECT_EQ(variant.block, t + 1);
+        EXPECT_EQ(variant.point, p);
+        for (double u : variant.unit) {  // on the grid of levels
+          const double level = u * (levels - 1);
+          EXPECT_NEAR(level, std::round(level), 1e-9);
+        }
+        if (p == 0) continue;
+        const Variant& before = variants[t * (k + 1) + p - 1];
+        int changed = 0;
+        for (int i = 0; i < k; ++i) {
+          if (variant.unit[i] == before.unit[i]) continue;
+          ++changed;
+          moved.insert(i);
+          EXPECT_NEAR(std::abs(variant.unit[i] - before.unit[i]), delta, 1e-12);
+        }
+        EXPECT_EQ(changed, 1) << "trajectory " << t << " point " << p;
+      }
+      EXPECT_EQ(static_cast<int>(moved.size()), k) << "every factor moves once";
+    }
+  }
+}
+
+TEST(Sampling, SaltelliBlocksHoldAThenBThenAWithOneFactorFromB) {
+  const int k = 3, n = 5;
+  const Design design = designOf(Sampling::saltelli, n, mixedFactors());
+  const std::vector<Variant> variants = makeVariants(design);
+  ASSERT_EQ(static_cast<int>(variants.size()), n * (k + 2));
+  for (int b = 0; b < n; ++b) {
+    const Variant& a = variants[b * (k + 2)];
+    const Variant& bPoint = variants[b * (k + 2) + 1];
+    EXPECT_EQ(a.block, b + 1);
+    EXPECT_EQ(a.point, 0);
+    EXPECT_EQ(bPoint.point, 1);
+    EXPECT_NE(a.unit, bPoint.unit);
+    for (int i = 0; i < k; ++i) {
+      const Variant& mixed = variants[b * (k + 2) + 2 + i];
+      EXPECT_EQ(mixed.block, b + 1);
+      EXPECT_EQ(mixed.point, 2 + i);
+      for (int j = 0; j < k; ++j) EXPECT_EQ(mixed.unit[j], j == i ? bPoint.unit[j] : a.unit[j]);
+    }
+  }
+}
+
+TEST(Sampling, GridTakesEveryCombinationOfLevelsAndListedValues) {
+  const Design design = designOf(Sampling::grid, 0, {rangeFactor("a", 1, 2), listFactor("c", {5, 7})}, 1, 3);
+  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<std::vector<double>> expected = {{1, 5}, {1, 7}, {1.5, 5}, {1.5, 7}, {2, 5}, {2, 7}};
+  ASSERT_EQ(variants.size(), expected.size());
+  EXPECT_EQ(runCount(design), 6);
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_EQ(variants[i].values, expected[i]);
+    EXPECT_EQ(variants[i].block, variants[i].run);
+    EXPECT_EQ(variants[i].point, 0);
+  }
+}
+
+TEST(Sampling, FactorValuesFollowTheirDistribution) {
+  const Factor logUniform = rangeFactor("b", 0.01, 100, Distribution::logUniform);
+  EXPECT_DOUBLE_EQ(factorValue(logUniform, 0.5), 1.0);
+  EXPECT_EQ(factorValue(logUniform, 0), 0.01);
+  EXPECT_EQ(factorValue(logUniform, 1), 100);
+  const Factor list = listFactor("c", {1, 2, 4});
+  EXPECT_EQ(factorValue(list, 0), 1);
+  EXPECT_EQ(factorValue(list, 0.34), 2);
+  EXPECT_EQ(factorValue(list, 1), 4);
+}
+
+}  // namespace
