@@ -148,7 +148,7 @@ std::string statusLine(int run, const RunResult& result) {
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f", result.seconds);
   std::string line = std::to_string(run) + "," + statusName(result.status) + ",";
-  if (result.status != RunStatus::timeout) line += std::to_string(result.exitCode);
+  if (result.status != RunEnd::timeout) line += std::to_string(result.exitCode);
   line += ",";
   if (result.year > 0) line += std::to_string(result.year);
   return line + "," + csvField(result.routine) + "," + csvField(result.message) + "," + seconds;

@@ -58,25 +58,25 @@ void runOne(Shared& shared, const Variant& variant) {
   fs::create_directories(directory);
   RunResult result = runProcess(shared.settings.worldsim, worldsimArguments(shared.design, variant, directory),
                                 directory / "stderr.txt", shared.settings.timeLimit, shared.cancelFd);
-  if (result.status == RunStatus::cancelled) {
+  if (result.status == RunEnd::cancelled) {
     fs::remove_all(directory);
     stopAll(shared);
     return;
   }
   KeptOfRun kept;
-  if (result.status == RunStatus::completed) {
+  if (result.status == RunEnd::completed) {
     std::string data;
     if (readWhole(directory / "data.csv", data)) {
       kept = shared.reader.read(data, variant.run);
     } else {
-      result.status = RunStatus::crashed;
+      result.status = RunEnd::crashed;
       result.message = "the run completed without writing data.csv";
     }
   }
   shared.writer.record(variant.run, result, kept);
   fs::remove_all(directory);
   ++shared.done;
-  if (result.status != RunStatus::completed) ++shared.failed;
+  if (result.status != RunEnd::completed) ++shared.failed;
 }
 
 void work(Shared& shared) {

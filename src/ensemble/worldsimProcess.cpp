@@ -80,13 +80,13 @@ int reap(pid_t pid) {
 
 }  // namespace
 
-const char* statusName(RunStatus status) {
+const char* statusName(RunEnd status) {
   switch (status) {
-    case RunStatus::completed: return "completed";
-    case RunStatus::stopped: return "stopped";
-    case RunStatus::timeout: return "timeout";
-    case RunStatus::crashed: return "crashed";
-    case RunStatus::cancelled: return "cancelled";
+    case RunEnd::completed: return "completed";
+    case RunEnd::stopped: return "stopped";
+    case RunEnd::timeout: return "timeout";
+    case RunEnd::crashed: return "crashed";
+    case RunEnd::cancelled: return "cancelled";
   }
   return "?";
 }
@@ -152,28 +152,28 @@ RunResult runProcess(const std::filesystem::path& program, const std::vector<std
   result.seconds = std::chrono::duration<double>(Clock::now() - start).count();
 
   if (cancelled) {
-    result.status = RunStatus::cancelled;
+    result.status = RunEnd::cancelled;
   } else if (timedOut) {
-    result.status = RunStatus::timeout;
+    result.status = RunEnd::timeout;
     result.exitCode = -1;
     std::ostringstream text;
     text << "stopped at the time limit of " << timeLimit << " s";
     result.message = text.str();
   } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-    result.status = RunStatus::completed;
+    result.status = RunEnd::completed;
   } else if (WIFSIGNALED(status)) {
     const int signal = WTERMSIG(status);
     result.exitCode = 128 + signal;
-    result.status = signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? RunStatus::cancelled
-                                                                               : RunStatus::crashed;
+    result.status = signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? RunEnd::cancelled
+                                                                               : RunEnd::crashed;
     result.message = std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
   } else {
     result.exitCode = WEXITSTATUS(status);
     const std::string errors = readText(errorFile);
     if (parseErrorStop(errors, result)) {
-      result.status = RunStatus::stopped;
+      result.status = RunEnd::stopped;
     } else {
-      result.status = RunStatus::crashed;
+      result.status = RunEnd::crashed;
       result.message = lastLine(errors);
     }
   }

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-enum class RunStatus { completed, stopped, timeout, crashed, cancelled };
+enum class RunEnd { completed, stopped, timeout, crashed, cancelled };
 
-const char* statusName(RunStatus status);
+const char* statusName(RunEnd status);
 
 struct RunResult {
-  RunStatus status = RunStatus::crashed;
+  RunEnd status = RunEnd::crashed;
   int exitCode = 0;     // the process's, or 128 + the signal that ended it; -1 for a timeout
   int year = 0;         // the year of an error stop, 0 when it named none
   std::string routine;  // the routine of an error stop, as its message names it
