@@ -3,6 +3,7 @@
 // left out and counted, the charts drawn, malformed tables refused.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -247,6 +248,41 @@ TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
   OutcomeTable outcomes = readOutcomeTable(scratch.path / "outcomes.csv", table, status);
   EXPECT_TRUE(std::isnan(outcomes.values[0][0]));
   EXPECT_EQ(outcomes.values[0][1], 7);
+}
+
+struct CommandResult {
+  int exitCode;
+  std::string output;  // standard output and error
+};
+
+CommandResult runAnalyse(const std::string& arguments, const fs::path& scratch) {
+  fs::path output = scratch / "command-output.txt";
+  std::string command = std::string("'") + WORLDSIM_ENSEMBLE_BINARY + "' analyse " + arguments + " > '" +
+                        output.string() + "' 2>&1";
+  int status = std::system(command.c_str());
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(output)};
+}
+
+TEST(AnalyseCommand, DirectoriesThatAreNoEnsembleAreRefusedWithExitCode4) {
+  Scratch scratch;
+  fs::path ensemble = scratch.path / "ens";
+  fs::create_directory(ensemble);
+  CommandResult missing = runAnalyse("'" + (scratch.path / "nothing").string() + "'", scratch.path);
+  EXPECT_EQ(missing.exitCode, notAnEnsembleExit);
+  EXPECT_NE(missing.output.find("worldsim-ensemble: analyse: "), std::string::npos) << missing.output;
+  EXPECT_NE(missing.output.find("is not a directory"), std::string::npos) << missing.output;
+
+  Ensemble e = saltelliEnsemble(3, ishigamiScales, ishigami);
+  writeEnsembleDirectory(ensemble, e, {"x1", "x2", "x3"}, {});
+  fs::remove(ensemble / "status.csv");
+  CommandResult noStatus = runAnalyse("'" + ensemble.string() + "'", scratch.path);
+  EXPECT_EQ(noStatus.exitCode, notAnEnsembleExit);
+  EXPECT_NE(noStatus.output.find("is not an ensemble output directory: it has no status.csv"), std::string::npos)
+      << noStatus.output;
+  EXPECT_FALSE(fs::exists(ensemble / "sensitivity.csv"));
+
+  CommandResult usage = runAnalyse("'" + ensemble.string() + "' --resamples 3", scratch.path);
+  EXPECT_EQ(usage.exitCode, 64) << usage.output;
 }
 
 TEST(EnsembleCharts, FileStemsKeepOnlyPlainCharacters) {
