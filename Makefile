@@ -28,7 +28,7 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim inputs-doc test run bench plots expected check-sanitize check-lto fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim inputs-doc test run bench plots expected variables-doc check-sanitize check-lto fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
@@ -37,8 +37,9 @@ help:
 	@echo "make test       build and run every test"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
-	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run; the analysis of a 10,000-run ensemble)"
+	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the analysis of a 10,000-run ensemble)"
 	@echo "make plots      run the example world and write its CSV files and charts"
+	@echo "make variables-doc  rewrite docs/variables.md from the variable dictionary"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
 	@echo "make check-sanitize  run the tests under AddressSanitizer and UBSan"
 	@echo "make check-lto  run the end-to-end tests built with link-time optimisation"
@@ -78,7 +79,7 @@ bench: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_analyse -j $(JOBS) \
 	  || { echo "the benchmarks need Google Benchmark: install the Debian package 'libbenchmark-dev'"; exit 1; }
 	@$(BUILD)/bench/bench_allocation
-	@$(BUILD)/bench/bench_run --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_report_aggregates_only=true
+	@$(BUILD)/bench/bench_run --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	@$(BUILD)/bench/bench_calls
 	@$(BUILD)/bench/bench_analyse
 
@@ -86,6 +87,10 @@ plots: run
 	@command -v gnuplot >/dev/null 2>&1 || { echo "gnuplot is missing: install the Debian package 'gnuplot-nox' (sudo apt-get install gnuplot-nox)"; exit 1; }
 	@$(BUILD)/worldsim-report csv $(RUN_DIR)
 	@$(BUILD)/worldsim-report plot $(RUN_DIR)
+
+variables-doc: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target worldsim-variables -j $(JOBS)
+	@$(BUILD)/worldsim-variables docs/variables.md
 
 expected: worldsim
 	@WORLDSIM=$(BUILD)/worldsim tools/regenerateExpected.sh

@@ -1,7 +1,8 @@
 // Time of a whole 102-year run of a seven-country world, reading its inputs
 // and writing all twelve reports in a scratch directory, for the example and
 // the reference world: once as the release program itself (its CPU time and
-// peak memory, start-up included), once in-process through the run library.
+// peak memory, start-up included), once in-process through the run library;
+// each of them also with the data file (worldsim --data).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 
+#include "data/dataFile.h"
 #include "run/runFiles.h"
 #include "run/yearlyCycle.h"
 #include "worldDirectories.h"
@@ -25,13 +27,14 @@ double cpuSeconds(const rusage& usage) {
 
 // Runs the program in `directory` with standard output discarded; false
 // when it cannot be started or does not end with exit code 0.
-bool runProgram(const char* directory, rusage& usage) {
+bool runProgram(const char* directory, bool withData, rusage& usage) {
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
     const int nowhere = open("/dev/null", O_WRONLY);
     if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || chdir(directory) != 0) _exit(127);
-    execl(WORLDSIM_PROGRAM, WORLDSIM_PROGRAM, static_cast<char*>(nullptr));
+    execl(WORLDSIM_PROGRAM, WORLDSIM_PROGRAM, withData ? "--data" : static_cast<char*>(nullptr),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
@@ -41,7 +44,7 @@ bool runProgram(const char* directory, rusage& usage) {
 
 // "Time" is the CPU time (user + system) of one run of the program, "peak"
 // its largest resident set.
-void programRun(benchmark::State& state, const BenchWorld& world) {
+void programRun(benchmark::State& state, const BenchWorld& world, bool withData) {
   const ScratchWorld scratch(world);
   if (!scratch.ready()) {
     state.SkipWithError("cannot make a scratch copy of the world");
@@ -50,7 +53,7 @@ void programRun(benchmark::State& state, const BenchWorld& world) {
   long peakKilobytes = 0;
   for (auto _ : state) {
     rusage usage{};
-    if (!runProgram(scratch.path().c_str(), usage)) {
+    if (!runProgram(scratch.path().c_str(), withData, usage)) {
       state.SkipWithError("the program did not complete its run (exit code not 0)");
       return;
     }
@@ -62,7 +65,7 @@ void programRun(benchmark::State& state, const BenchWorld& world) {
                                               benchmark::Counter::OneK::kIs1024);
 }
 
-void inProcessRun(benchmark::State& state, const BenchWorld& world) {
+void inProcessRun(benchmark::State& state, const BenchWorld& world, bool withData) {
   const ScratchWorld scratch(world);
   if (!scratch.ready()) {
     state.SkipWithError("cannot make a scratch copy of the world");
@@ -75,7 +78,13 @@ void inProcessRun(benchmark::State& state, const BenchWorld& world) {
     for (auto _ : state) {
       RunFiles files;
       openRunFiles(files);
-      runSimulation(files);
+      if (withData) {
+        DataRecorder data("");
+        runSimulation(files, &data);
+        data.close();
+      } else {
+        runSimulation(files);
+      }
       closeRunFiles(files);
     }
   }
@@ -84,13 +93,15 @@ void inProcessRun(benchmark::State& state, const BenchWorld& world) {
 
 const bool registered = [] {
   for (const BenchWorld& world : benchWorlds) {
-    benchmark::RegisterBenchmark((std::string("programRun/") + world.name).c_str(), programRun,
-                                 world)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("inProcessRun/") + world.name).c_str(),
-                                 inProcessRun, world)
-        ->Unit(benchmark::kMillisecond);
+    for (const bool withData : {false, true}) {
+      const std::string suffix = std::string(world.name) + (withData ? "/data" : "");
+      benchmark::RegisterBenchmark(("programRun/" + suffix).c_str(), programRun, world, withData)
+          ->UseManualTime()
+          ->Unit(benchmark::kMillisecond);
+      benchmark::RegisterBenchmark(("inProcessRun/" + suffix).c_str(), inProcessRun, world,
+                                   withData)
+          ->Unit(benchmark::kMillisecond);
+    }
   }
   return true;
 }();

@@ -11,8 +11,10 @@ void clearMigrationMatrix(CountryMatrix& matrix) {
   }
 }
 
+double unflooredEmigrationRate(double x) { return 0.15 * (1 - Power(x, -0.7)); }
+
 double computeEmigrationRate(double x, ReportFile& migrantsFile) {
-  const double rate = 0.15 * (1 - Power(x, -0.7));
+  const double rate = unflooredEmigrationRate(x);
   writeText(migrantsFile, reportLayout::emigrationSegments[0].text);
   writeFields(migrantsFile, reportLayout::emigrationFields, {rate, x});
   endLine(migrantsFile);

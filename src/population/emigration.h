@@ -8,6 +8,9 @@
 // Sets all 49 elements of a migration table to 0.
 void clearMigrationMatrix(CountryMatrix& matrix);
 
+// 0.15 (1 - x^-0.7): the emigration rate below before its floor at 0.
+double unflooredEmigrationRate(double x);
+
 // Emigration rate of a country whose comparison countries' mean expected
 // wage is `x` times its own: 0 below 1, otherwise 0.15 x (1 - x^-0.7).
 // Writes "%*#", the rate without the floor at 0 and `x` to `migrantsFile`

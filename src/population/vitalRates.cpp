@@ -6,17 +6,11 @@
 #include "model/year.h"
 #include "reports/fieldWriter.h"
 
-namespace {
-
-// Children a woman has over her life at the current rates: each band's rate
-// times its width in years.
 double totalFertility(const CountryRecord& country) {
   return 5 * country.fertility15to19 + 10 * country.fertility20to29 +
          5 * country.fertility30to34 + 5 * country.fertility35to39 +
          10 * country.fertility40to49;
 }
-
-}  // namespace
 
 void updateVitalRates(CountryRecord& country, double richLaggardIncome,
                       double richStartHumanCapital,

@@ -4,6 +4,10 @@
 #include "model/countryRecord.h"
 #include "reports/reportFile.h"
 
+// Children a woman has over her life at the current rates: each band's rate
+// times its width in years.
+double totalFertility(const CountryRecord& country);
+
 // Moves the five fertility rates and the death rates of infants, young
 // children and the old by the growth of human capital, smoothed income and
 // infant mortality since the previous review, and remembers the current

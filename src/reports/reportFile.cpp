@@ -15,6 +15,7 @@ namespace {
   raiseRunError(writeFault, "cannot write " + file.name + ": " + std::strerror(errno));
 }
 
+
 }  // namespace
 
 namespace {
@@ -144,4 +145,35 @@ void flushReport(ReportFile& file) {
   if (file.handle != nullptr && std::fflush(file.handle) != 0) {
     writeFailed(file);
   }
+}
+
+int errorNumberForCreate(int error) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+    case EEXIST: return pathNotFound;  // a file stands where a directory should
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS: return accessDenied;
+    default: return writeFault;
+  }
+}
+
+void createReportFile(ReportFile& file, const std::string& path) {
+  file.name = path;
+  file.handle = std::fopen(path.c_str(), "wb");
+  if (file.handle == nullptr) {
+    const int error = errno;
+    raiseRunError(errorNumberForCreate(error), "cannot create " + path + ": " + std::strerror(error));
+  }
+  std::setvbuf(file.handle, nullptr, _IOFBF, 1 << 16);
+}
+
+void closeReportFile(ReportFile& file) {
+  if (file.handle == nullptr) return;
+  flushReport(file);
+  std::FILE* handle = file.handle;
+  file.handle = nullptr;
+  if (std::fclose(handle) != 0) writeFailed(file);
 }

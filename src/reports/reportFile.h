@@ -29,3 +29,16 @@ void endLine(ReportFile& file);                    // carriage return, line feed
 
 // Writes out the buffered part; stops with 101 on failure.
 void flushReport(ReportFile& file);
+
+// The error number of a failed creation of a file or directory with errno
+// `error`: 3 for a missing directory on the path, 5 for refused access, 101
+// otherwise.
+int errorNumberForCreate(int error);
+
+// Creates (or empties) the file at `path` for writing; stops with 3 when its
+// directory does not exist, 5 when access is refused, 101 otherwise.
+void createReportFile(ReportFile& file, const std::string& path);
+
+// Writes out and closes an open file (an unopened one is left alone); stops
+// with 101 on failure.
+void closeReportFile(ReportFile& file);

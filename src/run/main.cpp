@@ -1,5 +1,6 @@
 // worldsim: reads input.txt and inpop.txt (from --in DIR, else the working
-// directory), simulates the years 1 to 102 and writes twelve report files.
+// directory), simulates the years 1 to 102 and writes twelve report files;
+// with --data also the data file of every variable at full precision.
 
 #include <CLI/CLI.hpp>
 
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data/dataFile.h"
 #include "model/runError.h"
 #include "run/runFiles.h"
 #include "run/yearlyCycle.h"
@@ -20,9 +22,11 @@ namespace {
 constexpr int usageError = 64;
 
 RunFiles* openFiles = nullptr;
+DataRecorder* openData = nullptr;
 
 void flushOnStop() {
   if (openFiles != nullptr) flushRunFilesQuietly(*openFiles);
+  if (openData != nullptr) openData->flushQuietly();
 }
 
 struct RunOptions {
@@ -30,6 +34,7 @@ struct RunOptions {
   std::string outDirectory;
   std::vector<std::string> sets, scales, scenarios;  // in their own order; see changesInOrder
   bool listInputs = false;
+  bool data = false;
   bool help = false;
   bool version = false;
 };
@@ -88,6 +93,10 @@ void describeOptions(CLI::App& app, RunOptions& options) {
       ->type_name("FILE");
   app.add_flag("--list-inputs", options.listInputs,
                "print every input's name, value (with the changes made), unit and range");
+  app.add_flag("--data", options.data,
+               "also write data.csv (every variable at full precision, one row per year, "
+               "country and variable; docs/variables.md) and countries.csv into the --out "
+               "directory");
 }
 
 // The changes of --set, --scale and --scenario in the order they were given.
@@ -122,10 +131,16 @@ void runModel(const RunOptions& options) {
   setStopHook(flushOnStop);
   try {
     openRunFiles(*files, options.inDirectory, options.outDirectory);
+    std::unique_ptr<DataRecorder> data;
+    if (options.data) {
+      data = std::make_unique<DataRecorder>(options.outDirectory);
+      openData = data.get();
+    }
     enableArithmeticStops();
-    runSimulation(*files);
+    runSimulation(*files, data.get());
     disableArithmeticStops();
     closeRunFiles(*files);
+    if (data) data->close();
   } catch (const RunError& error) {
     stopRun(error);
   }

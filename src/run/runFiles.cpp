@@ -36,19 +36,6 @@ std::string withoutTrailingBlanks(const char* name) {
   return text;
 }
 
-int errorNumberForCreate(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case EEXIST: return pathNotFound;  // a file stands where a directory should
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return accessDenied;
-    default: return writeFault;
-  }
-}
-
 void createDirectory(const std::string& directory) {
   std::error_code failure;
   std::filesystem::create_directories(directory, failure);
@@ -59,14 +46,7 @@ void createDirectory(const std::string& directory) {
 }
 
 void openReport(ReportFile& file, const std::string& directory, const char* givenName) {
-  file.name = pathIn(directory, withoutTrailingBlanks(givenName));
-  file.handle = std::fopen(file.name.c_str(), "wb");
-  if (file.handle == nullptr) {
-    const int error = errno;
-    raiseRunError(errorNumberForCreate(error),
-                  "cannot create " + file.name + ": " + std::strerror(error));
-  }
-  std::setvbuf(file.handle, nullptr, _IOFBF, 1 << 16);
+  createReportFile(file, pathIn(directory, withoutTrailingBlanks(givenName)));
 }
 
 }  // namespace
@@ -86,14 +66,7 @@ void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::st
 
 void closeRunFiles(RunFiles& files) {
   for (auto& entry : reportsInOpeningOrder(files)) {
-    ReportFile& report = *entry.first;
-    if (report.handle == nullptr) continue;
-    flushReport(report);
-    std::FILE* handle = report.handle;
-    report.handle = nullptr;
-    if (std::fclose(handle) != 0) {
-      raiseRunError(writeFault, "cannot write " + report.name + ": " + std::strerror(errno));
-    }
+    closeReportFile(*entry.first);
   }
 }
 

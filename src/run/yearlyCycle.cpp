@@ -36,6 +36,13 @@ constexpr int lastYear = 102;
 constexpr int rich1 = 1, rich2 = 2, middle1 = 3, middle2 = 4, middle3 = 5, poor1 = 6, poor2 = 7;
 constexpr int firstEmigrant = middle1;  // emigration runs for middle1 .. poor2
 
+// The observer of the run in progress, if any (one run at a time).
+RunObserver* runObserver = nullptr;
+
+void show(RunMoment moment, const ModelState& s, int country = 0) {
+  if (runObserver != nullptr) runObserver->observe(moment, s, country);
+}
+
 const char* const confirmationLines[] = {
     "",
     "*************** rich1 country data read in ***********",
@@ -176,6 +183,7 @@ void produceAndAccount(ModelState& s, RunFiles& files) {
   // 12.
   setRunContext("writePricesReport");
   writePricesReport(files.pricesFile, c);
+  show(RunMoment::pricesReport, s);
   // 13.
   consoleLine("$$$$$$$$$$$$$$$$$$" + std::to_string(year));
 }
@@ -209,6 +217,7 @@ void saveAndInvest(ModelState& s, RunFiles& files) {
   // 16.1: rich1, with the world's foreign investment decided between its
   // stocks entry and its working-life value.
   writeStocksEntry(files.stocksFile, c[rich1]);
+  show(RunMoment::stocksEntry, s, rich1);
   setRunContext("collectForeignInvestment");
   collectForeignInvestment(s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2], c[middle3],
                            s.richLaggardIncome, s.resourcePrice, s.depreciationRate,
@@ -220,6 +229,7 @@ void saveAndInvest(ModelState& s, RunFiles& files) {
   // 16.2
   for (int k = rich2; k <= countryCount; ++k) {
     writeStocksEntry(files.stocksFile, c[k]);
+    show(RunMoment::stocksEntry, s, k);
     allocateCountryInvestment(s, files, k);
   }
   // 17.
@@ -227,6 +237,7 @@ void saveAndInvest(ModelState& s, RunFiles& files) {
   endLine(files.investMFile);
   endLine(files.investPFile);
   endLine(files.stocksFile);
+  show(RunMoment::investmentReports, s);
 }
 
 // Steps 18 to 24: world market, discovery, pollution, welfare and reports.
@@ -260,6 +271,7 @@ void tradeAndLive(ModelState& s, RunFiles& files) {
   }
   // 22.
   endLine(files.welfareFile);
+  show(RunMoment::welfareReport, s);
   // 23.
   setRunContext("writeMarketReport");
   writeMarketReport(files.supDmndFile, s.resourceSupply, s.resourceDemand, s.serviceSupply,
@@ -268,6 +280,7 @@ void tradeAndLive(ModelState& s, RunFiles& files) {
   // 24.
   setRunContext("writeGdpReport");
   writeGdpReport(files.gdpFile, c);
+  show(RunMoment::gdpReport, s);
 }
 
 // Steps 25 to 33: capital, foreign capital, technology, human capital,
@@ -314,6 +327,7 @@ void growAndReprice(ModelState& s, RunFiles& files) {
   }
   // 29.
   endLine(files.fdiFile);
+  show(RunMoment::fdiReport, s);
   // 30.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("updateHumanCapital", k);
@@ -356,6 +370,7 @@ void migrate(ModelState& s, RunFiles& files) {
     setRunContext("computeEmigrationRate", k);
     s.emigrationRate[k] = computeEmigrationRate(relativeWage(s, k), files.migrantsFile);
   }
+  show(RunMoment::emigrationRates, s);
   // 38.4
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeEntryBarriers", k);
@@ -380,6 +395,7 @@ void migrate(ModelState& s, RunFiles& files) {
     computeMigrationFlows(s.flow20to29, s.flow30to34, c[k].pastEmigration, s.destinationShare,
                           c[k].cohort, s.emigrationRate[k], k, files.migrantsFile);
   }
+  show(RunMoment::migrationFlows, s);
   // 38.8
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     saveYoungAdults(s.youngAdultsBefore[k], c[k].cohort);
@@ -419,6 +435,7 @@ void ageAndMove(ModelState& s, RunFiles& files) {
   // 36.
   setRunContext("writePopulationReport");
   writePopulationReport(files.popDataFile, c);
+  show(RunMoment::populationReport, s);
   // 37.
   if (s.fiveYearCounter == 5) {
     for (int k = 1; k <= countryCount; ++k) {
@@ -429,6 +446,7 @@ void ageAndMove(ModelState& s, RunFiles& files) {
                        files.popratesFile);
     }
     s.fiveYearCounter = 1;
+    show(RunMoment::vitalRatesReview, s);
   } else {
     s.fiveYearCounter = s.fiveYearCounter + 1;
   }
@@ -440,18 +458,22 @@ void ageAndMove(ModelState& s, RunFiles& files) {
 
 }  // namespace
 
-void runSimulation(RunFiles& files) {
+void runSimulation(RunFiles& files, RunObserver* observer) {
+  runObserver = observer;
   // The state is large (seven records of cohorts and tables); keep it off the stack.
   auto state = std::make_unique<ModelState>();
   ModelState& s = *state;
   startUp(s, files);
+  show(RunMoment::startUp, s);
   for (year = 1; year <= lastYear; ++year) {
     produceAndAccount(s, files);
     saveAndInvest(s, files);
     tradeAndLive(s, files);
     growAndReprice(s, files);
     ageAndMove(s, files);
+    show(RunMoment::yearEnd, s);
     flushConsole();
   }
   setRunContext(nullptr);
+  runObserver = nullptr;
 }

@@ -4,5 +4,7 @@
 #pragma once
 
 #include "run/runFiles.h"
+#include "run/runObserver.h"
 
-void runSimulation(RunFiles& files);
+// `observer`, when given, is shown the state at each RunMoment.
+void runSimulation(RunFiles& files, RunObserver* observer = nullptr);

@@ -9,6 +9,14 @@ double environmentWeight(double welfareIncomeBase, double smoothedIncome) {
   return 0.8 - 0.7 * Power(welfareIncomeBase, smoothedIncome);
 }
 
+double worldPollution(const ByCountry& pollutionByCountry) {
+  double sum = pollutionByCountry[1];
+  for (int i = 2; i <= countryCount; ++i) {
+    sum = sum + pollutionByCountry[i];
+  }
+  return sum;
+}
+
 double welfareIndex(double environmentQuality, double consumptionPerHead,
                     double environmentWeight) {
   WelfarePowers none;
@@ -33,10 +41,7 @@ void computeWelfare(double& welfarePollution, double& welfare,
                     double welfareIncomeBase, double environmentCapacity,
                     const ByCountry& pollutionByCountry,
                     [[maybe_unused]] int countryIndex, ReportFile& welfareFile) {
-  double worldPollution = pollutionByCountry[1];
-  for (int i = 2; i <= countryCount; ++i) {
-    worldPollution = worldPollution + pollutionByCountry[i];
-  }
+  const double world = worldPollution(pollutionByCountry);
   welfarePollution = pollution;
   environmentQuality = environmentCapacity - welfarePollution;
   const double a = environmentWeight(welfareIncomeBase, smoothedIncome);
@@ -44,7 +49,7 @@ void computeWelfare(double& welfarePollution, double& welfare,
   welfare = welfareIndex(environmentQuality, consumptionPerHead, a);
 
   writeFields(welfareFile, reportLayout::welfareFields,
-              {worldPollution, welfarePollution, environmentQuality, a, consumptionPerHead, b,
+              {world, welfarePollution, environmentQuality, a, consumptionPerHead, b,
                welfare});
 }
 

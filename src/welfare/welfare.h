@@ -21,6 +21,9 @@ struct WelfarePowers {
 // weight 1 - a. It rises with income from 0.1 at zero income toward 0.8.
 double environmentWeight(double welfareIncomeBase, double smoothedIncome);
 
+// The pollution of the seven countries added up in country order.
+double worldPollution(const ByCountry& pollutionByCountry);
+
 // Welfare at environment quality q and consumption per head c with
 // environment weight a: q^a c^(1-a) for q >= 1, and c^(1-a) / |q|^a below
 // that (so a quality under 1, even a negative one, is not a zero welfare).

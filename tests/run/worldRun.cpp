@@ -37,12 +37,12 @@ std::string makeScratchDirectory() {
   return pattern;
 }
 
-WorldRun runProgramIn(const std::string& directory) {
+WorldRun runProgramIn(const std::string& directory, const std::string& options) {
   WorldRun run;
   run.directory = directory;
   // Both paths come from the build and from mkdtemp: no user text reaches the shell.
-  const std::string command = "cd '" + directory + "' && '" WORLDSIM_BINARY
-                              "' > console.out 2> console.err";
+  const std::string command = "cd '" + directory + "' && '" WORLDSIM_BINARY "' " + options +
+                              " > console.out 2> console.err";
   const int status = std::system(command.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.console = readWholeFile(directory + "/console.out");
@@ -50,11 +50,11 @@ WorldRun runProgramIn(const std::string& directory) {
   return run;
 }
 
-WorldRun runWorld(const std::string& worldDirectory) {
+WorldRun runWorld(const std::string& worldDirectory, const std::string& options) {
   const std::string directory = makeScratchDirectory();
   fs::copy_file(worldDirectory + "/input.txt", directory + "/input.txt");
   fs::copy_file(worldDirectory + "/inpop.txt", directory + "/inpop.txt");
-  return runProgramIn(directory);
+  return runProgramIn(directory, options);
 }
 
 std::string firstDifference(const std::string& expected, const std::string& actual) {

@@ -22,12 +22,13 @@ void writeWholeFile(const std::string& path, const std::string& content);
 std::string makeScratchDirectory();
 
 // Runs the program in `directory` (which must already hold whatever inputs
-// the test wants there).
-WorldRun runProgramIn(const std::string& directory);
+// the test wants there) with `options` (fixed text from the test, passed to
+// the shell as it is).
+WorldRun runProgramIn(const std::string& directory, const std::string& options = "");
 
 // Copies input.txt and inpop.txt of `worldDirectory` into a scratch directory
 // and runs the program there.
-WorldRun runWorld(const std::string& worldDirectory);
+WorldRun runWorld(const std::string& worldDirectory, const std::string& options = "");
 
 // "" when equal; otherwise where the two texts first differ, as
 // "line L, column C: expected ... got ...".

@@ -1,0 +1,46 @@
+// The data file of a run: data.csv (year,country,variable,value, every value
+// at full precision) and countries.csv, written as the run goes.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "data/variables.h"
+#include "reports/reportFile.h"
+#include "run/runObserver.h"
+
+class DataRecorder final : public RunObserver {
+ public:
+  // Creates data.csv and countries.csv in `directory` ("" for the working
+  // directory), replacing older ones; stops the run (RunError 3, 5 or 101)
+  // when it cannot.
+  explicit DataRecorder(const std::string& directory);
+  ~DataRecorder();
+  DataRecorder(const DataRecorder&) = delete;
+  DataRecorder& operator=(const DataRecorder&) = delete;
+
+  void observe(RunMoment moment, const ModelState& state, int country) override;
+
+  // Writes out and closes both files; stops with 101 when that fails.
+  void close();
+  // For a run that is stopping: writes out the rows taken so far, the
+  // year in progress included, ignoring failures.
+  void flushQuietly();
+
+ private:
+  void take(const Variable& variable, size_t index, const ModelState& state, int country);
+  void writeYear();
+  void writeCountries(const ModelState& state);
+
+  ReportFile data_;
+  ReportFile countries_;
+  // The year in progress: the values taken, [variable][country 0..7].
+  std::vector<std::array<double, countryCount + 1>> values_;
+  std::vector<std::array<bool, countryCount + 1>> taken_;
+  bool anyTaken_ = false;
+  std::vector<std::vector<size_t>> byMoment_;  // variable indices by RunMoment
+  std::vector<std::string> names_;             // ",name," of each variable
+  size_t maxRowLength_ = 0;
+  std::vector<char> rows_;                     // the text of a year's rows
+};

@@ -1,0 +1,283 @@
+#include "data/variables.h"
+
+#include <algorithm>
+
+#include "population/emigration.h"
+#include "population/vitalRates.h"
+#include "run/worldIndicators.h"
+#include "welfare/welfare.h"
+
+namespace {
+
+using namespace reportLayout;
+using M = RunMoment;
+using S = VariableScope;
+
+// Value readers of country index k: from the whole state `s`, or from the
+// record `c` of country k.
+#define WORLD(expression) \
+  [](const ModelState& s, [[maybe_unused]] int k) -> double { return expression; }
+#define COUNTRY(expression)                                  \
+  [](const ModelState& s, int k) -> double {                 \
+    [[maybe_unused]] const CountryRecord& c = s.countries[k]; \
+    return expression;                                       \
+  }
+
+// The poor index 1..2 of the FDI account for country index 6..7.
+constexpr int poorIndex(int k) { return k - countryCount + 2; }
+
+constexpr std::string_view goodPrice = "money per unit of the good";
+constexpr std::string_view baseMoney = "money, base prices";
+constexpr std::string_view currentMoney = "money, current prices";
+constexpr std::string_view capitalUnits = "units of capital";
+
+const Variable table[] = {
+    // ---- World market and world totals.
+    {"resourcePrice", goodPrice, "world price of the resource good this year", S::world, M::gdpReport,
+     &marketFields[0], WORLD(s.resourcePrice)},
+    {"servicePrice", goodPrice, "world price of the service good this year", S::world, M::gdpReport,
+     &marketFields[3], WORLD(s.servicePrice)},
+    {"industryPrice", goodPrice, "world price of the industry good this year", S::world, M::gdpReport,
+     &marketFields[6], WORLD(s.industryPrice)},
+    {"resourceSupply", "units of the resource good", "world supply of the resource good",
+     S::world, M::gdpReport, &marketFields[1], WORLD(s.resourceSupply)},
+    {"resourceDemand", "units of the resource good", "world demand for the resource good",
+     S::world, M::gdpReport, &marketFields[2], WORLD(s.resourceDemand)},
+    {"serviceSupply", "units of the service good", "world supply of the service good", S::world,
+     M::gdpReport, &marketFields[4], WORLD(s.serviceSupply)},
+    {"serviceDemand", "units of the service good", "world demand for the service good", S::world,
+     M::gdpReport, &marketFields[5], WORLD(s.serviceDemand)},
+    {"industrySupply", "units of the industry good", "world supply of the industry good",
+     S::world, M::gdpReport, &marketFields[7], WORLD(s.industrySupply)},
+    {"industryDemand", "units of the industry good", "world demand for the industry good",
+     S::world, M::gdpReport, &marketFields[8], WORLD(s.industryDemand)},
+    {"worldPollution", "units of pollution", "pollution of the seven countries together",
+     S::world, M::welfareReport, &welfareFields[0], WORLD(worldPollution(s.pollutionByCountry))},
+    {"fdiStock", currentMoney,
+     "outstanding value of foreign direct investment, after this year's placements", S::world,
+     M::fdiReport, nullptr, WORLD(s.fdiAccount.stock)},
+
+    // ---- Labour market and factor prices of the year.
+    {"labourForce", "persons", "labour force this year's labour market clears against",
+     S::countries, M::pricesReport, nullptr, COUNTRY(c.labourForce)},
+    {"service.labour", "persons", "employment in the service sector", S::countries,
+     M::pricesReport, nullptr, COUNTRY(c.service.labour)},
+    {"industry.labour", "persons", "employment in the industry sector", S::countries,
+     M::pricesReport, nullptr, COUNTRY(c.industry.labour)},
+    {"resourceLabour", "persons", "employment in the resource sector", S::countries,
+     M::pricesReport, nullptr, COUNTRY(c.resourceLabour)},
+    {"unemploymentRate", "share", "share of the labour force without work", S::countries,
+     M::pricesReport, &pricesFields[3], COUNTRY(c.unemploymentRate)},
+    {"wageRate", "money per unit of effective labour", "wage found by this year's labour market",
+     S::countries, M::pricesReport, &pricesFields[0], COUNTRY(c.wageRate)},
+    {"rentRate", "money per unit of capital", "rent per unit of capital", S::countries,
+     M::pricesReport, &pricesFields[1], COUNTRY(c.rentRate)},
+    {"capitalCost", "money per unit of capital", "cost to create one unit of capital",
+     S::countries, M::pricesReport, &pricesFields[2], COUNTRY(c.capitalCost)},
+    {"interestRate", "share per year", "interest (discount) rate in effect this year",
+     S::countries, M::pricesReport, nullptr, COUNTRY(c.interestRate)},
+
+    // ---- Output and national accounts.
+    {"service.output", "units of the service good", "output of the service sector",
+     S::countries, M::gdpReport, &gdpFields[1], COUNTRY(c.service.output)},
+    {"industry.output", "units of the industry good", "output of the industry sector",
+     S::countries, M::gdpReport, &gdpFields[2], COUNTRY(c.industry.output)},
+    {"resourceOutput", "units of the resource good", "output of the resource sector",
+     S::countries, M::gdpReport, &gdpFields[3], COUNTRY(c.resourceOutput)},
+    {"resourceUsed", "units of the resource good",
+     "resource good used by the service and industry sectors", S::countries, M::gdpReport,
+     &gdpFields[4], COUNTRY(c.service.resourceInput + c.industry.resourceInput)},
+    {"realGdp", baseMoney, "GDP after the payments and receipts of foreign-investment earnings",
+     S::countries, M::pricesReport, nullptr, COUNTRY(c.realGdp)},
+    {"nominalGdp", currentMoney, "the same GDP at this year's world prices", S::countries,
+     M::pricesReport, nullptr, COUNTRY(c.nominalGdp)},
+    {"gdpPerHead", "money per person, base prices", "realGdp / population", S::countries,
+     M::gdpReport, &gdpFields[0], COUNTRY(c.realGdp / c.population)},
+    {"smoothedIncome", "money per person, base prices",
+     "smoothed real GDP per head (0 in year 1)", S::countries, M::pricesReport, nullptr,
+     COUNTRY(c.smoothedIncome)},
+
+    // ---- Saving and investment.
+    {"educationShare", "share", "share of realGdp spent on education this year", S::countries,
+     M::investmentReports, nullptr, COUNTRY(c.educationShare)},
+    {"savings", baseMoney,
+     "savings left for domestic investment, after foreign investment and the year's cuts",
+     S::countries, M::investmentReports, &investmentFields[7], COUNTRY(c.savings)},
+    {"savingsRate", "share", "savings / realGdp", S::countries, M::investmentReports,
+     &investmentFields[8], COUNTRY(c.savings / c.realGdp)},
+    {"serviceInvestment", baseMoney, "investment in the service sector", S::countries,
+     M::investmentReports, &investmentFields[0], COUNTRY(c.serviceInvestment)},
+    {"industryInvestment", baseMoney, "investment in the industry sector", S::countries,
+     M::investmentReports, &investmentFields[1], COUNTRY(c.industryInvestment)},
+    {"resourceInvestment", baseMoney, "investment in the resource sector", S::countries,
+     M::investmentReports, &investmentFields[2], COUNTRY(c.resourceInvestment)},
+    {"educationInvestment", baseMoney, "education spending out of savings", S::countries,
+     M::investmentReports, &investmentFields[3], COUNTRY(c.educationInvestment)},
+    {"explorationSpending", baseMoney, "spending on resource exploration", S::countries,
+     M::investmentReports, &investmentFields[4], COUNTRY(c.explorationSpending)},
+    {"researchSpending", baseMoney, "spending on research", S::countries, M::investmentReports,
+     &investmentFields[5], COUNTRY(c.researchSpending)},
+    {"abatementSpending", baseMoney, "spending on pollution abatement", S::countries,
+     M::investmentReports, &investmentFields[6], COUNTRY(c.abatementSpending)},
+    {"averageReturn", "share", "mean rate of return of the domestic investment kinds",
+     S::countries, M::investmentReports, nullptr, COUNTRY(c.averageReturn)},
+
+    // ---- Consumption, pollution and welfare.
+    {"consumption", baseMoney, "consumption of the year", S::countries, M::welfareReport,
+     nullptr, COUNTRY(c.consumption)},
+    {"consumptionPerHead", "money per person, base prices", "consumption / population",
+     S::countries, M::welfareReport, &welfareFields[4], COUNTRY(c.consumption / c.population)},
+    {"pollution", "units of pollution", "net pollution of the year, as it enters welfare",
+     S::countries, M::welfareReport, &welfareFields[1], COUNTRY(c.welfarePollution)},
+    {"abatedPollution", "units of pollution", "part of the year's emissions removed by abatement",
+     S::countries, M::welfareReport, nullptr, COUNTRY(c.abatedPollution)},
+    {"environmentQuality", "units of pollution", "environment capacity less pollution",
+     S::countries, M::welfareReport, &welfareFields[2], COUNTRY(c.environmentQuality)},
+    {"environmentWeight", "share", "weight a of environment quality in welfare", S::countries,
+     M::welfareReport, &welfareFields[3],
+     COUNTRY(environmentWeight(s.welfareIncomeBase, c.smoothedIncome))},
+    {"consumptionWeight", "share", "weight 1 - a of consumption per head in welfare",
+     S::countries, M::welfareReport, &welfareFields[5],
+     COUNTRY(1 - environmentWeight(s.welfareIncomeBase, c.smoothedIncome))},
+    {"welfare", "index", "welfare index of the year", S::countries, M::welfareReport,
+     &welfareFields[6], COUNTRY(c.welfare)},
+
+    // ---- Stocks when the year's investment is decided: after this year's
+    // depreciation, before this year's investment.
+    {"service.capital", capitalUnits, "capital of the service sector, after depreciation, before investment",
+     S::countries, M::stocksEntry, &stocksFields[0], COUNTRY(c.service.capital)},
+    {"industry.capital", capitalUnits, "capital of the industry sector, after depreciation, before investment",
+     S::countries, M::stocksEntry, &stocksFields[1], COUNTRY(c.industry.capital)},
+    {"resourceCapital", capitalUnits, "capital of the resource sector, after depreciation, before investment",
+     S::countries, M::stocksEntry, &stocksFields[2], COUNTRY(c.resourceCapital)},
+    {"humanCapital", "index", "human capital per worker (the same in every sector)", S::countries,
+     M::stocksEntry, &stocksFields[3], COUNTRY(c.service.humanCapital)},
+    {"resourceReserve", "units of reserve", "natural resource reserve", S::countries,
+     M::stocksEntry, &stocksFields[4], COUNTRY(c.resourceReserve)},
+    {"service.technology", "index", "technology level of the service sector", S::countries,
+     M::stocksEntry, &stocksFields[5], COUNTRY(c.service.technology)},
+    {"industry.technology", "index", "technology level of the industry sector", S::countries,
+     M::stocksEntry, nullptr, COUNTRY(c.industry.technology)},
+    {"resourceTechnology", "index", "technology level of the resource sector", S::countries,
+     M::stocksEntry, nullptr, COUNTRY(c.resourceTechnology)},
+
+    // ---- Stocks at the end of the year, after the year's investment and
+    // foreign capital.
+    {"service.capitalAtYearEnd", capitalUnits, "capital of the service sector at the end of the year",
+     S::countries, M::fdiReport, &fdiCapitalFields[3], COUNTRY(c.service.capital)},
+    {"industry.capitalAtYearEnd", capitalUnits, "capital of the industry sector at the end of the year",
+     S::countries, M::fdiReport, &fdiCapitalFields[4], COUNTRY(c.industry.capital)},
+    {"resourceCapitalAtYearEnd", capitalUnits, "capital of the resource sector at the end of the year",
+     S::countries, M::fdiReport, &fdiCapitalFields[5], COUNTRY(c.resourceCapital)},
+    {"totalCapitalAtYearEnd", capitalUnits, "capital of the three sectors at the end of the year",
+     S::countries, M::fdiReport, nullptr, COUNTRY(c.totalCapital)},
+
+    // ---- Foreign direct investment.
+    {"fdiOutflow", baseMoney, "foreign direct investment sent abroad this year", S::investors,
+     M::investmentReports, nullptr, COUNTRY(c.fdiOutflow)},
+    {"fdiSourceShare", "share", "the country's share of the world stock of foreign investment",
+     S::investors, M::fdiReport, &fdiSourceFields[0], WORLD(s.fdiAccount.sourceShare[k])},
+    {"fdiHoldings", currentMoney, "the country's stake in the world stock of foreign investment",
+     S::investors, M::pricesReport, nullptr, COUNTRY(c.fdiHoldings)},
+    {"fdiIncome", currentMoney, "earnings on foreign investment taken home this year",
+     S::investors, M::pricesReport, nullptr, COUNTRY(c.fdiIncome)},
+    {"service.fdiInflow", currentMoney, "foreign investment placed in the service sector this year",
+     S::poor, M::fdiReport, &fdiInflowFields[0],
+     WORLD(s.fdiAccount.serviceInflow[poorIndex(k)])},
+    {"industry.fdiInflow", currentMoney, "foreign investment placed in the industry sector this year",
+     S::poor, M::fdiReport, &fdiInflowFields[1],
+     WORLD(s.fdiAccount.industryInflow[poorIndex(k)])},
+    {"resourceFdiInflow", currentMoney, "foreign investment placed in the resource sector this year",
+     S::poor, M::fdiReport, &fdiInflowFields[2],
+     WORLD(s.fdiAccount.resourceInflow[poorIndex(k)])},
+    {"service.foreignShare", "share", "share of the service capital owned abroad, at the end of the year",
+     S::poor, M::fdiReport, &fdiCapitalFields[0], COUNTRY(c.service.foreignShare)},
+    {"industry.foreignShare", "share", "share of the industry capital owned abroad, at the end of the year",
+     S::poor, M::fdiReport, &fdiCapitalFields[1], COUNTRY(c.industry.foreignShare)},
+    {"resourceForeignShare", "share", "share of the resource capital owned abroad, at the end of the year",
+     S::poor, M::fdiReport, &fdiCapitalFields[2], COUNTRY(c.resourceForeignShare)},
+    {"service.foreignCapital", capitalUnits, "service capital owned abroad, at the end of the year",
+     S::poor, M::fdiReport, nullptr, COUNTRY(c.service.foreignShare * c.service.capital)},
+    {"industry.foreignCapital", capitalUnits, "industry capital owned abroad, at the end of the year",
+     S::poor, M::fdiReport, nullptr, COUNTRY(c.industry.foreignShare * c.industry.capital)},
+    {"resourceForeignCapital", capitalUnits, "resource capital owned abroad, at the end of the year",
+     S::poor, M::fdiReport, nullptr, COUNTRY(c.resourceForeignShare * c.resourceCapital)},
+
+    // ---- Population, after the year's demography and before migration.
+    {"population", "persons", "total population", S::countries, M::populationReport,
+     &populationFields[0], COUNTRY(c.population)},
+    {"pop0to5", "persons", "population aged 0-5", S::countries, M::populationReport,
+     &populationFields[1], COUNTRY(c.pop0to5)},
+    {"pop6to17", "persons", "population aged 6-17 (school age)", S::countries,
+     M::populationReport, &populationFields[2], COUNTRY(c.pop6to17)},
+    {"pop18to64", "persons", "population aged 18-64 (working age)", S::countries,
+     M::populationReport, &populationFields[3], COUNTRY(c.pop18to64)},
+    {"pop65plus", "persons", "population aged 65 and over", S::countries, M::populationReport,
+     &populationFields[4], COUNTRY(c.pop65plus)},
+    {"totalFertility", "children per woman",
+     "total fertility after the five-year review (review years 5, 10, ..., 100 only)",
+     S::countries, M::vitalRatesReview, &fertilityFields[0], COUNTRY(totalFertility(c))},
+
+    // ---- Emigration of young adults (ages 20-34), from year 5 on.
+    {"relativeWage", "ratio", "expected wage of the comparison countries over the own",
+     S::emigration, M::emigrationRates, &emigrationFields[1], WORLD(relativeWage(s, k))},
+    {"unflooredEmigrationRate", "share per year", "0.15 (1 - relativeWage^-0.7), before the floor at 0",
+     S::emigration, M::emigrationRates, &emigrationFields[0],
+     WORLD(unflooredEmigrationRate(relativeWage(s, k)))},
+    {"emigrationRate", "share per year", "share of the ages 20-34 that emigrates this year",
+     S::emigration, M::emigrationRates, nullptr, WORLD(s.emigrationRate[k])},
+    {"emigrationTo.rich1", "persons", "emigrants to rich1 this year", S::emigration,
+     M::migrationFlows, &flowFields[0], WORLD(s.flow20to29[k][1] + s.flow30to34[k][1])},
+    {"emigrationTo.rich2", "persons", "emigrants to rich2 this year", S::emigration,
+     M::migrationFlows, &flowFields[1], WORLD(s.flow20to29[k][2] + s.flow30to34[k][2])},
+    {"emigrationTo.middle1", "persons", "emigrants to middle1 this year", S::emigration,
+     M::migrationFlows, &flowFields[2], WORLD(s.flow20to29[k][3] + s.flow30to34[k][3])},
+    {"emigrationTo.middle2", "persons", "emigrants to middle2 this year", S::emigration,
+     M::migrationFlows, &flowFields[3], WORLD(s.flow20to29[k][4] + s.flow30to34[k][4])},
+    {"emigrationTo.middle3", "persons", "emigrants to middle3 this year", S::emigration,
+     M::migrationFlows, &flowFields[4], WORLD(s.flow20to29[k][5] + s.flow30to34[k][5])},
+    {"emigrationTo.poor1", "persons", "emigrants to poor1 this year", S::emigration,
+     M::migrationFlows, &flowFields[5], WORLD(s.flow20to29[k][6] + s.flow30to34[k][6])},
+    {"emigrationTo.poor2", "persons", "emigrants to poor2 this year", S::emigration,
+     M::migrationFlows, &flowFields[6], WORLD(s.flow20to29[k][7] + s.flow30to34[k][7])},
+};
+
+#undef WORLD
+#undef COUNTRY
+
+}  // namespace
+
+std::span<const Variable> variables() { return table; }
+
+const Variable* findVariable(std::string_view name) {
+  for (const Variable& variable : table) {
+    if (variable.name == name) return &variable;
+  }
+  return nullptr;
+}
+
+const Variable* variableOfReportField(const FieldLayout& field) {
+  for (const Variable& variable : table) {
+    if (variable.reportColumn == &field) return &variable;
+  }
+  return nullptr;
+}
+
+bool hasRowFor(VariableScope scope, int country) {
+  switch (scope) {
+    case S::world: return country == 0;
+    case S::countries: return country >= 1 && country <= countryCount;
+    case S::investors: return country >= 1 && country <= 5;
+    case S::poor: return country >= 6 && country <= countryCount;
+    case S::emigration: return country >= 3 && country <= countryCount;
+  }
+  return false;
+}
+
+std::string_view countryId(int country) { return reportCountryNames[country]; }
+
+std::string_view incomeGroup(int country) {
+  if (country <= 2) return "rich";
+  if (country <= 5) return "middle";
+  return "poor";
+}

@@ -1,0 +1,56 @@
+// The variable dictionary: every quantity of the data file, once, with its
+// unit, its meaning, the moment of the year it is taken and the report column
+// it matches. The data file, docs/variables.md and the report tool use it.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "reports/reportLayouts.h"
+#include "run/runObserver.h"
+
+// Which rows of the data file a variable has in each year.
+enum class VariableScope {
+  world,       // one row, country "world"
+  countries,   // one row for each of the seven countries
+  investors,   // rich1 .. middle3, the countries that invest abroad
+  poor,        // poor1, poor2, the countries that receive foreign investment
+  emigration,  // middle1 .. poor2, the countries young adults leave
+};
+
+struct Variable {
+  std::string_view name;     // as in the data file's variable column
+  std::string_view unit;
+  std::string_view meaning;  // one line
+  VariableScope scope;
+  RunMoment moment;          // when in the year the value is taken
+  // The report field that holds this value rounded, or nullptr.
+  const FieldLayout* reportColumn;
+  // The value for country index `country` (0 for a world variable).
+  double (*value)(const ModelState& state, int country);
+};
+
+// Every variable, in the order of the data file and of docs/variables.md.
+std::span<const Variable> variables();
+
+// nullptr when no variable has that name.
+const Variable* findVariable(std::string_view name);
+
+// The variable a report field holds; nullptr for a field of no variable.
+const Variable* variableOfReportField(const FieldLayout& field);
+
+// Whether the variable has a row for country index `country` (0 = world).
+bool hasRowFor(VariableScope scope, int country);
+
+// "world", "rich1" .. "poor2" for the country indices 0 .. 7.
+std::string_view countryId(int country);
+// "rich", "middle" or "poor" for the country indices 1 .. 7.
+std::string_view incomeGroup(int country);
+
+// The report files holding `field`, as "stocks.txt" or "investR.txt,
+// investM.txt, investP.txt"; empty for none.
+std::string reportFilesOf(const FieldLayout& field);
+
+// docs/variables.md as it follows from the dictionary.
+std::string variablesMarkdown();

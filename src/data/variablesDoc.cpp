@@ -1,0 +1,112 @@
+// docs/variables.md, made from the dictionary.
+#include <sstream>
+
+#include "data/variables.h"
+
+namespace {
+
+std::string_view scopeText(VariableScope scope) {
+  switch (scope) {
+    case VariableScope::world: return "world";
+    case VariableScope::countries: return "all seven";
+    case VariableScope::investors: return "rich1 .. middle3";
+    case VariableScope::poor: return "poor1, poor2";
+    case VariableScope::emigration: return "middle1 .. poor2, from year 5";
+  }
+  return "";
+}
+
+std::string_view momentText(RunMoment moment) {
+  switch (moment) {
+    case RunMoment::startUp: return "start";
+    case RunMoment::pricesReport: return "labour market";
+    case RunMoment::stocksEntry: return "investment";
+    case RunMoment::investmentReports: return "investment";
+    case RunMoment::welfareReport: return "welfare";
+    case RunMoment::gdpReport: return "world market";
+    case RunMoment::fdiReport: return "year end";
+    case RunMoment::populationReport: return "demography";
+    case RunMoment::vitalRatesReview: return "review";
+    case RunMoment::emigrationRates: return "migration";
+    case RunMoment::migrationFlows: return "migration";
+    case RunMoment::yearEnd: return "year end";
+  }
+  return "";
+}
+
+const char* const introduction = R"(# Variables of the data file
+
+<!-- Generated from src/data/variables.cpp by `make variables-doc`; do not edit by hand. -->
+
+`worldsim --data` writes `data.csv` beside the reports: one row per year, country and
+variable, `year,country,variable,value`, every value at full precision (the shortest
+decimal text that reads back to the same double). `country` is `rich1` .. `poor2`, or
+`world` for a world value. `countries.csv` gives each id the name read from `input.txt`
+and its income group (`id,name,incomeGroup`). [Loading the file](data-file.md) shows how
+to read it in Python and R.
+
+A variable has a row only for the countries it exists for (column *countries*). Each
+value is taken at one moment of the year (column *taken*), the moment the report that
+holds it (column *report*) takes it, so that rounded as the report rounds it, it is the
+report's text:
+
+- *labour market*: after this year's labour market, production and national accounts
+  (`prices.txt`);
+- *investment*: after this year's saving and depreciation, when each country's
+  investment is decided (`stocks.txt`, `investR.txt`, `investM.txt`, `investP.txt`);
+  stocks are after this year's depreciation and before this year's investment;
+- *welfare*: after pollution and welfare (`welfare.txt`);
+- *world market*: after the world market is added up, before the prices move for next
+  year (`sup_dmnd.txt`, `gdp.txt`);
+- *year end*: after capital accumulation and foreign investment (`FDI.txt`);
+- *demography*: after the year's births, deaths and ageing, before migration
+  (`pop_data.txt`);
+- *review*: after the five-year review of the vital rates, years 5, 10, ..., 100
+  (`poprates.txt`);
+- *migration*: this year's emigration (`migrants.txt`), from year 5 on.
+
+Money is the model's currency: at current world prices, or at the base prices real GDP
+is valued at where the unit says so.
+
+| variable | unit | countries | taken | report | meaning |
+|---|---|---|---|---|---|
+)";
+
+}  // namespace
+
+std::string reportFilesOf(const FieldLayout& field) {
+  std::string files;
+  for (const ReportLayout& report : reportLayouts) {
+    bool holds = false;
+    for (const LineGroup& group : report.period) {
+      for (const LineLayout& line : group.lines) {
+        for (const SegmentLayout& segment : line.segments) {
+          for (const FieldLayout& candidate : segment.fields) {
+            holds = holds || &candidate == &field;
+          }
+        }
+      }
+    }
+    if (holds) {
+      if (!files.empty()) files += ", ";
+      files += report.fileName;
+    }
+  }
+  return files;
+}
+
+std::string variablesMarkdown() {
+  std::ostringstream out;
+  out << introduction;
+  for (const Variable& variable : variables()) {
+    out << "| `" << variable.name << "` | " << variable.unit << " | " << scopeText(variable.scope)
+        << " | " << momentText(variable.moment) << " | ";
+    if (variable.reportColumn != nullptr) {
+      out << reportFilesOf(*variable.reportColumn) << " `" << variable.reportColumn->variable
+          << "`";
+    }
+    out << " | " << variable.meaning << " |\n";
+  }
+  out << "\n" << variables().size() << " variables.\n";
+  return out.str();
+}
