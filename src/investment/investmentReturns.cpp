@@ -186,6 +186,32 @@ ResearchGains computeResearchGains(const InvestmentContext& c, double x) {
   return gains;
 }
 
+// A capital annuity with more terms than this (a depreciation rate below
+// 1e-6) sums the rest in closed form: summed one by one, a rate of 1e-12 at
+// an interest rate near 0 would take a trillion terms.
+constexpr double summedAnnuityTerms = 1e6;
+
+// Term L of the capital annuity, (1 - delta)^(L-1) (1 + r)^-L, from the two
+// bases.
+double annuityTerm(PowerBase& kept, PowerBase& discounted, double L) {
+  return kept.raisedTo(L - 1) * discounted.raisedTo(-L);
+}
+
+// Terms first .. last of the capital annuity, a geometric series with ratio
+// q = (1 - delta) / (1 + r): (term first - term last+1) / (1 - q), or the
+// count of terms times the first when q is 1. 1 - q is formed from the same
+// two bases as the terms; their difference is exact.
+double annuityTail(double depreciationRate, double interestRate, PowerBase& kept,
+                   PowerBase& discounted, double first, double last) {
+  const double firstTerm = annuityTerm(kept, discounted, first);
+  const double ratioGap =
+      ((1 + interestRate) - (1 - depreciationRate)) / (1 + interestRate);
+  if (ratioGap == 0) {
+    return firstTerm * (last - first + 1);
+  }
+  return (firstTerm - annuityTerm(kept, discounted, last + 1)) / ratioGap;
+}
+
 }  // namespace
 
 double capitalAnnuity(double depreciationRate, double interestRate) {
@@ -195,7 +221,11 @@ double capitalAnnuity(double depreciationRate, double interestRate) {
   PowerBase kept(1 - depreciationRate), discounted(1 + interestRate);
   // L is a real because trunc(1 / delta) can exceed every integer type.
   for (double L = 1; L <= terms; L += 1) {
-    const double term = kept.raisedTo(L - 1) * discounted.raisedTo(-L);
+    if (L > summedAnnuityTerms) {
+      sum += annuityTail(depreciationRate, interestRate, kept, discounted, L, terms);
+      break;
+    }
+    const double term = annuityTerm(kept, discounted, L);
     const double next = sum + term;
     // The terms form a geometric sequence: once one is smaller than the one
     // before, all later ones are smaller still, and a term too small to

@@ -102,7 +102,7 @@ InvestmentContext makeInvestmentContext(
     double welfareIncomeBase, double middleIncome);
 
 // Sum over L = 1..trunc(1 / delta) of (1 - delta)^(L-1) (1 + r)^-L; 0 when
-// there is no whole term.
+// there is no whole term. Terms past the millionth are summed in closed form.
 double capitalAnnuity(double depreciationRate, double interestRate);
 
 struct SectorReturns {

@@ -48,6 +48,33 @@ TEST(CapitalAnnuity, StoppingWhenTermsNoLongerCountChangesNoBit) {
   EXPECT_NEAR(capitalAnnuity(1e-12, 0.05), 1 / (0.05 + 1e-12), 1e-9);
 }
 
+// Sum over L = 1..n of q^(L-1) / (1 + r), q = (1 - delta) / (1 + r), in long
+// double: the annuity in closed form, with the bases 1 - delta and 1 + r
+// rounded to double as the terms have them.
+double closedAnnuity(double delta, double r, double n) {
+  const long double kept = 1 - delta, grown = 1 + r;
+  if (kept == grown) return static_cast<double>(n / grown);
+  const long double qn = std::pow(kept / grown, static_cast<long double>(n));
+  return static_cast<double>((1 - qn) / ((grown - kept) / grown) / grown);
+}
+
+TEST(CapitalAnnuity, PastAMillionTermsTheRestIsSummedInClosedForm) {
+  // Exactly a million terms are still summed one by one.
+  EXPECT_EQ(capitalAnnuity(1e-6, 1e-9), plainAnnuity(1e-6, 1e-9, 1e6));
+  // These ran for hours or days term by term (the terms stay too large to
+  // stop on); now they end at once, at the sum of all the terms.
+  struct Case { double delta, r; };
+  for (const Case c : {Case{1e-12, 0}, Case{1e-12, 1e-9}, Case{1e-12, -1e-13},
+                       Case{1e-12, -1e-12}, Case{1e-8, 1e-7}, Case{2e-7, 3e-7}}) {
+    const double terms = std::trunc(1 / c.delta);
+    const double expected = closedAnnuity(c.delta, c.r, terms);
+    EXPECT_NEAR(capitalAnnuity(c.delta, c.r), expected, 1e-12 * expected)
+        << "delta " << c.delta << ", r " << c.r;
+  }
+  // 2 million terms: the closed-form rest agrees with the plain sum.
+  EXPECT_NEAR(capitalAnnuity(5e-7, 1e-8), plainAnnuity(5e-7, 1e-8, 2e6), 1e-9 * 2e6);
+}
+
 // ---- sector returns ------------------------------------------------------
 
 TEST_F(Returns, ADepreciationRateAboveOneMakesEveryCapitalReturnMinusOne) {

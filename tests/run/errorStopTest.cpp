@@ -74,6 +74,11 @@ const ErrorCase errorCases[] = {
     {"PlannerAbatementOverflow", "abatementOverflow", Setup::inputsOnly, 205,
      "floating-point overflow in year 26, allocateInvestment, country middle3",
      {{"prices.txt", 1 + 26}, {"gdp.txt", 25}, {"welfare.txt", 25}}},
+    // A depreciation rate of 1e-12 gives the capital annuity a trillion
+    // terms; with interest rates of 0 the run reaches the division by 0 of
+    // the same year's returns at once instead of summing them for days.
+    {"ZeroInterest", "zeroInterest", Setup::inputsOnly, 200,
+     "division by zero in year 1, allocateInvestment, country rich1", {{"prices.txt", 1 + 1}}},
     {"MissingInput", "missingInput", Setup::inputsOnly, 2, "cannot open input.txt", {}, true},
     {"InputIsDirectory", "", Setup::inputIsDirectory, 5, "input.txt", {}, true},
     {"WriteFault", "", Setup::gdpOnFullDevice, 101, "gdp.txt", {{"prices.txt", 1 + 1, true}}},
