@@ -46,8 +46,13 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
   double outflow;
   if (foreignReturn > 0 || year >= 25) {
     // Foreign investment competes as an eighth kind with the seven domestic
-    // ones, each of those weighted with the average domestic return.
-    outflow = foreignReturn / (7 * averageReturn + foreignReturn) * savings;
+    // ones, each of those weighted with the average domestic return. Like
+    // every return that money is shared by, that average counts at least 0
+    // here (it is below 0 when the last exploration slice tried lost money):
+    // below 0 it would make the share of a gainful foreign return exceed 1.
+    // The foreign return keeps its sign, so a loss is still a withdrawal.
+    const double domesticReturn = averageReturn > 0 ? averageReturn : 0.0;
+    outflow = foreignReturn / (7 * domesticReturn + foreignReturn) * savings;
   } else if (smoothedIncome >= 2 * richLaggardIncome) {
     outflow = savings * 0.02;
   } else if (smoothedIncome >= 1.5 * richLaggardIncome) {
@@ -122,17 +127,24 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
       technology += weight[k] * country.service.technology;
       humanCapital += weight[k] * country.service.humanCapital;
     }
-    account.sourceWageRate = wageRate;
-    account.sourceRentRate = rentRate;
-    account.sourceRealToNominal = realToNominal;
-    account.sourceInterestRate = interestRate;
-    account.sourceTechnology = technology;
-    account.sourceHumanCapital = humanCapital;
-    account.capitalCost = capitalCreationCost(
-        account.sourceRealToNominal * account.sourceWageRate,
-        account.sourceRealToNominal * account.sourceRentRate,
-        account.sourceRealToNominal * resourcePrice, account.sourceTechnology,
-        account.sourceHumanCapital);
+    // Withdrawals can give the weights mixed signs, and then a weighted
+    // value can come out 0 or negative, which no mix of the investors' own
+    // values can be: the funds then keep the source values and capital
+    // cost they had, as when the stock is used up.
+    if (wageRate > 0 && rentRate > 0 && realToNominal > 0 && interestRate > 0 &&
+        technology > 0 && humanCapital > 0) {
+      account.sourceWageRate = wageRate;
+      account.sourceRentRate = rentRate;
+      account.sourceRealToNominal = realToNominal;
+      account.sourceInterestRate = interestRate;
+      account.sourceTechnology = technology;
+      account.sourceHumanCapital = humanCapital;
+      account.capitalCost = capitalCreationCost(
+          account.sourceRealToNominal * account.sourceWageRate,
+          account.sourceRealToNominal * account.sourceRentRate,
+          account.sourceRealToNominal * resourcePrice, account.sourceTechnology,
+          account.sourceHumanCapital);
+    }
   }
 
   account.stock = account.stock + funds;

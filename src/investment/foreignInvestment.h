@@ -29,7 +29,9 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
 // Sets each investing country's `fdiOutflow` and takes it from its
 // `savings`, adds the outflows to the stock and the pending funds, renews
 // the investors' shares, the funds-weighted source values and the capital
-// cost, and writes the five shares to the FDI report.
+// cost (all kept while withdrawals use up the stock, the source values and
+// cost also when a weighted value would not be positive), and writes the
+// five shares to the FDI report.
 void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
                               CountryRecord& rich2, CountryRecord& middle1,
                               CountryRecord& middle2, CountryRecord& middle3,

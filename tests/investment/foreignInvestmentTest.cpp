@@ -99,6 +99,24 @@ TEST(ForeignInvestmentOutflow, PositiveReturnCompetesWithTheSevenDomesticKinds) 
             0);
 }
 
+TEST(ForeignInvestmentOutflow, ANegativeAverageDomesticReturnCountsAsZero) {
+  year = 10;
+  // RF = 0.46 as above. Taken as it stands, an average of -0.01 would send
+  // 0.46 / 0.39 of savings, -0.0657... would divide by 0, and -0.1 would
+  // turn the outflow into a withdrawal of 1.9 times savings.
+  struct Case {
+    double averageReturn;
+    double outflow;  // of savings 1000
+  };
+  for (Case c : {Case{0.1, 0.46 / (0.7 + 0.46) * 1000}, Case{0, 1000}, Case{-0.01, 1000},
+                 Case{-0.46 / 7, 1000}, Case{-0.1, 1000}}) {
+    EXPECT_NEAR(foreignInvestmentOutflow(1000, 0, 0, c.averageReturn, 10, 0.3, 0.5, 2, 0.5,
+                                         unitCostAccount(50)),
+                c.outflow, 1e-9)
+        << "average return " << c.averageReturn;
+  }
+}
+
 TEST(CollectForeignInvestment, YearOneSendsNothingAndResetsTheSourceValues) {
   year = 1;
   Investors investors;
@@ -205,6 +223,62 @@ TEST(CollectForeignInvestment, WithdrawalsBeyondTheStockKeepSharesAndSourceValue
   EXPECT_EQ(account.sourceWageRate, 0.5);
   EXPECT_EQ(account.capitalCost, 3);
   EXPECT_EQ(report.text(), "  0.10  0.20  0.30  0.40  0.00");
+}
+
+TEST(CollectForeignInvestment, WeightsOfMixedSignKeepTheSourceValuesIfOneWouldNotBePositive) {
+  // With RF close to -1, rich1 (average return 0.1) sends 1 / 0.3 of its
+  // savings abroad and rich2 (average return 1) withdraws 1 / 6 of its own:
+  // rich1's funds weight is about 1.76, rich2's about -0.76. A wage of 4 in
+  // rich2 would make the weighted wage negative and the capital cost 0.
+  struct Case {
+    double rich2Wage;
+    bool renewed;
+  };
+  for (Case c : {Case{4, false}, Case{1.2, true}}) {
+    year = 30;
+    Investors investors;
+    for (int k = 1; k <= 5; ++k) {
+      investors.country[k] = investor(0, 0);
+      investors.country[k].averageReturn = 1;
+    }
+    investors.country[1].averageReturn = 0.1;
+    investors.country[1].savings = 300;
+    investors.country[1].fdiHoldings = 5000;
+    investors.country[2].savings = 3000;
+    investors.country[2].fdiHoldings = 5000;
+    investors.country[2].wageRate = c.rich2Wage;
+    FdiAccount account = unitCostAccount(10000);
+    account.pendingFunds = 100;
+    account.sourceRealToNominal = 1;
+    account.capitalCost = 3;
+    ScratchReport report;
+    investors.collect(account, 0.3, 1e-9, report.file);
+
+    const double outflow1 = investors.country[1].fdiOutflow;
+    const double outflow2 = investors.country[2].fdiOutflow;
+    EXPECT_NEAR(outflow1, 1000, 1e-3);
+    EXPECT_NEAR(outflow2, -500, 1e-3);
+    const double funds = outflow1 + outflow2;
+    EXPECT_EQ(account.stock, 10000 + funds);
+    EXPECT_EQ(account.pendingFunds, 100 + funds);
+    // The shares are renewed either way.
+    EXPECT_DOUBLE_EQ(account.sourceShare[1], (5000 + outflow1) / (10000 + funds));
+    EXPECT_DOUBLE_EQ(account.sourceShare[2], (5000 + outflow2) / (10000 + funds));
+    const double weight1 = (account.sourceShare[1] * 100 + outflow1) / (funds + 100);
+    const double weight2 = (account.sourceShare[2] * 100 + outflow2) / (funds + 100);
+    const double weightedWage = weight1 * 1 + weight2 * c.rich2Wage;
+    EXPECT_EQ(weightedWage > 0, c.renewed) << weightedWage;
+    if (c.renewed) {
+      EXPECT_NEAR(account.sourceWageRate, weightedWage, 1e-12);
+      EXPECT_NEAR(account.capitalCost, std::sqrt(weightedWage / 0.5) * std::pow(1 / 0.2, 0.2),
+                  1e-12);
+    } else {
+      EXPECT_EQ(account.sourceWageRate, 0.5);
+      EXPECT_EQ(account.sourceRentRate, 0.2);
+      EXPECT_EQ(account.sourceRealToNominal, 1);
+      EXPECT_EQ(account.capitalCost, 3);
+    }
+  }
 }
 
 // A poor country whose three sectors have capital 1 and capital exponent 1,
