@@ -90,10 +90,11 @@ const std::array<InputDefinition, countryInput::count> countryInputs = {{
      "Capital stock of the resource sector at the start."},
     {5, "educationShare", "share of real GDP", 0, 1, closed, open,
      "Share of real GDP spent each year on schooling, taken from savings. Spending per "
-     "school-age child sets the human capital of the cohort entering working age, measured "
-     "against the group benchmarks of years 1-5 that this share itself raises; so a higher "
-     "share mostly lowers savings (in the example world it lowers long-run human capital). "
-     "From year 5 it is raised to 0.055 once income per head reaches the rich leader's."},
+     "school-age child sets the skill of the cohort entering working age, measured against "
+     "benchmarks fixed from each group's own spending in years 1-5, which this share raises: "
+     "raising every country's share lowers long-run human capital in the example world "
+     "(fewer savings, a higher yardstick), raising poor1's alone raises its own. From year 5 "
+     "it is raised to 0.055 once income per head reaches the rich leader's."},
     {5, "interestRate", "share per year", 0, 1, open, open,
      "Discount rate of the country's investment decisions in years 1 to 4; from year 5 it is "
      "set from income per head (0.11 for the poorest down to 0.05 for the rich)."},

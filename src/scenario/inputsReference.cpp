@@ -50,25 +50,81 @@ std::string listInputs(const std::vector<InputValue>& values) {
 }
 
 std::string inputsReference() {
-  std::string page =
-      "# The input values\n\n"
-      "<!-- Generated from src/model/inputTable.cpp by `make inputs-doc`; do not edit. -->\n\n"
-      "Every value of `input.txt` and `inpop.txt` has a name. The names are used by\n"
-      "`worldsim --set NAME=VALUE`, `--scale NAME=FACTOR`, scenario files and\n"
-      "`--list-inputs`, which prints every name with its value in the world at hand.\n"
-      "A name starts with `world.` for the values of the whole world, and with the\n"
-      "country's id for those of one country: `rich1`, `rich2`, `middle1`, `middle2`,\n"
-      "`middle3`, `poor1`, `poor2` (the order of the sections in both files; the id\n"
-      "does not depend on the name written in the file). In a pattern `*` stands for\n"
-      "any text: `*.educationShare`, `poor*.interestRate`, `rich1.fertility.*`;\n"
-      "patterns stand for numbers only, never for a country's name.\n\n"
-      "Ranges are where a value makes sense; a change that leaves one gets a warning\n"
-      "on standard error and the run goes on as given. The eighteen age shares of a\n"
-      "country should add up to 1 within 1e-6. `(` and `)` exclude the bound, `[` and\n"
-      "`]` include it. \"Where\" gives the line of the value in its file; on each line\n"
-      "the values stand in the order of the table, and text after them is ignored.\n\n"
-      "## World values (`input.txt` lines 1-8)\n\n"
-      "Lines 5 and 8 are free text.\n\n";
+  std::string page = R"(# Input files
+
+[Back to the README](../README.md)
+
+<!-- Generated from src/model/inputTable.cpp and src/scenario/inputsReference.cpp
+     by `make inputs-doc`; do not edit. -->
+
+## Running a world of your own
+
+Put your `input.txt` and `inpop.txt` into a directory and name it with
+`--in`; `--out` names the directory that receives the reports (created if
+missing). Both default to the working directory:
+
+```sh
+mkdir myworld && cp my-input.txt myworld/input.txt && cp my-inpop.txt myworld/inpop.txt
+build/worldsim --in myworld --out myworld/run1 > console.txt
+```
+
+Reports from an earlier run in the output directory are replaced. To change
+a few values without editing the files, see [Scenarios](scenarios.md).
+
+## The two files
+
+Both files are plain text. Numbers are separated by blanks, tabs or line
+ends (any character of code 32 or below); after the values a line needs, the
+rest of the line is ignored, so you can write a comment after them. A line
+may end with CR LF, LF or CR. A value missing at the end of a file reads as 0
+(with a warning on standard error).
+
+- `input.txt`: eight lines of world values (productivity constants and
+  output elasticities of the three sectors, the starting prices of services,
+  industrial goods and the resource, the depreciation rate; lines 5 and 8
+  are free text), then one six-line section per country in the order
+  rich1, rich2, middle1, middle2, middle3, poor1, poor2: its name; technology,
+  resource technology, human capital, resource reserve, resource experience
+  and its exponent; wage and rent rate; service, industry and resource
+  capital; education share, interest rate, environment capacity; a free
+  text line.
+- `inpop.txt`: one section per country in the same order: four free text
+  lines; population, the share of the elderly who work and five fertility
+  rates (ages 15-19, 20-29, 30-34, 35-39, 40-49); twelve death rates (ages 0,
+  1-4, 5-14, 15-29, 30-39, 40-49, 50-59, 60-64, 65-69, 70-74, 75-79, 80+);
+  eighteen age-structure shares (age 0, 1-4, fifteen five-year bands 5-9 to
+  75-79, 80+), which may run over several lines.
+
+The program checks the form of the numbers, not their sense: values the
+model cannot work with stop the run with one of the arithmetic error numbers
+(see [Error numbers](errors.md)). One combination does not stop but takes
+practically forever: a depreciation rate very close to 0 (say 1e-12)
+together with an interest rate of about 0, since the yield of a unit of
+capital is summed over 1 / (depreciation rate) years.
+
+## The names of the values
+
+Every value of the two files has a name, used by `worldsim --set
+NAME=VALUE`, `--scale NAME=FACTOR`, scenario files and `--list-inputs`,
+which prints every name with its value in the world at hand. A name starts
+with `world.` for the values of the whole world, and with the country's id
+for those of one country: `rich1`, `rich2`, `middle1`, `middle2`, `middle3`,
+`poor1`, `poor2` (the order of the sections in both files; the id does not
+depend on the name written in the file). In a pattern `*` stands for any
+text: `*.educationShare`, `poor*.interestRate`, `rich1.fertility.*`;
+patterns stand for numbers only, never for a country's name.
+
+Ranges are where a value makes sense; a change that leaves one gets a
+warning on standard error and the run goes on as given. The eighteen age
+shares of a country should add up to 1 within 1e-6. `(` and `)` exclude the
+bound, `[` and `]` include it. "Where" gives the line of the value in its
+file; on each line the values stand in the order of the table.
+
+## World values (`input.txt` lines 1-8)
+
+Lines 5 and 8 are free text.
+
+)";
   appendTable(page, InputSection::world, "world.");
   page +=
       "\n## Country values (`input.txt`, six lines for each country)\n\n"
