@@ -36,6 +36,12 @@ std::string withoutTrailingBlanks(const char* name) {
   return text;
 }
 
+void openReport(ReportFile& file, const std::string& directory, const char* givenName) {
+  createReportFile(file, pathIn(directory, withoutTrailingBlanks(givenName)));
+}
+
+}  // namespace
+
 void createDirectory(const std::string& directory) {
   std::error_code failure;
   std::filesystem::create_directories(directory, failure);
@@ -44,12 +50,6 @@ void createDirectory(const std::string& directory) {
                   "cannot create the directory " + directory + ": " + failure.message());
   }
 }
-
-void openReport(ReportFile& file, const std::string& directory, const char* givenName) {
-  createReportFile(file, pathIn(directory, withoutTrailingBlanks(givenName)));
-}
-
-}  // namespace
 
 std::string pathIn(const std::string& directory, const std::string& name) {
   return directory.empty() ? name : (std::filesystem::path(directory) / name).string();

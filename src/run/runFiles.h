@@ -31,6 +31,10 @@ struct RunFiles {
 void openRunFiles(RunFiles& files, const std::string& inDirectory = "",
                   const std::string& outDirectory = "");
 
+// Creates `directory` and its parents where missing; stops with 3 or 5 (or
+// 101) when that fails.
+void createDirectory(const std::string& directory);
+
 // `name` inside `directory` ("" for the working directory: `name` itself).
 std::string pathIn(const std::string& directory, const std::string& name);
 

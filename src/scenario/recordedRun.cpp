@@ -1,42 +1,19 @@
 #include "scenario/recordedRun.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
-#include <system_error>
 
-#include "model/runError.h"
+#include "reports/reportFile.h"
 #include "run/runFiles.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-int errorNumberFor(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case EEXIST: return pathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR: return accessDenied;
-    default: return writeFault;
-  }
-}
-
 void writeFile(const std::string& path, const std::string& content) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    const int error = errno;
-    raiseRunError(errorNumberFor(error), "cannot create " + path + ": " + std::strerror(error));
-  }
-  const bool written = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-  const int error = errno;
-  if (std::fclose(file) != 0 || !written) {
-    raiseRunError(writeFault, "cannot write " + path + ": " + std::strerror(written ? errno : error));
-  }
+  ReportFile file;
+  createReportFile(file, path);
+  writeText(file, content);
+  closeReportFile(file);
 }
 
 std::string quotedIfName(const NamedInput& input, const std::string& text) {
@@ -70,12 +47,7 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
 
 void writeRecordedWorld(const std::string& outDirectory, const EffectiveWorld& world,
                         const std::string& record) {
-  std::error_code failure;
-  if (!outDirectory.empty()) fs::create_directories(outDirectory, failure);
-  if (failure) {
-    raiseRunError(errorNumberFor(failure.value()),
-                  "cannot create the directory " + outDirectory + ": " + failure.message());
-  }
+  if (!outDirectory.empty()) createDirectory(outDirectory);
   writeFile(pathIn(outDirectory, "input.txt"), world.texts.input);
   writeFile(pathIn(outDirectory, "inpop.txt"), world.texts.inpop);
   writeFile(pathIn(outDirectory, "changes.txt"), record);

@@ -1,5 +1,6 @@
-// The command line: --help, --version, --in and --out; anything else is
-// refused with exit code 64 before any file is touched.
+// The command line: --help, --version, --in and --out (the changes have
+// tests of their own); anything else is refused with exit code 64 before
+// any file is touched.
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -38,6 +39,9 @@ TEST(CommandLine, HelpAndVersionExitZeroWithoutTouchingFiles) {
   const Invocation help = invoke(directory, "--help");
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_NE(help.output.find("usage: worldsim"), std::string::npos);
+  for (const char* code : {"64 ", "65 ", "66 ", "67 ", "68 ", "69 "}) {
+    EXPECT_NE(help.output.find(code), std::string::npos) << "exit code" << code << "undocumented";
+  }
   const Invocation shortHelp = invoke(directory, "-h");
   EXPECT_EQ(shortHelp.exitCode, 0);
   EXPECT_EQ(shortHelp.output, help.output);
