@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ensemble/ensembleCharts.h"
+#include "ensemble/ensembleDirectory.h"
 #include "ensemble/sensitivityReport.h"
 
 namespace fs = std::filesystem;
@@ -38,8 +39,25 @@ void checkFactorColumns(const AnalysisDesign& design, const DesignTable& table, 
     names.push_back(factor.name);
   }
   if (names != table.factorNames) {
-    throw EnsembleFileError((outDir / "design.csv").string() +
+    throw EnsembleFileError((outDir / ensembleFiles::designTable).string() +
                             ": its factor columns are not the factors of design.toml, in order");
+  }
+}
+
+// Gives each run of `table` its point in the unit cube, when the design
+// knows them; a run whose values are not the design's is an error.
+void attachUnitPoints(const AnalysisDesign& design, DesignTable& table, const fs::path& outDir) {
+  if (design.variants.empty()) {
+    return;
+  }
+  for (size_t row = 0; row < table.runs.size(); ++row) {
+    auto variant = design.variants.find(table.runIds[row]);
+    if (variant == design.variants.end() || variant->second.values != table.runs[row].factors) {
+      throw EnsembleFileError((outDir / ensembleFiles::designTable).string() + ": run " +
+                              std::to_string(table.runIds[row]) + " is not the point that " +
+                              ensembleFiles::design + " gives it");
+    }
+    table.runs[row].unit = variant->second.unit;
   }
 }
 
@@ -62,10 +80,11 @@ std::vector<SeriesKey> fanSeries(const AnalysisDesign& design, const AnalyseOpti
 }  // namespace
 
 int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const AnalyseOptions& options) {
-  DesignTable table = readDesignTable(outDir / "design.csv");
+  DesignTable table = readDesignTable(outDir / ensembleFiles::designTable);
   checkFactorColumns(design, table, outDir);
-  std::vector<RunStatus> status = readStatusTable(outDir / "status.csv", table);
-  OutcomeTable outcomes = readOutcomeTable(outDir / "outcomes.csv", table, status);
+  attachUnitPoints(design, table, outDir);
+  std::vector<RunStatus> status = readStatusTable(outDir / ensembleFiles::status, table);
+  OutcomeTable outcomes = readOutcomeTable(outDir / ensembleFiles::outcomes, table, status);
 
   std::vector<OutcomeSensitivity> results;
   for (size_t o = 0; o < outcomes.names.size(); ++o) {
@@ -81,7 +100,7 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
 
   std::string chartNote;
   if (options.charts) {
-    fs::path dataFile = outDir / "data.csv";
+    fs::path dataFile = outDir / ensembleFiles::data;
     SeriesValues fans;
     std::vector<SeriesKey> keys = fanSeries(design, options);
     if (fs::exists(dataFile)) {
@@ -140,7 +159,8 @@ SeriesKey fanOption(const std::string& text) {
 }
 
 // The files that make a directory an ensemble's output directory.
-constexpr const char* ensembleFiles[] = {"design.toml", "design.csv", "status.csv", "outcomes.csv"};
+constexpr const char* requiredFiles[] = {ensembleFiles::design, ensembleFiles::designTable, ensembleFiles::status,
+                                         ensembleFiles::outcomes};
 
 int refuse(const std::string& what) {
   std::fprintf(stderr, "worldsim-ensemble: analyse: %s\n", what.c_str());
@@ -185,19 +205,19 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
     if (!fs::is_directory(outDir)) {
       return refuse(outDir.string() + " is not a directory");
     }
-    for (const char* name : ensembleFiles) {
+    for (const char* name : requiredFiles) {
       if (!fs::exists(outDir / name)) {
         return refuse(outDir.string() + " is not an ensemble output directory: it has no " + name +
                       " (worldsim-ensemble run writes one)");
       }
     }
     try {
-      AnalysisDesign design = analysisDesignOf(outDir / "design.toml");
+      AnalysisDesign design = analysisDesignOf(outDir / ensembleFiles::design);
       return analyseEnsemble(outDir, design, settings->options);
     } catch (const EnsembleFileError& error) {
       return refuse(error.what());
     } catch (const DesignLayoutError& error) {
-      return refuse((outDir / "design.csv").string() + ": " + error.what());
+      return refuse((outDir / ensembleFiles::designTable).string() + ": " + error.what());
     }
   };
 }

@@ -4,12 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include <CLI/CLI.hpp>
 
 #include "ensemble/analyseFiles.h"
+#include "ensemble/sampling.h"
 #include "ensemble/sensitivity.h"
 
 // Exit codes of `analyse` beyond 0 (done), 1 (an error while writing or
@@ -37,6 +39,9 @@ struct AnalysisDesign {
   std::string methodName;  // as the design file names it
   std::vector<AnalysisFactor> factors;
   std::vector<AnalysisOutcome> outcomes;
+  // Morris designs: each run's point in the unit cube, by run number, with
+  // its factor values to check design.csv against.
+  std::map<long, Variant> variants;
 };
 
 // The design a copied design file describes, for the analysis. Throws

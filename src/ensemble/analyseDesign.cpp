@@ -1,6 +1,51 @@
 // The analysis's view of a design file, read by the ensemble's design parser.
+#include <algorithm>
+
 #include "ensemble/analyse.h"
+#include "ensemble/design.h"
+#include "ensemble/sampling.h"
+
+namespace {
+
+FactorScale scaleOf(const Factor& factor) {
+  switch (factor.distribution) {
+    case Distribution::logUniform:
+      return {factor.low, factor.high, true};
+    case Distribution::values: {
+      auto [low, high] = std::minmax_element(factor.values.begin(), factor.values.end());
+      return {*low, *high, false};
+    }
+    case Distribution::uniform:
+      break;
+  }
+  return {factor.low, factor.high, false};
+}
+
+}  // namespace
 
 AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
-  throw EnsembleFileError("cannot read " + designFile.string() + ": the design parser is not built yet");
+  Design design;
+  try {
+    design = readDesign(designFile);
+  } catch (const DesignError& error) {
+    throw EnsembleFileError(error.what());
+  }
+  AnalysisDesign result;
+  result.method = design.sampling == Sampling::morris     ? DesignMethod::morris
+                  : design.sampling == Sampling::saltelli ? DesignMethod::saltelli
+                                                          : DesignMethod::other;
+  result.methodName = samplingName(design.sampling);
+  for (const Factor& factor : design.factors) {
+    result.factors.push_back({factor.name, scaleOf(factor)});
+  }
+  for (const Outcome& outcome : design.outcomes) {
+    result.outcomes.push_back({outcome.name, outcome.variable, outcome.country});
+  }
+  if (result.method == DesignMethod::morris) {
+    for (Variant& variant : makeVariants(design)) {
+      long run = variant.run;
+      result.variants.emplace(run, std::move(variant));
+    }
+  }
+  return result;
 }

@@ -7,6 +7,8 @@
 #include <set>
 #include <string_view>
 
+#include "ensemble/csvText.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -32,11 +34,7 @@ class TableReader {
       if (line_.empty()) {
         continue;
       }
-      try {
-        fields = csvFields(line_);
-      } catch (const std::invalid_argument& error) {
-        fail(error.what());
-      }
+      fields = splitCsvLine(line_);
       return true;
     }
     if (in_.bad()) {
@@ -98,36 +96,6 @@ size_t rowOf(const TableReader& reader, const DesignTable& design, std::string_v
 
 }  // namespace
 
-std::vector<std::string> csvFields(const std::string& line) {
-  std::vector<std::string> fields(1);
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted) {
-      if (c != '"') {
-        fields.back() += c;
-      } else if (i + 1 < line.size() && line[i + 1] == '"') {
-        fields.back() += '"';
-        ++i;
-      } else {
-        quoted = false;
-      }
-    } else if (c == ',') {
-      fields.emplace_back();
-    } else if (c == '"' && fields.back().empty()) {
-      quoted = true;
-    } else if (c == '"') {
-      throw std::invalid_argument("a quote inside an unquoted field");
-    } else {
-      fields.back() += c;
-    }
-  }
-  if (quoted) {
-    throw std::invalid_argument("a quoted field does not end on its line");
-  }
-  return fields;
-}
-
 DesignTable readDesignTable(const fs::path& file) {
   TableReader reader(file);
   std::vector<std::string> header = reader.header({"run", "block", "point"});
@@ -142,7 +110,7 @@ DesignTable readDesignTable(const fs::path& file) {
       reader.fail("has " + std::to_string(fields.size()) + " fields, the header " + std::to_string(header.size()));
     }
     long run = reader.number<long>(fields[0], "run");
-    DesignRun row{reader.number<int>(fields[1], "block"), reader.number<int>(fields[2], "point"), {}};
+    DesignRun row{reader.number<int>(fields[1], "block"), reader.number<int>(fields[2], "point"), {}, {}};
     for (size_t f = 3; f < fields.size(); ++f) {
       double value = reader.number<double>(fields[f], "factor value");
       if (!std::isfinite(value)) {

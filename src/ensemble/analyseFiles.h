@@ -58,7 +58,3 @@ using SeriesValues = std::map<SeriesKey, std::map<int, std::vector<double>>>;
 // series of the completed runs.
 SeriesValues readDataSeries(const std::filesystem::path& file, const DesignTable& design,
                             const std::vector<RunStatus>& status, const std::vector<SeriesKey>& wanted);
-
-// The fields of one CSV line (RFC 4180 quoting; a quoted field may not span
-// lines). Throws std::invalid_argument on a stray quote.
-std::vector<std::string> csvFields(const std::string& line);

@@ -104,11 +104,12 @@ std::vector<size_t> allIndices(size_t count) {
   return indices;
 }
 
-// The factor in which two consecutive trajectory points differ.
-int changedFactor(const DesignRun& before, const DesignRun& after) {
+// The one coordinate in which two consecutive trajectory points differ; -1
+// for none, -2 for several.
+int changedFactor(const std::vector<double>& before, const std::vector<double>& after) {
   int changed = -1;
-  for (size_t f = 0; f < before.factors.size(); ++f) {
-    if (before.factors[f] != after.factors[f]) {
+  for (size_t f = 0; f < before.size(); ++f) {
+    if (before[f] != after[f]) {
       if (changed >= 0) {
         return -2;
       }
@@ -140,13 +141,15 @@ MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcom
     for (size_t j = 0; j + 1 < points.size(); ++j) {
       const DesignRun& before = runs[points[j]];
       const DesignRun& after = runs[points[j + 1]];
-      int f = changedFactor(before, after);
+      bool units = before.unit.size() == k && after.unit.size() == k;
+      int f = units ? changedFactor(before.unit, after.unit) : changedFactor(before.factors, after.factors);
       if (f < 0 || seen[f]) {
         throw DesignLayoutError("Morris trajectory " + std::to_string(block) + ": points " + std::to_string(j) +
                                 " and " + std::to_string(j + 1) + " do not differ in exactly one new factor");
       }
       seen[f] = true;
-      double step = unitPosition(scales[f], after.factors[f]) - unitPosition(scales[f], before.factors[f]);
+      double step = units ? after.unit[f] - before.unit[f]
+                          : unitPosition(scales[f], after.factors[f]) - unitPosition(scales[f], before.factors[f]);
       trajectory[f] = (outcome[points[j + 1]] - outcome[points[j]]) / step;
     }
     if (!allFinite(points, outcome)) {

@@ -27,6 +27,10 @@ struct DesignRun {
   int block = 0;
   int point = 0;
   std::vector<double> factors;  // one value per factor, in design order
+  // The point in the unit cube the sampling drew, when known; a Morris step
+  // is then read from it, which also finds the step of a list factor that
+  // stayed on the same value.
+  std::vector<double> unit;
 };
 
 // The outcome of each run, by run index; NaN where the run was left out
@@ -66,8 +70,9 @@ struct MorrisResult {
 };
 
 // The elementary effect of factor i is the outcome's change over the change
-// of the factor's unit position: the change across the factor's whole range
-// if the outcome were linear in it. Throws DesignLayoutError when a
+// of the factor's unit position (from the runs' unit points, else from the
+// values by `scales`): the change across the factor's whole range if the
+// outcome were linear in it. Throws DesignLayoutError when a
 // trajectory is not k + 1 points each changing one factor.
 MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcome,
                            std::span<const FactorScale> scales, const BootstrapSettings& bootstrap);

@@ -6,29 +6,12 @@
 #include <cstdio>
 #include <numeric>
 
+#include "ensemble/csvText.h"
+
 namespace {
 
-// Shortest text that reads back as the same double; NaN for undefined.
-std::string fullPrecision(double value) {
-  if (std::isnan(value)) {
-    return "NaN";
-  }
-  char text[32];
-  auto end = std::to_chars(text, text + sizeof text, value).ptr;
-  return std::string(text, end);
-}
-
-// A CSV field, quoted when it needs to be.
-std::string csvField(const std::string& text) {
-  if (text.find_first_of(",\"\n\r") == std::string::npos) {
-    return text;
-  }
-  std::string quoted = "\"";
-  for (char c : text) {
-    quoted += c == '"' ? "\"\"" : std::string(1, c);
-  }
-  return quoted + "\"";
-}
+// Full precision; NaN for undefined.
+std::string fullPrecision(double value) { return std::isnan(value) ? "NaN" : shortestReal(value); }
 
 std::string formatted(const char* format, double value) {
   if (std::isnan(value)) {

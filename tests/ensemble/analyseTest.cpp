@@ -13,6 +13,7 @@
 
 #include "ensemble/analyse.h"
 #include "ensemble/analyseFiles.h"
+#include "ensemble/csvText.h"
 #include "ensemble/ensembleCharts.h"
 #include "sensitivitySamples.h"
 
@@ -63,7 +64,7 @@ std::map<std::string, std::vector<std::string>> readSensitivity(const fs::path& 
   std::getline(in, line);
   EXPECT_EQ(line, "outcome,factor,measure,value,low,high,count");
   while (std::getline(in, line)) {
-    std::vector<std::string> fields = csvFields(line);
+    std::vector<std::string> fields = splitCsvLine(line);
     EXPECT_EQ(fields.size(), 7u) << line;
     rows[fields[0] + " " + fields[1] + " " + fields[2]] = {fields.begin() + 3, fields.end()};
   }
@@ -229,7 +230,7 @@ TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
   const Case statusCases[] = {
       {"run,status,exit_code,year\n3,completed,0,\n", "status.csv:2: run 3 is not in design.csv"},
       {"run,status,exit_code,year\n1,finished,0,\n", "status.csv:2: unknown status 'finished'"},
-      {"run,status,exit_code,year\n1,stopped,\"3,\n", "status.csv:2: a quoted field does not end on its line"},
+      {"run,status,exit_code,year\n1,stopped,three,\n", "status.csv:2: exit code 'three' is not a number"},
   };
   for (const Case& c : statusCases) {
     writeFile(scratch.path / "status.csv", c.designText);

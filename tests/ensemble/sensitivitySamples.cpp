@@ -9,7 +9,7 @@ namespace {
 
 void addRun(Ensemble& ensemble, int block, int point, std::vector<double> factors, const Model& model) {
   ensemble.outcome.push_back(model(factors));
-  ensemble.runs.push_back({block, point, std::move(factors)});
+  ensemble.runs.push_back({block, point, std::move(factors), {}});
 }
 
 // Uniform on [0, 1) from the top 53 bits: the same numbers with any library.
