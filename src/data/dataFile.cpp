@@ -148,7 +148,5 @@ void DataRecorder::flushQuietly() {
   } catch (...) {
     // The run is stopping for its own reason; that one is reported.
   }
-  for (ReportFile* file : {&data_, &countries_}) {
-    if (file->handle != nullptr) std::fflush(file->handle);
-  }
+  for (ReportFile* file : {&data_, &countries_}) keepWholeLines(*file);
 }

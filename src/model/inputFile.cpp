@@ -17,6 +17,8 @@
 namespace {
 
 constexpr char endOfFileMark = 26;
+// What some editors put at the start of a UTF-8 text file.
+constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
 
 bool atEnd(const InputFile& file) {
   return file.position >= file.content.size() ||
@@ -79,14 +81,14 @@ bool isNumberToken(std::string_view text) {
 
 namespace {
 
-std::string wherePrefix(const InputFile& file, int line) {
+std::string wherePrefix(const InputFile& file, int64_t line) {
   return file.name + " line " + std::to_string(line) + ": ";
 }
 
 // Converts a validated token. The conversion runs with floating-point traps
 // held off, so that a number beyond the range of a double is reported here
 // as such and not as a trap inside the library.
-double convertToken(const InputFile& file, int line, const std::string& token) {
+double convertToken(const InputFile& file, int64_t line, const std::string& token) {
   std::fenv_t savedEnvironment;
   std::feholdexcept(&savedEnvironment);
   errno = 0;
@@ -101,46 +103,61 @@ double convertToken(const InputFile& file, int line, const std::string& token) {
   return value;
 }
 
+[[noreturn]] void refuseInput(const std::string& path, int number, const std::string& why) {
+  raiseRunError(number, "cannot read " + path + ": " + why);
+}
+
+const char* kindOfFile(mode_t mode) {
+  if (S_ISDIR(mode)) return "a directory";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  if (S_ISSOCK(mode)) return "a socket";
+  return "of another kind";
+}
+
 }  // namespace
 
 void loadInputFile(const std::string& path, InputFile& file) {
   file = InputFile{};
   file.name = path;
-  int descriptor = ::open(path.c_str(), O_RDONLY);
+  // Without blocking, so that a FIFO is refused instead of waited on.
+  const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (descriptor < 0) {
-    int failure = errno;
-    int number = readFault;
-    if (failure == ENOENT) {
-      number = fileNotFound;
-    } else if (failure == ENOTDIR) {
-      number = pathNotFound;
-    } else if (failure == EACCES || failure == EPERM) {
-      number = accessDenied;
-    }
-    raiseRunError(number, "cannot open " + path + ": " + std::strerror(failure));
+    const int failure = errno;
+    raiseRunError(errorNumberForOpen(failure, false), "cannot open " + path + ": " + std::strerror(failure));
   }
   struct stat status {};
-  if (::fstat(descriptor, &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (::fstat(descriptor, &status) != 0) {
+    const int failure = errno;
     ::close(descriptor);
-    raiseRunError(accessDenied, "cannot read " + path + ": it is a directory");
+    refuseInput(path, readFault, std::strerror(failure));
   }
+  if (!S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    refuseInput(path, accessDenied,
+                std::string("it is ") + kindOfFile(status.st_mode) + ", not a regular file");
+  }
+  const auto tooLarge = [&] {
+    ::close(descriptor);
+    refuseInput(path, accessDenied,
+                "it is larger than 64 MB (an input file of a world is a few KB)");
+  };
+  if (static_cast<uintmax_t>(status.st_size) > largestInputFile) tooLarge();
+  file.content.reserve(static_cast<size_t>(status.st_size));
   char buffer[65536];
   for (;;) {
-    ssize_t count = ::read(descriptor, buffer, sizeof buffer);
-    if (count == 0) {
-      break;
-    }
+    const ssize_t count = ::read(descriptor, buffer, sizeof buffer);
+    if (count == 0) break;
     if (count < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      int failure = errno;
+      if (errno == EINTR) continue;
+      const int failure = errno;
       ::close(descriptor);
-      raiseRunError(readFault, "cannot read " + path + ": " + std::strerror(failure));
+      refuseInput(path, readFault, std::strerror(failure));
     }
+    if (file.content.size() + static_cast<size_t>(count) > largestInputFile) tooLarge();  // it grew
     file.content.append(buffer, static_cast<size_t>(count));
   }
-  ::close(descriptor);
+  if (::close(descriptor) != 0) refuseInput(path, readFault, std::strerror(errno));
 }
 
 double readNumber(InputFile& file, size_t* tokenStart) {
@@ -166,6 +183,12 @@ double readNumber(InputFile& file, size_t* tokenStart) {
     ++file.position;
   }
   std::string token = file.content.substr(start, file.position - start);
+  if (token.starts_with(byteOrderMark)) {
+    raiseRunError(invalidNumericFormat,
+                  wherePrefix(file, file.line) +
+                      (start == 0 ? "the file starts with" : "a number is preceded by") +
+                      " a byte-order mark (bytes EF BB BF); save it as plain text without one");
+  }
   if (token.size() > longestNumberToken) {
     raiseRunError(invalidNumericFormat,
                   wherePrefix(file, file.line) + "\"" + token.substr(0, longestNumberToken) +

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -12,14 +13,19 @@ struct InputFile {
   std::string name;      // file name, for messages
   std::string content;   // the whole file
   size_t position = 0;   // next character to read
-  int line = 1;          // line number of `position`, from 1
+  int64_t line = 1;      // line number of `position`, from 1
   bool warnedAtEnd = false;  // the "read beyond the end" warning has been given
 };
 
+// An input is a few KB; a larger file than this is not one.
+inline constexpr size_t largestInputFile = size_t{64} << 20;
+
 // Reads the whole file `path` into `file` and starts reading at its first
-// character. Stops the run with 2 when the file does not exist, 3 when a
-// directory on its path does not, 5 when it may not be read or is a directory
-// and 100 when reading fails otherwise.
+// character. It may be a symbolic link to a regular file. Stops the run with
+// 2 when the file does not exist, 3 when a directory on its path does not,
+// 4 when too many files are open, 5 when it may not be read, is not a
+// regular file (a directory, a FIFO, a device) or is larger than
+// largestInputFile, and 100 when reading or closing it fails otherwise.
 void loadInputFile(const std::string& path, InputFile& file);
 
 // Whether `token` has the syntax of a number: an optional sign, then digits
@@ -31,8 +37,8 @@ bool isNumberToken(std::string_view token);
 constexpr size_t longestNumberToken = 64;
 
 // The next number token (see isNumberToken; at most 64 characters).
-// Anything else stops the run with 106, a number beyond the range of a double
-// with 205. Beyond the end of the file the value is 0; the first time that
+// Anything else stops the run with 106 (a byte-order mark before the token
+// is named as such), a number beyond the range of a double with 205. Beyond the end of the file the value is 0; the first time that
 // happens a warning naming the file goes to standard error. `tokenStart`, when
 // given, receives where the token begins in `content` (npos beyond the end);
 // it ends at `position`.

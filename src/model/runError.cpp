@@ -1,6 +1,7 @@
 #include "model/runError.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cfenv>
 #include <csignal>
 #include <cstdio>
@@ -69,15 +70,38 @@ std::string describeRunContext() {
   return text;
 }
 
+int errorNumberForOpen(int systemError, bool forWriting) {
+  switch (systemError) {
+    case ENOENT: return forWriting ? pathNotFound : fileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+    case ENAMETOOLONG: return pathNotFound;
+    case EMFILE:
+    case ENFILE: return tooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case ENXIO: return accessDenied;
+    case ENOMEM: return outOfMemory;
+    default: return forWriting ? writeFault : readFault;
+  }
+}
+
 const char* errorDescription(int number) {
   switch (number) {
     case fileNotFound: return "file not found";
     case pathNotFound: return "path not found";
+    case tooManyOpenFiles: return "too many open files";
     case accessDenied: return "file access denied";
     case readFault: return "disk read error";
     case writeFault: return "disk write error";
     case invalidNumericFormat: return "invalid numeric format";
+    case interrupted: return "interrupted";
+    case terminated: return "terminated";
     case divisionByZero: return "division by zero";
+    case outOfMemory: return "out of memory";
     case floatingOverflow: return "floating-point overflow";
     case invalidFloatingOperation: return "invalid floating-point operation";
     default: return "run stopped";

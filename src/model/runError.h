@@ -10,11 +10,15 @@
 enum ErrorNumber : int {
   fileNotFound = 2,
   pathNotFound = 3,
+  tooManyOpenFiles = 4,
   accessDenied = 5,
   readFault = 100,
   writeFault = 101,
   invalidNumericFormat = 106,
+  interrupted = 130,  // SIGINT, as the shell numbers it (128 + 2)
+  terminated = 143,   // SIGTERM (128 + 15)
   divisionByZero = 200,
+  outOfMemory = 203,
   floatingOverflow = 205,
   invalidFloatingOperation = 207,
 };
@@ -36,6 +40,11 @@ struct RunError : std::runtime_error {
 // The yearly cycle sets it before each step; countryIndex 0 means "none".
 void setRunContext(const char* routine, int countryIndex = 0);
 std::string describeRunContext();
+
+// The error number for a file that cannot be opened, from the system's
+// errno: 2 (an input only; a missing report's directory is 3), 3, 4, 5, 203,
+// else 100 for an input and 101 for a file written.
+int errorNumberForOpen(int systemError, bool forWriting);
 
 // The plain description that goes with an error number.
 const char* errorDescription(int number);

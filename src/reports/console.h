@@ -1,4 +1,5 @@
 // The progress console: whole lines in program order, on standard output.
+// A failed or short write stops the run with 101, as for a report.
 #pragma once
 
 #include <string_view>
@@ -7,3 +8,7 @@ void consoleLine(std::string_view text);
 
 // Makes the lines written so far reach the terminal (once a year at least).
 void flushConsole();
+
+// Writes out the console at the end and checks that no earlier write to
+// standard output failed.
+void finishConsole();

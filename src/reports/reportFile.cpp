@@ -1,5 +1,9 @@
 #include "reports/reportFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -147,27 +151,52 @@ void flushReport(ReportFile& file) {
   }
 }
 
-int errorNumberForCreate(int error) {
-  switch (error) {
-    case ENOENT:
-    case ENOTDIR:
-    case EEXIST: return pathNotFound;  // a file stands where a directory should
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS: return accessDenied;
-    default: return writeFault;
+[[noreturn]] void refuseReport(const std::string& path, const char* why) {
+  raiseRunError(accessDenied, "cannot create " + path + ": " + why +
+                                  " (a report replaces only a regular file)");
+}
+
+int openReportKeepingContent(const std::string& path) {
+  // Read access too: keepWholeLines looks back at what reached the file.
+  const int descriptor =
+      ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (descriptor < 0) {
+    const int error = errno;
+    struct stat link {};
+    if (error == ELOOP && ::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      refuseReport(path, "it is a symbolic link");
+    }
+    if (error == ENXIO) refuseReport(path, "it is a FIFO or a device");
+    raiseRunError(errorNumberForOpen(error, true), "cannot create " + path + ": " + std::strerror(error));
   }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(descriptor);
+    refuseReport(path, "it is not a regular file");
+  }
+  return descriptor;
+}
+
+void emptyReportFile(ReportFile& file, int descriptor, const std::string& path) {
+  file.name = path;
+  if (::ftruncate(descriptor, 0) != 0) {
+    raiseRunError(writeFault, "cannot create " + path + ": " + std::strerror(errno));
+  }
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  file.handle = ::fdopen(descriptor, "wb");
+  if (file.handle == nullptr) {
+    const int error = errno;
+    ::close(descriptor);
+    raiseRunError(errorNumberForOpen(error, true), "cannot create " + path + ": " + std::strerror(error));
+  }
+  // A buffer given by address: asked for by size alone, the library keeps
+  // its own block-sized one.
+  file.buffer = std::make_unique<char[]>(reportBufferSize);
+  std::setvbuf(file.handle, file.buffer.get(), _IOFBF, reportBufferSize);
 }
 
 void createReportFile(ReportFile& file, const std::string& path) {
-  file.name = path;
-  file.handle = std::fopen(path.c_str(), "wb");
-  if (file.handle == nullptr) {
-    const int error = errno;
-    raiseRunError(errorNumberForCreate(error), "cannot create " + path + ": " + std::strerror(error));
-  }
-  std::setvbuf(file.handle, nullptr, _IOFBF, 1 << 16);
+  emptyReportFile(file, openReportKeepingContent(path), path);
 }
 
 void closeReportFile(ReportFile& file) {
@@ -176,4 +205,29 @@ void closeReportFile(ReportFile& file) {
   std::FILE* handle = file.handle;
   file.handle = nullptr;
   if (std::fclose(handle) != 0) writeFailed(file);
+}
+
+void keepWholeLines(ReportFile& file) {
+  if (file.handle == nullptr) return;
+  std::fflush(file.handle);
+  const int descriptor = ::fileno(file.handle);
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return;
+  // What reached the file is a prefix of what was written, whole or not.
+  char block[4096];
+  for (off_t end = status.st_size; end > 0;) {
+    const off_t start = std::max<off_t>(0, end - static_cast<off_t>(sizeof block));
+    const auto length = static_cast<size_t>(end - start);
+    if (::pread(descriptor, block, length, start) != static_cast<ssize_t>(length)) return;
+    for (size_t i = length; i > 0; --i) {
+      if (block[i - 1] == '\n') {
+        if (start + static_cast<off_t>(i) < status.st_size) {
+          [[maybe_unused]] const int cut = ::ftruncate(descriptor, start + static_cast<off_t>(i));
+        }
+        return;
+      }
+    }
+    end = start;
+  }
+  [[maybe_unused]] const int emptied = ::ftruncate(descriptor, 0);
 }

@@ -3,13 +3,27 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct ReportFile {
+  ReportFile() = default;
+  ReportFile(std::FILE* openHandle, std::string fileName)
+      : handle(openHandle), name(std::move(fileName)) {}
+
   std::FILE* handle = nullptr;
   std::string name;  // file name, for error messages
+  std::unique_ptr<char[]> buffer;  // the stream's buffer (reportBufferSize bytes)
 };
+
+inline constexpr size_t reportBufferSize = size_t{1} << 16;
+
+// For a run that is stopping: writes out what is buffered and cuts the file
+// back to the end of its last whole line, so that no part of a line stays.
+// Failures are ignored (the stop is reported already).
+void keepWholeLines(ReportFile& file);
 
 // Room that formatRealInto needs: the longest fixed-point text of a double
 // (309 digits before the point) with up to 99 decimals and a field width
@@ -30,13 +44,19 @@ void endLine(ReportFile& file);                    // carriage return, line feed
 // Writes out the buffered part; stops with 101 on failure.
 void flushReport(ReportFile& file);
 
-// The error number of a failed creation of a file or directory with errno
-// `error`: 3 for a missing directory on the path, 5 for refused access, 101
-// otherwise.
-int errorNumberForCreate(int error);
+// Opens the file at `path` for reading and writing, creating it when
+// missing, without following a symbolic link and without waiting on a FIFO,
+// and checks that it is a regular file; its content stays until
+// emptyReportFile. Returns the descriptor. Stops with 5 for a link or a file
+// that is not regular, else as errorNumberForOpen says.
+int openReportKeepingContent(const std::string& path);
 
-// Creates (or empties) the file at `path` for writing; stops with 3 when its
-// directory does not exist, 5 when access is refused, 101 otherwise.
+// Empties the file open on `descriptor` and makes `file` (named `path`)
+// write to it through a buffer of reportBufferSize bytes; stops with 101 or
+// 203 when that fails.
+void emptyReportFile(ReportFile& file, int descriptor, const std::string& path);
+
+// Both steps for one file: creates (or empties) the file at `path`.
 void createReportFile(ReportFile& file, const std::string& path);
 
 // Writes out and closes an open file (an unopened one is left alone); stops

@@ -6,11 +6,13 @@
 
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "data/dataFile.h"
 #include "model/runError.h"
+#include "run/processSetup.h"
 #include "run/runFiles.h"
 #include "run/yearlyCycle.h"
 #include "scenario/changes.h"
@@ -25,7 +27,7 @@ RunFiles* openFiles = nullptr;
 DataRecorder* openData = nullptr;
 
 void flushOnStop() {
-  if (openFiles != nullptr) flushRunFilesQuietly(*openFiles);
+  if (openFiles != nullptr) keepWholeReportLines(*openFiles);
   if (openData != nullptr) openData->flushQuietly();
 }
 
@@ -143,12 +145,15 @@ void runModel(const RunOptions& options) {
     if (data) data->close();
   } catch (const RunError& error) {
     stopRun(error);
+  } catch (const std::bad_alloc&) {
+    stopRun(RunError(outOfMemory, "an allocation failed"));
   }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  prepareProcess();
   CLI::App app("worldsim", "worldsim");
   RunOptions options;
   describeOptions(app, options);
@@ -160,11 +165,11 @@ int main(int argc, char** argv) {
   if (!app.remaining().empty()) refuse("unexpected argument '" + app.remaining().front() + "'");
   if (options.help) {
     std::fputs(app.help().c_str(), stdout);
-    return 0;
+    return finishProcess();
   }
   if (options.version) {
     std::puts("worldsim " WORLDSIM_VERSION);
-    return 0;
+    return finishProcess();
   }
   const bool hasChanges =
       !options.sets.empty() || !options.scales.empty() || !options.scenarios.empty();
@@ -172,7 +177,7 @@ int main(int argc, char** argv) {
     const std::vector<Change> changes = changesInOrder(app, options);
     if (options.listInputs) {
       std::fputs(listScenarioInputs(changes, options.inDirectory).c_str(), stdout);
-      return 0;
+      return finishProcess();
     }
     if (hasChanges) {
       prepareScenarioRun(changes, options.inDirectory, options.outDirectory);
@@ -185,6 +190,5 @@ int main(int argc, char** argv) {
     stopRun(error);
   }
   runModel(options);
-  std::fflush(stdout);
-  return 0;
+  return finishProcess();
 }

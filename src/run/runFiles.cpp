@@ -1,5 +1,10 @@
 #include "run/runFiles.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cerrno>
 #include <cstring>
@@ -36,8 +41,13 @@ std::string withoutTrailingBlanks(const char* name) {
   return text;
 }
 
-void openReport(ReportFile& file, const std::string& directory, const char* givenName) {
-  createReportFile(file, pathIn(directory, withoutTrailingBlanks(givenName)));
+// A report that is an input under another name would destroy it.
+void refuseReportOnInput(int descriptor, const std::string& report, const std::string& input) {
+  struct stat reportStatus {}, inputStatus {};
+  if (::stat(input.c_str(), &inputStatus) == 0 && ::fstat(descriptor, &reportStatus) == 0 &&
+      reportStatus.st_dev == inputStatus.st_dev && reportStatus.st_ino == inputStatus.st_ino) {
+    raiseRunError(accessDenied, "cannot create " + report + ": it is the same file as " + input);
+  }
 }
 
 }  // namespace
@@ -46,9 +56,38 @@ void createDirectory(const std::string& directory) {
   std::error_code failure;
   std::filesystem::create_directories(directory, failure);
   if (failure) {
-    raiseRunError(errorNumberForCreate(failure.value()),
+    // EEXIST: a file stands where a directory should.
+    raiseRunError(failure.value() == EEXIST ? pathNotFound : errorNumberForOpen(failure.value(), true),
                   "cannot create the directory " + directory + ": " + failure.message());
   }
+}
+
+void lockOutputDirectory(const std::string& directory) {
+  static int heldLock = -1;
+  const std::string shown = directory.empty() ? "the working directory" : "the directory " + directory;
+  const int descriptor = ::open(directory.empty() ? "." : directory.c_str(),
+                                O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) {
+    const int error = errno;
+    raiseRunError(errorNumberForOpen(error, true), "cannot open " + shown + ": " + std::strerror(error));
+  }
+  struct stat wanted {}, held {};
+  if (heldLock >= 0 && ::fstat(descriptor, &wanted) == 0 && ::fstat(heldLock, &held) == 0 &&
+      wanted.st_dev == held.st_dev && wanted.st_ino == held.st_ino) {
+    ::close(descriptor);  // this process holds it already
+    return;
+  }
+  if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(descriptor);
+    if (error == EWOULDBLOCK) {
+      raiseRunError(accessDenied, "another worldsim run is writing into " + shown +
+                                      "; wait for it to end or give another --out directory");
+    }
+    return;
+  }
+  if (heldLock >= 0) ::close(heldLock);
+  heldLock = descriptor;
 }
 
 std::string pathIn(const std::string& directory, const std::string& name) {
@@ -57,11 +96,20 @@ std::string pathIn(const std::string& directory, const std::string& name) {
 
 void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::string& outDirectory) {
   if (!outDirectory.empty()) createDirectory(outDirectory);
-  for (auto& [report, name] : reportsInOpeningOrder(files)) {
-    openReport(*report, outDirectory, name);
+  lockOutputDirectory(outDirectory);
+  const std::string inputs[] = {pathIn(inDirectory, "input.txt"), pathIn(inDirectory, "inpop.txt")};
+  // Every report is checked before the first one is emptied.
+  std::array<int, reportCount> descriptors{};
+  std::array<std::string, reportCount> paths;
+  const auto reports = reportsInOpeningOrder(files);
+  for (size_t i = 0; i < reportCount; ++i) {
+    paths[i] = pathIn(outDirectory, withoutTrailingBlanks(reports[i].second));
+    descriptors[i] = openReportKeepingContent(paths[i]);
+    for (const std::string& input : inputs) refuseReportOnInput(descriptors[i], paths[i], input);
   }
-  loadInputFile(pathIn(inDirectory, "input.txt"), files.inputFile);
-  loadInputFile(pathIn(inDirectory, "inpop.txt"), files.inpopFile);
+  for (size_t i = 0; i < reportCount; ++i) emptyReportFile(*reports[i].first, descriptors[i], paths[i]);
+  loadInputFile(inputs[0], files.inputFile);
+  loadInputFile(inputs[1], files.inpopFile);
 }
 
 void closeRunFiles(RunFiles& files) {
@@ -70,8 +118,6 @@ void closeRunFiles(RunFiles& files) {
   }
 }
 
-void flushRunFilesQuietly(RunFiles& files) {
-  for (auto& entry : reportsInOpeningOrder(files)) {
-    if (entry.first->handle != nullptr) std::fflush(entry.first->handle);
-  }
+void keepWholeReportLines(RunFiles& files) {
+  for (auto& entry : reportsInOpeningOrder(files)) keepWholeLines(*entry.first);
 }

@@ -26,8 +26,12 @@ struct RunFiles {
 // Creates the twelve reports empty (replacing older files), in their fixed
 // order, in `outDirectory`, then reads the two inputs from `inDirectory`; ""
 // stands for the working directory. A missing `outDirectory` is created
-// first. Stops with 3 or 5 when the directory or a report cannot be created,
-// 2 when an input does not exist.
+// first, then locked for this process: another run writing there stops this
+// one with 5 before anything is touched. A report name that is a symbolic
+// link, a FIFO, a device or an input under another name is refused with 5
+// before any report is emptied. Stops with 3 or 5 when the directory or a
+// report cannot be created, 2 when an input does not exist (and as
+// loadInputFile says).
 void openRunFiles(RunFiles& files, const std::string& inDirectory = "",
                   const std::string& outDirectory = "");
 
@@ -35,12 +39,19 @@ void openRunFiles(RunFiles& files, const std::string& inDirectory = "",
 // 101) when that fails.
 void createDirectory(const std::string& directory);
 
+// Takes an exclusive lock on `directory` ("" for the working directory),
+// held until the process ends or locks another one; stops with 5 when
+// another process holds it. Where the file system has no locks the run goes
+// on without one. openRunFiles takes it; whatever writes into the directory
+// before must take it first.
+void lockOutputDirectory(const std::string& directory);
+
 // `name` inside `directory` ("" for the working directory: `name` itself).
 std::string pathIn(const std::string& directory, const std::string& name);
 
 // Writes out and closes every report; stops with 101 when that fails.
 void closeRunFiles(RunFiles& files);
 
-// Writes out what every open report holds, ignoring failures (used when the
-// run is stopping anyway).
-void flushRunFilesQuietly(RunFiles& files);
+// For a run that is stopping: writes out what every open report holds and
+// cuts each back to its last whole line, ignoring failures.
+void keepWholeReportLines(RunFiles& files);

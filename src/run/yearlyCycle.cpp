@@ -26,6 +26,7 @@
 #include "reports/console.h"
 #include "reports/yearlyTables.h"
 #include "run/modelState.h"
+#include "run/processSetup.h"
 #include "run/worldIndicators.h"
 #include "welfare/pollution.h"
 #include "welfare/welfare.h"
@@ -466,6 +467,7 @@ void runSimulation(RunFiles& files, RunObserver* observer) {
   startUp(s, files);
   show(RunMoment::startUp, s);
   for (year = 1; year <= lastYear; ++year) {
+    stopIfSignalled();
     produceAndAccount(s, files);
     saveAndInvest(s, files);
     tradeAndLive(s, files);

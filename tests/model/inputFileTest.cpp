@@ -103,6 +103,23 @@ TEST(ReadNumber, EachKindOfLineEndCountsOneLine) {
   EXPECT_EQ(lines, (std::vector<int>{1, 2, 3, 4, 6}));
 }
 
+TEST(ReadNumber, LineNumbersGoPastTwoToThe31) {
+  InputFile file = memoryFile("\nx");
+  file.line = 2147483647;
+  EXPECT_NE(std::string(readError(file).what()).find("line 2147483648:"), std::string::npos);
+}
+
+TEST(ReadNumber, AByteOrderMarkIsNamed) {
+  for (const std::string& content : {std::string("\xEF\xBB\xBF" "1.5 2"), std::string("1.5 \xEF\xBB\xBF" "2")}) {
+    InputFile file = memoryFile(content);
+    RunError error(0, "");
+    for (int i = 0; i < 2 && error.number == 0; ++i) error = readError(file);
+    EXPECT_EQ(error.number, invalidNumericFormat);
+    EXPECT_NE(std::string(error.what()).find("byte-order mark (bytes EF BB BF)"), std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(ReadNumber, BeyondTheEndReadsZeroWithOneWarning) {
   InputFile file = memoryFile("5\r\n");
   testing::internal::CaptureStderr();
@@ -215,6 +232,30 @@ TEST_F(LoadInputFile, FailuresStopWithTheirNumberNamingTheFile) {
   EXPECT_EQ(loadError(regular + "/input.txt", message), pathNotFound);
   EXPECT_NE(message.find("plain/input.txt"), std::string::npos);
   EXPECT_EQ(loadError(directory, message), accessDenied);
+
+  // Inputs may be links, to regular files only; a FIFO is refused at once
+  // instead of waited on, and so is a file far larger than any input.
+  const std::string fifo = directory + "/fifo", device = directory + "/zero",
+                    loop = directory + "/loop", large = directory + "/large", link = directory + "/link";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+  ASSERT_EQ(symlink("loop", loop.c_str()), 0);
+  ASSERT_EQ(symlink("plain", link.c_str()), 0);
+  std::ofstream{large}.close();
+  ASSERT_EQ(truncate(large.c_str(), 65 << 20), 0);  // sparse: no disk space taken
+  struct Case {
+    std::string path;
+    int number;
+    const char* detail;
+  };
+  for (const Case& c : {Case{fifo, accessDenied, "it is a FIFO, not a regular file"},
+                        Case{device, accessDenied, "it is a device, not a regular file"},
+                        Case{loop, pathNotFound, "Too many levels of symbolic links"},
+                        Case{large, accessDenied, "larger than 64 MB"}, Case{link, 0, ""}}) {
+    message.clear();
+    EXPECT_EQ(loadError(c.path, message), c.number) << c.path;
+    EXPECT_NE(message.find(c.detail), std::string::npos) << message;
+  }
 }
 
 TEST_F(LoadInputFile, UnreadableFileStopsWith5) {

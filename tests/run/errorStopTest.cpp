@@ -24,13 +24,12 @@ const std::string errorWorlds = WORLDSIM_SOURCE_DIR "/tests/data/errors/";
 enum class Setup {
   inputsOnly,
   inputIsDirectory,  // input.txt is a directory, so it cannot be read
-  gdpOnFullDevice,   // gdp.txt is a link to /dev/full, so writing it fails
+  gdpOnFullDevice,   // gdp.txt is a link to /dev/full, which no report follows
 };
 
 struct WrittenLines {
   const char* file;
-  int lines;            // complete lines (ended by CR LF) at the stop
-  bool atLeast = false; // `lines` is a minimum (the write fault depends on buffering)
+  int lines;  // complete lines (ended by CR LF) at the stop
 };
 
 struct ErrorCase {
@@ -81,7 +80,7 @@ const ErrorCase errorCases[] = {
      "division by zero in year 1, allocateInvestment, country rich1", {{"prices.txt", 1 + 1}}},
     {"MissingInput", "missingInput", Setup::inputsOnly, 2, "cannot open input.txt", {}, true},
     {"InputIsDirectory", "", Setup::inputIsDirectory, 5, "input.txt", {}, true},
-    {"WriteFault", "", Setup::gdpOnFullDevice, 101, "gdp.txt", {{"prices.txt", 1 + 1, true}}},
+    {"ReportIsALink", "", Setup::gdpOnFullDevice, 5, "cannot create gdp.txt: it is a symbolic link", {}},
     // A decimal comma in poor2's section: the start-up lines up to poor2's
     // name are on the console, no report has a line.
     {"BadNumber", "badNumber", Setup::inputsOnly, 106, "input.txt line 49: \"0,02\" is not a number",
@@ -130,11 +129,7 @@ TEST_P(ErrorStop, StopsWithItsNumberAndKeepsWhatWasWritten) {
 
   for (const WrittenLines& written : errorCase.written) {
     const std::string text = readWholeFile(run.directory + "/" + written.file);
-    if (written.atLeast) {
-      EXPECT_GE(completeLines(text), written.lines) << written.file;
-    } else {
-      EXPECT_EQ(completeLines(text), written.lines) << written.file;
-    }
+    EXPECT_EQ(completeLines(text), written.lines) << written.file;
     EXPECT_TRUE(text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
         << written.file << " does not end with a whole line";
   }

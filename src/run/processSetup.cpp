@@ -1,0 +1,69 @@
+#include "run/processSetup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <string>
+
+#include "model/runError.h"
+#include "model/year.h"
+#include "reports/console.h"
+
+namespace {
+
+volatile std::sig_atomic_t pendingSignal = 0;
+
+void noteStopSignal(int signalNumber) {
+  if (pendingSignal != 0) {  // asked twice: stop now, whatever the state
+    std::signal(signalNumber, SIG_DFL);
+    std::raise(signalNumber);
+    return;
+  }
+  pendingSignal = signalNumber;
+}
+
+void stopOn(int signalNumber) {
+  struct sigaction previous {};
+  if (sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN) return;
+  struct sigaction action {};
+  action.sa_handler = noteStopSignal;
+  action.sa_flags = SA_RESTART;  // a console write that waits goes on waiting
+  sigemptyset(&action.sa_mask);
+  sigaction(signalNumber, &action, nullptr);
+}
+
+}  // namespace
+
+void prepareProcess() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
+      // The lowest free descriptor: this one.
+      ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    }
+  }
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  stopOn(SIGINT);
+  stopOn(SIGTERM);
+}
+
+void stopIfSignalled() {
+  const int signalNumber = pendingSignal;
+  if (signalNumber == 0) return;
+  const bool interrupt = signalNumber == SIGINT;
+  raiseRunError(interrupt ? interrupted : terminated,
+                std::string(interrupt ? "SIGINT" : "SIGTERM") + " at the start of year " +
+                    std::to_string(year) + "; the reports hold the years before it");
+}
+
+int finishProcess() {
+  try {
+    finishConsole();
+  } catch (const RunError& error) {
+    stopRun(error);
+  }
+  return 0;
+}
