@@ -58,9 +58,12 @@ const char* const exitCodes =
     "scenario file line cannot be read, 69 a changed value is missing from its\n"
     "file. Otherwise the run stopped with \"Runtime error N: ...\" on\n"
     "standard error and exit code N: 2 an input file is missing, 3 a directory\n"
-    "on a path is missing, 5 access denied, 100 a read failed, 101 a write\n"
-    "failed, 106 an input value is not a number, 200 division by zero, 205\n"
-    "floating-point overflow, 207 invalid floating-point operation.";
+    "on a path is missing, 4 too many open files, 5 access denied or a file\n"
+    "refused (another run holds the output directory, a report that is a link\n"
+    "or not a regular file), 100 a read failed, 101 a write failed, 106 an\n"
+    "input value is not a number, 130 SIGINT, 143 SIGTERM, 200 division by\n"
+    "zero, 203 out of memory, 205 floating-point overflow, 207 invalid\n"
+    "floating-point operation.";
 
 class UsageFormatter : public CLI::Formatter {
  public:

@@ -275,10 +275,10 @@ const Misuse misuses[] = {
        fs::create_symlink("elsewhere/input.txt", world + "/input.txt");
      },
      0, ""},
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's runtime needs more than these limits allow
     {"TooManyOpenFiles", [](const std::string&) {}, 4,
      "Runtime error 4: too many open files (cannot create stocks.txt: Too many open files)",
      RLIMIT_NOFILE, 8},
-#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer reserves more than the limit
     {"OutOfMemory",
      [](const std::string& world) {
        fs::resize_file(world + "/inpop.txt", 60 << 20);  // below the size refused, sparse
