@@ -1,5 +1,6 @@
 #include "ensemble/analyse.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -97,6 +98,12 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
   writeWhole(outDir / "sensitivity.csv", csv.str());
   std::ostringstream summary;
   writeSensitivitySummary(summary, outDir.string(), design, runs, results, options.bootstrap);
+  for (const AnalysisOutcome& outcome : design.outcomes) {
+    if (std::find(outcomes.names.begin(), outcomes.names.end(), outcome.name) == outcomes.names.end()) {
+      summary << "\n" << outcome.name << ": no values in " << ensembleFiles::outcomes << " (the runs' data has no "
+              << outcome.variable << " for " << outcome.country << ")\n";
+    }
+  }
 
   std::string chartNote;
   if (options.charts) {

@@ -148,7 +148,7 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
   }
   std::string data = gnuplotString(writeData(script, rows));
   std::string body = "set title " + gnuplotString(title) + "\nset xlabel " + gnuplotString(axis) +
-                     "\nset grid x\nset key outside top center horizontal\nset style fill solid 0.9 noborder\n"
+                     "\nset grid x\nset key inside bottom right vertical opaque box\nset style fill solid 0.9 noborder\n"
                      "set yrange [0.4:" + std::to_string(k) + ".6]\nset ytics nomirror\nset xzeroaxis\n"
                      "set offsets graph 0, graph 0.05, 0, 0\nset datafile missing 'NaN'\n";
   std::string plot = "plot ";
@@ -211,15 +211,22 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
   }
 }
 
+constexpr size_t scatterPoints = 4000;
+
 void addScatterChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r,
                      const std::vector<double>& values) {
   const AnalysisDesign& design = data.design;
   const size_t k = design.factors.size();
+  // At most scatterPoints points (every n-th run) keep the files small.
+  const size_t stride = std::max<size_t>(1, (static_cast<size_t>(r.runs) + scatterPoints - 1) / scatterPoints);
+  size_t seen = 0;
+  int shown = 0;
   std::string rows = "# factors... outcome\n";
   for (size_t run = 0; run < values.size(); ++run) {
-    if (!std::isfinite(values[run])) {
+    if (!std::isfinite(values[run]) || seen++ % stride != 0) {
       continue;
     }
+    ++shown;
     for (double x : data.table.runs[run].factors) {
       rows += number(x) + " ";
     }
@@ -229,8 +236,10 @@ void addScatterChart(Script& script, const EnsembleChartData& data, const Outcom
   int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(k))));
   int rowCount = static_cast<int>((k + columns - 1) / columns);
   std::string body = "set multiplot layout " + std::to_string(rowCount) + "," + std::to_string(columns) +
-                     " title " + gnuplotString(r.outcome + " against each factor (" + std::to_string(r.runs) +
-                                               " completed runs)") +
+                     " title " +
+                     gnuplotString(r.outcome + " against each factor (" +
+                                   (shown < r.runs ? std::to_string(shown) + " of " : std::string()) +
+                                   std::to_string(r.runs) + " completed runs)") +
                      "\nset grid\nunset key\n";
   for (size_t f : r.ranking) {
     char rho[48];
