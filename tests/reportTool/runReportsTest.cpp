@@ -15,7 +15,10 @@ std::vector<ReportValues> reportsEndingIn(int lastYear, int gdpLastYear) {
     report.layout = &layout;
     int last = layout.fileName == "gdp.txt" ? gdpLastYear : lastYear;
     for (int year = layout.firstYear; year <= last; year += layout.yearStep) {
-      report.values.push_back({year, 1, "x", "1.00", 1, nullptr, {}});
+      ReportValue value;
+      value.year = year;
+      value.country = 1;
+      report.values.push_back(value);
     }
     reports.push_back(report);
   }
