@@ -28,7 +28,7 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim inputs-doc test run bench plots expected variables-doc check-sanitize check-lto fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
@@ -43,6 +43,7 @@ help:
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
 	@echo "make check-sanitize  run the tests under AddressSanitizer and UBSan"
 	@echo "make check-lto  run the end-to-end tests built with link-time optimisation"
+	@echo "make check-faults  fail every open, write and close of a run in turn (strace)"
 	@echo "make fuzz       fuzz the input readers for FUZZ_SECONDS (default 60) seconds"
 	@echo "make stress     run $(STRESS_COPIES) randomly scaled copies of the example world"
 	@echo "make clean      remove build directories and ./$(RUN_DIR)/"
@@ -111,6 +112,14 @@ check-lto: tools
 	  -DWORLDSIM_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(LTO_BUILD) --target worldsim run_tests -j $(JOBS)
 	@$(LTO_BUILD)/run_tests --gtest_brief=1
+
+# Every open, write, fsync and close a run of the example world makes on its
+# files, failed in turn by strace with ENOSPC, EIO and EACCES.
+check-faults: worldsim
+	@command -v strace >/dev/null 2>&1 || { echo "strace is missing: install the Debian package 'strace' (sudo apt-get install strace)"; exit 1; }
+	@command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: install the Debian package 'python3' (sudo apt-get install python3)"; exit 1; }
+	@python3 tools/faultInjection.py --program $(BUILD)/worldsim --world $(EXAMPLE) \
+	  --expected tests/data/baseline/expected --jobs $(JOBS) --workdir $(BUILD)/faults
 
 # The fuzzer is built by clang straight from the readers' sources.
 FUZZ_FLAGS := -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \

@@ -32,7 +32,7 @@ import subprocess
 import sys
 import tempfile
 
-DOCUMENTED_ERRORS = (2, 3, 5, 100, 101, 106, 200, 205, 207)
+DOCUMENTED_ERRORS = (2, 3, 4, 5, 100, 101, 106, 130, 143, 200, 203, 205, 207)
 REPORTS = ("FDI.txt", "sup_dmnd.txt", "gdp.txt", "prices.txt", "stocks.txt",
            "welfare.txt", "poprates.txt", "pop_data.txt", "investR.txt",
            "investM.txt", "investP.txt", "migrants.txt")

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,15 @@ const char* const description =
     "Only the files the tool writes are replaced; other files in csv/ and charts/\n"
     "stay. A run that stopped early is named on standard error and marked in\n"
     "the output. Exit status: 0 done, 1 failed (the message says why), 2 usage.\n";
+
+// The exit code of --help or --version once their text (written by the
+// option parser) has reached standard output, else a failure.
+int helpWritten(int code) {
+  std::cout.flush();
+  if (std::cout && std::fflush(stdout) == 0) return code;
+  std::fprintf(stderr, "worldsim-report: cannot write to standard output\n");
+  return failureExit;
+}
 
 // Writes `text` to standard output and checks that it arrived.
 bool printChecked(const std::string& text) {
@@ -69,9 +79,9 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {
-    return app.exit(help);
+    return helpWritten(app.exit(help));
   } catch (const CLI::CallForVersion& version) {
-    return app.exit(version);
+    return helpWritten(app.exit(version));
   } catch (const CLI::ParseError& error) {
     std::fprintf(stderr, "worldsim-report: %s (see worldsim-report --help)\n", error.what());
     return usageExit;

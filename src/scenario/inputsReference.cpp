@@ -76,8 +76,11 @@ a few values without editing the files, see [Scenarios](scenarios.md).
 Both files are plain text. Numbers are separated by blanks, tabs or line
 ends (any character of code 32 or below); after the values a line needs, the
 rest of the line is ignored, so you can write a comment after them. A line
-may end with CR LF, LF or CR. A value missing at the end of a file reads as 0
-(with a warning on standard error).
+may end with CR LF, LF or CR. A character of code 26 (Ctrl-Z) ends the file:
+what follows it is not read. A value missing at the end of a file reads as 0
+(with a warning on standard error). A file must be plain text without a
+byte-order mark (one at the start is refused with 106, naming it), a regular
+file or a symbolic link to one, and at most 64 MB.
 
 - `input.txt`: eight lines of world values (productivity constants and
   output elasticities of the three sectors, the starting prices of services,

@@ -1,8 +1,10 @@
 // worldsim-report csv: tidy files of every report, put in place only when
 // complete.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "reportTool/csvExport.h"
 #include "reportToolSupport.h"
@@ -92,6 +94,15 @@ TEST(ReportTool, UsageErrorsVersionAndHelp) {
     ToolResult result = runReportTool({help});
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_NE(result.output.find("worldsim-report summary RUN_DIR"), std::string::npos) << result.output;
+  }
+}
+
+TEST(ReportTool, HelpAndVersionFailOnAFullOutput) {
+  for (const char* option : {"--help", "--version"}) {
+    const std::string command =
+        std::string("'" WORLDSIM_REPORT_BINARY "' ") + option + " > /dev/full 2> /dev/null";
+    const int status = std::system(command.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << option;
   }
 }
 
