@@ -1,5 +1,6 @@
 #include "ensemble/analyseFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <fstream>
@@ -24,23 +25,32 @@ class TableReader {
     }
   }
 
-  // The next line's fields; false at the end. Blank lines are skipped.
-  bool next(std::vector<std::string>& fields) {
+  // The next line that is not blank, without its line end; false at the end.
+  bool nextLine(std::string_view& line) {
     while (std::getline(in_, line_)) {
       ++lineNumber_;
       if (!line_.empty() && line_.back() == '\r') {
         line_.pop_back();
       }
-      if (line_.empty()) {
-        continue;
+      if (!line_.empty()) {
+        line = line_;
+        return true;
       }
-      fields = splitCsvLine(line_);
-      return true;
     }
     if (in_.bad()) {
       throw EnsembleFileError("cannot read " + file_.string());
     }
     return false;
+  }
+
+  // The next line's fields; false at the end.
+  bool next(std::vector<std::string>& fields) {
+    std::string_view line;
+    if (!nextLine(line)) {
+      return false;
+    }
+    fields = splitCsvLine(line);
+    return true;
   }
 
   // The header, which must start with `expected`.
@@ -183,19 +193,39 @@ SeriesValues readDataSeries(const fs::path& file, const DesignTable& design, con
   for (const SeriesKey& key : wanted) {
     series[key];
   }
-  std::vector<std::string> fields;
-  SeriesKey key;
-  while (reader.next(fields)) {
-    if (fields.size() != 5) {
-      reader.fail("has " + std::to_string(fields.size()) + " fields, not 5");
+  // The file is large and its lines rarely quoted: fields as views into the
+  // line where it has no quote, compared with the few wanted series.
+  std::string_view line;
+  std::vector<std::string> quoted;
+  std::string_view fields[5];
+  while (reader.nextLine(line)) {
+    size_t count = 0;
+    if (line.find('"') == std::string_view::npos) {
+      for (size_t start = 0;; ++count) {
+        size_t comma = line.find(',', start);
+        if (count < 5) {
+          fields[count] = line.substr(start, comma - start);
+        }
+        if (comma == std::string_view::npos) {
+          ++count;
+          break;
+        }
+        start = comma + 1;
+      }
+    } else {
+      quoted = splitCsvLine(line);
+      count = quoted.size();
+      for (size_t f = 0; f < std::min<size_t>(count, 5); ++f) {
+        fields[f] = quoted[f];
+      }
     }
-    key.first = fields[3];
-    key.second = fields[2];
-    auto entry = series.find(key);
-    if (entry == series.end()) {
-      continue;
+    if (count != 5) {
+      reader.fail("has " + std::string(count > 5 ? "more" : "fewer") + " than 5 fields");
     }
-    if (status[rowOf(reader, design, fields[0])].status != "completed") {
+    auto entry = std::find_if(series.begin(), series.end(), [&](const auto& wantedSeries) {
+      return wantedSeries.first.first == fields[3] && wantedSeries.first.second == fields[2];
+    });
+    if (entry == series.end() || status[rowOf(reader, design, fields[0])].status != "completed") {
       continue;
     }
     double value = reader.real(fields[4], "value");

@@ -80,8 +80,9 @@ TEST_F(SensitivityDesign, IshigamiOnSobolPointsWithin0_005At4096BaseSamples) {
   std::map<std::string, double> result =
       analysed(scratch, designText("saltelli", 4096, {{"x1", range}, {"x2", range}, {"x3", range}}), ishigami);
   Indices exact = ishigamiIndices();
+  const std::string names[] = {"x1", "x2", "x3"};
   for (int i = 0; i < 3; ++i) {
-    std::string x = "x" + std::to_string(i + 1);
+    const std::string& x = names[i];
     EXPECT_NEAR(result[x + " S1"], exact.first[i], 0.005) << x;
     EXPECT_NEAR(result[x + " ST"], exact.total[i], 0.005) << x;
   }
@@ -106,6 +107,15 @@ TEST_F(SensitivityDesign, LinearFunctionOnMorrisTrajectoriesGivesItsEffectsExact
   for (const char* x : {"x1", "x2", "x3"}) {
     EXPECT_NEAR(result[std::string(x) + " sigma"], 0, 1e-9) << x;
   }
+}
+
+TEST(SensitivityExample, TheExampleDesignReadsAndNamesItsRuns) {
+  // The design the README's figures come from.
+  Design design = readDesign(fs::path(WORLDSIM_SOURCE_DIR) / "examples" / "sensitivity.toml");
+  EXPECT_EQ(design.sampling, Sampling::saltelli);
+  EXPECT_EQ(design.factors.size(), 15u);
+  EXPECT_EQ(runCount(design), 17408);
+  checkRunnable(design);
 }
 
 }  // namespace
