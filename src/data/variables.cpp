@@ -26,10 +26,11 @@ using S = VariableScope;
 // The poor index 1..2 of the FDI account for country index 6..7.
 constexpr int poorIndex(int k) { return k - countryCount + 2; }
 
-constexpr std::string_view goodPrice = "money per unit of the good";
-constexpr std::string_view baseMoney = "money, base prices";
-constexpr std::string_view currentMoney = "money, current prices";
-constexpr std::string_view capitalUnits = "units of capital";
+constexpr std::string_view goodPrice = "world price";
+constexpr std::string_view baseMoney = "base prices";
+constexpr std::string_view currentMoney = "current prices";
+constexpr std::string_view persons = "persons (millions in the example world)";
+constexpr std::string_view capitalUnits = "capital units";
 
 const Variable table[] = {
     // ---- World market and world totals.
@@ -51,28 +52,28 @@ const Variable table[] = {
      S::world, M::gdpReport, &marketFields[7], WORLD(s.industrySupply)},
     {"industryDemand", "units of the industry good", "world demand for the industry good",
      S::world, M::gdpReport, &marketFields[8], WORLD(s.industryDemand)},
-    {"worldPollution", "units of pollution", "pollution of the seven countries together",
+    {"worldPollution", "pollution units", "pollution of the seven countries together",
      S::world, M::welfareReport, &welfareFields[0], WORLD(worldPollution(s.pollutionByCountry))},
     {"fdiStock", currentMoney,
      "outstanding value of foreign direct investment, after this year's placements", S::world,
      M::fdiReport, nullptr, WORLD(s.fdiAccount.stock)},
 
     // ---- Labour market and factor prices of the year.
-    {"labourForce", "persons", "labour force this year's labour market clears against",
+    {"labourForce", persons, "labour force this year's labour market clears against",
      S::countries, M::pricesReport, nullptr, COUNTRY(c.labourForce)},
-    {"service.labour", "persons", "employment in the service sector", S::countries,
+    {"service.labour", persons, "employment in the service sector", S::countries,
      M::pricesReport, nullptr, COUNTRY(c.service.labour)},
-    {"industry.labour", "persons", "employment in the industry sector", S::countries,
+    {"industry.labour", persons, "employment in the industry sector", S::countries,
      M::pricesReport, nullptr, COUNTRY(c.industry.labour)},
-    {"resourceLabour", "persons", "employment in the resource sector", S::countries,
+    {"resourceLabour", persons, "employment in the resource sector", S::countries,
      M::pricesReport, nullptr, COUNTRY(c.resourceLabour)},
     {"unemploymentRate", "share", "share of the labour force without work", S::countries,
      M::pricesReport, &pricesFields[3], COUNTRY(c.unemploymentRate)},
-    {"wageRate", "money per unit of effective labour", "wage found by this year's labour market",
+    {"wageRate", "current prices per unit of effective labour", "wage found by this year's labour market",
      S::countries, M::pricesReport, &pricesFields[0], COUNTRY(c.wageRate)},
-    {"rentRate", "money per unit of capital", "rent per unit of capital", S::countries,
+    {"rentRate", "current prices per unit of capital", "rent per unit of capital", S::countries,
      M::pricesReport, &pricesFields[1], COUNTRY(c.rentRate)},
-    {"capitalCost", "money per unit of capital", "cost to create one unit of capital",
+    {"capitalCost", "current prices per unit of capital", "cost to create one unit of capital",
      S::countries, M::pricesReport, &pricesFields[2], COUNTRY(c.capitalCost)},
     {"interestRate", "share per year", "interest (discount) rate in effect this year",
      S::countries, M::pricesReport, nullptr, COUNTRY(c.interestRate)},
@@ -91,14 +92,14 @@ const Variable table[] = {
      S::countries, M::pricesReport, nullptr, COUNTRY(c.realGdp)},
     {"nominalGdp", currentMoney, "the same GDP at this year's world prices", S::countries,
      M::pricesReport, nullptr, COUNTRY(c.nominalGdp)},
-    {"gdpPerHead", "money per person, base prices", "realGdp / population", S::countries,
+    {"gdpPerHead", "base prices per person", "realGdp / population", S::countries,
      M::gdpReport, &gdpFields[0], COUNTRY(c.realGdp / c.population)},
-    {"smoothedIncome", "money per person, base prices",
+    {"smoothedIncome", "base prices per person",
      "smoothed real GDP per head (0 in year 1)", S::countries, M::pricesReport, nullptr,
      COUNTRY(c.smoothedIncome)},
 
     // ---- Saving and investment.
-    {"educationShare", "share", "share of realGdp spent on education this year", S::countries,
+    {"educationShare", "share of real GDP", "share of realGdp spent on education this year", S::countries,
      M::investmentReports, nullptr, COUNTRY(c.educationShare)},
     {"savings", baseMoney,
      "savings left for domestic investment, after foreign investment and the year's cuts",
@@ -125,13 +126,13 @@ const Variable table[] = {
     // ---- Consumption, pollution and welfare.
     {"consumption", baseMoney, "consumption of the year", S::countries, M::welfareReport,
      nullptr, COUNTRY(c.consumption)},
-    {"consumptionPerHead", "money per person, base prices", "consumption / population",
+    {"consumptionPerHead", "base prices per person", "consumption / population",
      S::countries, M::welfareReport, &welfareFields[4], COUNTRY(c.consumption / c.population)},
-    {"pollution", "units of pollution", "net pollution of the year, as it enters welfare",
+    {"pollution", "pollution units", "net pollution of the year, as it enters welfare",
      S::countries, M::welfareReport, &welfareFields[1], COUNTRY(c.welfarePollution)},
-    {"abatedPollution", "units of pollution", "part of the year's emissions removed by abatement",
+    {"abatedPollution", "pollution units", "part of the year's emissions removed by abatement",
      S::countries, M::welfareReport, nullptr, COUNTRY(c.abatedPollution)},
-    {"environmentQuality", "units of pollution", "environment capacity less pollution",
+    {"environmentQuality", "pollution units", "environment capacity less pollution",
      S::countries, M::welfareReport, &welfareFields[2], COUNTRY(c.environmentQuality)},
     {"environmentWeight", "share", "weight a of environment quality in welfare", S::countries,
      M::welfareReport, &welfareFields[3],
@@ -150,15 +151,15 @@ const Variable table[] = {
      S::countries, M::stocksEntry, &stocksFields[1], COUNTRY(c.industry.capital)},
     {"resourceCapital", capitalUnits, "capital of the resource sector, after depreciation, before investment",
      S::countries, M::stocksEntry, &stocksFields[2], COUNTRY(c.resourceCapital)},
-    {"humanCapital", "index", "human capital per worker (the same in every sector)", S::countries,
+    {"humanCapital", "efficiency per worker", "human capital per worker (the same in every sector)", S::countries,
      M::stocksEntry, &stocksFields[3], COUNTRY(c.service.humanCapital)},
-    {"resourceReserve", "units of reserve", "natural resource reserve", S::countries,
+    {"resourceReserve", "reserve units", "natural resource reserve", S::countries,
      M::stocksEntry, &stocksFields[4], COUNTRY(c.resourceReserve)},
-    {"service.technology", "index", "technology level of the service sector", S::countries,
+    {"service.technology", "level", "technology level of the service sector", S::countries,
      M::stocksEntry, &stocksFields[5], COUNTRY(c.service.technology)},
-    {"industry.technology", "index", "technology level of the industry sector", S::countries,
+    {"industry.technology", "level", "technology level of the industry sector", S::countries,
      M::stocksEntry, nullptr, COUNTRY(c.industry.technology)},
-    {"resourceTechnology", "index", "technology level of the resource sector", S::countries,
+    {"resourceTechnology", "level", "technology level of the resource sector", S::countries,
      M::stocksEntry, nullptr, COUNTRY(c.resourceTechnology)},
 
     // ---- Stocks at the end of the year, after the year's investment and
@@ -204,15 +205,15 @@ const Variable table[] = {
      S::poor, M::fdiReport, nullptr, COUNTRY(c.resourceForeignShare * c.resourceCapital)},
 
     // ---- Population, after the year's demography and before migration.
-    {"population", "persons", "total population", S::countries, M::populationReport,
+    {"population", persons, "total population", S::countries, M::populationReport,
      &populationFields[0], COUNTRY(c.population)},
-    {"pop0to5", "persons", "population aged 0-5", S::countries, M::populationReport,
+    {"pop0to5", persons, "population aged 0-5", S::countries, M::populationReport,
      &populationFields[1], COUNTRY(c.pop0to5)},
-    {"pop6to17", "persons", "population aged 6-17 (school age)", S::countries,
+    {"pop6to17", persons, "population aged 6-17 (school age)", S::countries,
      M::populationReport, &populationFields[2], COUNTRY(c.pop6to17)},
-    {"pop18to64", "persons", "population aged 18-64 (working age)", S::countries,
+    {"pop18to64", persons, "population aged 18-64 (working age)", S::countries,
      M::populationReport, &populationFields[3], COUNTRY(c.pop18to64)},
-    {"pop65plus", "persons", "population aged 65 and over", S::countries, M::populationReport,
+    {"pop65plus", persons, "population aged 65 and over", S::countries, M::populationReport,
      &populationFields[4], COUNTRY(c.pop65plus)},
     {"totalFertility", "children per woman",
      "total fertility after the five-year review (review years 5, 10, ..., 100 only)",
@@ -226,19 +227,19 @@ const Variable table[] = {
      WORLD(unflooredEmigrationRate(relativeWage(s, k)))},
     {"emigrationRate", "share per year", "share of the ages 20-34 that emigrates this year",
      S::emigration, M::emigrationRates, nullptr, WORLD(s.emigrationRate[k])},
-    {"emigrationTo.rich1", "persons", "emigrants to rich1 this year", S::emigration,
+    {"emigrationTo.rich1", persons, "emigrants to rich1 this year", S::emigration,
      M::migrationFlows, &flowFields[0], WORLD(s.flow20to29[k][1] + s.flow30to34[k][1])},
-    {"emigrationTo.rich2", "persons", "emigrants to rich2 this year", S::emigration,
+    {"emigrationTo.rich2", persons, "emigrants to rich2 this year", S::emigration,
      M::migrationFlows, &flowFields[1], WORLD(s.flow20to29[k][2] + s.flow30to34[k][2])},
-    {"emigrationTo.middle1", "persons", "emigrants to middle1 this year", S::emigration,
+    {"emigrationTo.middle1", persons, "emigrants to middle1 this year", S::emigration,
      M::migrationFlows, &flowFields[2], WORLD(s.flow20to29[k][3] + s.flow30to34[k][3])},
-    {"emigrationTo.middle2", "persons", "emigrants to middle2 this year", S::emigration,
+    {"emigrationTo.middle2", persons, "emigrants to middle2 this year", S::emigration,
      M::migrationFlows, &flowFields[3], WORLD(s.flow20to29[k][4] + s.flow30to34[k][4])},
-    {"emigrationTo.middle3", "persons", "emigrants to middle3 this year", S::emigration,
+    {"emigrationTo.middle3", persons, "emigrants to middle3 this year", S::emigration,
      M::migrationFlows, &flowFields[4], WORLD(s.flow20to29[k][5] + s.flow30to34[k][5])},
-    {"emigrationTo.poor1", "persons", "emigrants to poor1 this year", S::emigration,
+    {"emigrationTo.poor1", persons, "emigrants to poor1 this year", S::emigration,
      M::migrationFlows, &flowFields[5], WORLD(s.flow20to29[k][6] + s.flow30to34[k][6])},
-    {"emigrationTo.poor2", "persons", "emigrants to poor2 this year", S::emigration,
+    {"emigrationTo.poor2", persons, "emigrants to poor2 this year", S::emigration,
      M::migrationFlows, &flowFields[6], WORLD(s.flow20to29[k][7] + s.flow30to34[k][7])},
 };
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "data/variables.h"
+#include "model/inputTable.h"
 #include "run/worldRun.h"
 
 namespace {
@@ -42,6 +43,24 @@ TEST(VariableDictionary, EveryReportFieldIsOneVariable) {
       }
     }
   }
+}
+
+// An input and a variable of the same name are the same record field: they
+// share the unit. Names of inputs that are no variable must not be taken
+// by a different quantity either, so only the ones in both are compared.
+TEST(VariableDictionary, SharesUnitsWithTheInputsOfTheSameName) {
+  int shared = 0;
+  for (InputSection section : {InputSection::world, InputSection::country, InputSection::population}) {
+    for (const InputDefinition& input : inputsOf(section)) {
+      const Variable* variable = findVariable(input.name);
+      if (variable == nullptr) continue;
+      ++shared;
+      EXPECT_EQ(std::string_view(input.unit), variable->unit) << input.name;
+      EXPECT_EQ(section == InputSection::world, variable->scope == VariableScope::world)
+          << input.name;
+    }
+  }
+  EXPECT_GE(shared, 10);
 }
 
 TEST(VariableDictionary, DocumentIsUpToDate) {
