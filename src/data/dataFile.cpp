@@ -43,7 +43,9 @@ DataRecorder::DataRecorder(const std::string& directory)
   // An older file is removed rather than emptied: emptying a file whose
   // pages are not yet on disk makes some file systems write them first.
   std::error_code ignored;
-  std::filesystem::remove(dataPath, ignored);
+  if (!std::filesystem::is_directory(std::filesystem::symlink_status(dataPath, ignored))) {
+    std::filesystem::remove(dataPath, ignored);
+  }
   createReportFile(data_, dataPath);
   // A year's rows are written at once, straight from rows_.
   std::setvbuf(data_.handle, nullptr, _IONBF, 0);
@@ -52,7 +54,9 @@ DataRecorder::DataRecorder(const std::string& directory)
   const auto all = variables();
   size_t longestName = 0;
   for (size_t i = 0; i < all.size(); ++i) {
-    byMoment_[static_cast<size_t>(all[i].moment)].push_back(i);
+    for (int k = 0; k <= countryCount; ++k) {
+      if (hasRowFor(all[i].scope, k)) byMoment_[static_cast<size_t>(all[i].moment)].push_back({i, k});
+    }
     std::string& name = names_.emplace_back(1, ',');
     name.append(all[i].name);
     name += ',';
@@ -68,28 +72,18 @@ DataRecorder::~DataRecorder() {
   }
 }
 
-void DataRecorder::take(const Variable& variable, size_t index, const ModelState& state,
-                        int country) {
-  values_[index][country] = variable.value(state, country);
-  taken_[index][country] = true;
-  anyTaken_ = true;
-}
-
 void DataRecorder::observe(RunMoment moment, const ModelState& state, int country) {
   if (moment == RunMoment::startUp) {
     writeCountries(state);
     return;
   }
   const auto all = variables();
-  for (size_t index : byMoment_[static_cast<size_t>(moment)]) {
-    const Variable& variable = all[index];
-    if (moment == RunMoment::stocksEntry) {
-      if (hasRowFor(variable.scope, country)) take(variable, index, state, country);
-      continue;
-    }
-    for (int k = 0; k <= countryCount; ++k) {
-      if (hasRowFor(variable.scope, k)) take(variable, index, state, k);
-    }
+  for (const auto& [index, k] : byMoment_[static_cast<size_t>(moment)]) {
+    // The stocks are taken country by country, each just before it invests.
+    if (moment == RunMoment::stocksEntry && k != country) continue;
+    values_[index][k] = all[index].value(state, k);
+    taken_[index][k] = true;
+    anyTaken_ = true;
   }
   if (moment == RunMoment::yearEnd) writeYear();
 }

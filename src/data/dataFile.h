@@ -4,6 +4,7 @@
 
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/variables.h"
@@ -29,7 +30,6 @@ class DataRecorder final : public RunObserver {
   void flushQuietly();
 
  private:
-  void take(const Variable& variable, size_t index, const ModelState& state, int country);
   void writeYear();
   void writeCountries(const ModelState& state);
 
@@ -39,7 +39,8 @@ class DataRecorder final : public RunObserver {
   std::vector<std::array<double, countryCount + 1>> values_;
   std::vector<std::array<bool, countryCount + 1>> taken_;
   bool anyTaken_ = false;
-  std::vector<std::vector<size_t>> byMoment_;  // variable indices by RunMoment
+  // By RunMoment, the variable index and country index of each value taken.
+  std::vector<std::vector<std::pair<size_t, int>>> byMoment_;
   std::vector<std::string> names_;             // ",name," of each variable
   size_t maxRowLength_ = 0;
   std::vector<char> rows_;                     // the text of a year's rows

@@ -182,6 +182,28 @@ TEST(DataFileOfAStoppedRun, KeepsTheRowsUpToTheStop) {
   EXPECT_TRUE(data.values.count({7, "poor2", "population"}));
 }
 
+// With --out the two files go where the reports go; a data file that cannot
+// be created stops the run before its first year, as a report would.
+TEST(DataFileOptions, FollowsOutAndStopsWhenItCannotBeCreated) {
+  const std::string directory = makeScratchDirectory();
+  const WorldRun run = runProgramIn(
+      directory, "--in '" WORLDSIM_SOURCE_DIR "/tests/data/reference' --out results --data");
+  ASSERT_EQ(0, run.exitCode) << run.errors;
+  EXPECT_TRUE(std::filesystem::exists(directory + "/results/data.csv"));
+  EXPECT_TRUE(std::filesystem::exists(directory + "/results/countries.csv"));
+  EXPECT_FALSE(std::filesystem::exists(directory + "/data.csv"));
+
+  std::filesystem::create_directory(directory + "/blocked");
+  std::filesystem::create_directory(directory + "/blocked/data.csv");
+  const WorldRun blocked = runProgramIn(
+      directory, "--in '" WORLDSIM_SOURCE_DIR "/tests/data/reference' --out blocked --data");
+  EXPECT_EQ(5, blocked.exitCode);
+  EXPECT_NE(std::string::npos, blocked.errors.find("Runtime error 5"));
+  EXPECT_NE(std::string::npos, blocked.errors.find("blocked/data.csv")) << blocked.errors;
+  EXPECT_TRUE(std::filesystem::is_directory(directory + "/blocked/data.csv"));
+  EXPECT_EQ("", readWholeFile(directory + "/blocked/gdp.txt"));
+}
+
 // Names given in the input with commas or quotes stay one CSV field.
 TEST(CountriesFile, QuotesNamesThatNeedIt) {
   const std::string directory = makeScratchDirectory();
