@@ -5,8 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include <filesystem>
-
 #include "model/year.h"
 #include "run/runFiles.h"
 
@@ -39,16 +37,7 @@ std::string_view trimmedName(const std::string& name) {
 
 DataRecorder::DataRecorder(const std::string& directory)
     : values_(variables().size()), taken_(variables().size()), byMoment_(momentCount) {
-  const std::string dataPath = pathIn(directory, "data.csv");
-  // An older file is removed rather than emptied: emptying a file whose
-  // pages are not yet on disk makes some file systems write them first.
-  std::error_code ignored;
-  if (!std::filesystem::is_directory(std::filesystem::symlink_status(dataPath, ignored))) {
-    std::filesystem::remove(dataPath, ignored);
-  }
-  createReportFile(data_, dataPath);
-  // A year's rows are written at once, straight from rows_.
-  std::setvbuf(data_.handle, nullptr, _IONBF, 0);
+  createReportFile(data_, pathIn(directory, "data.csv"));
   createReportFile(countries_, pathIn(directory, "countries.csv"));
   writeText(data_, "year,country,variable,value\n");
   const auto all = variables();
