@@ -107,15 +107,15 @@ double convertToken(const InputFile& file, int64_t line, const std::string& toke
   raiseRunError(number, "cannot read " + path + ": " + why);
 }
 
-const char* kindOfFile(mode_t mode) {
+}  // namespace
+
+const char* fileKind(mode_t mode) {
   if (S_ISDIR(mode)) return "a directory";
   if (S_ISFIFO(mode)) return "a FIFO";
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   if (S_ISSOCK(mode)) return "a socket";
-  return "of another kind";
+  return "not a regular file";
 }
-
-}  // namespace
 
 void loadInputFile(const std::string& path, InputFile& file) {
   file = InputFile{};
@@ -134,8 +134,8 @@ void loadInputFile(const std::string& path, InputFile& file) {
   }
   if (!S_ISREG(status.st_mode)) {
     ::close(descriptor);
-    refuseInput(path, accessDenied,
-                std::string("it is ") + kindOfFile(status.st_mode) + ", not a regular file");
+    refuseInput(path, accessDenied, std::string("it is ") + fileKind(status.st_mode) +
+                                        " (an input must be a regular file)");
   }
   const auto tooLarge = [&] {
     ::close(descriptor);

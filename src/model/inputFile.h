@@ -4,6 +4,8 @@
 // line; a character of code 26 ends the file.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,6 +21,10 @@ struct InputFile {
 
 // An input is a few KB; a larger file than this is not one.
 inline constexpr size_t largestInputFile = size_t{64} << 20;
+
+// What a file of mode `mode` that is not a regular one is, for messages: "a
+// directory", "a FIFO", "a device", "a socket", else "not a regular file".
+const char* fileKind(mode_t mode);
 
 // Reads the whole file `path` into `file` and starts reading at its first
 // character. It may be a symbolic link to a regular file. Stops the run with

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <sstream>
 
+#include "model/inputFile.h"
+
 namespace {
 
 // One line of the report text, without its line end.
@@ -233,14 +235,6 @@ void checkLineEnd(const LineCursor& cursor, const TextLine& line) {
   if (!line.endsWithCrLf) {
     fail(cursor, line.content.size(), "the last line has no line end (the report is cut off)");
   }
-}
-
-const char* fileKind(mode_t mode) {
-  if (S_ISDIR(mode)) return "a directory";
-  if (S_ISFIFO(mode)) return "a FIFO";
-  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
-  if (S_ISSOCK(mode)) return "a socket";
-  return "not a regular file";
 }
 
 }  // namespace

@@ -248,8 +248,8 @@ TEST_F(LoadInputFile, FailuresStopWithTheirNumberNamingTheFile) {
     int number;
     const char* detail;
   };
-  for (const Case& c : {Case{fifo, accessDenied, "it is a FIFO, not a regular file"},
-                        Case{device, accessDenied, "it is a device, not a regular file"},
+  for (const Case& c : {Case{fifo, accessDenied, "it is a FIFO (an input must be a regular file)"},
+                        Case{device, accessDenied, "it is a device"},
                         Case{loop, pathNotFound, "Too many levels of symbolic links"},
                         Case{large, accessDenied, "larger than 64 MB"}, Case{link, 0, ""}}) {
     message.clear();

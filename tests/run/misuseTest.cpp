@@ -105,6 +105,18 @@ int finish(const Child& child) {
   return -1;
 }
 
+// Starts the program with its console on a pipe and reads the first block
+// of it. The console is far larger than a pipe holds: the run is then in its
+// first years and waits on the pipe until more is read.
+Child startOnAPipe(const std::string& directory) {
+  Launch launch;
+  launch.output = Output::pipe;
+  const Child child = start(directory, launch);
+  char block[4096];
+  EXPECT_GT(read(child.output, block, sizeof block), 0);
+  return child;
+}
+
 void drain(int descriptor) {
   char block[4096];
   while (read(descriptor, block, sizeof block) > 0) {
@@ -183,11 +195,7 @@ TEST(ConsoleFailure, AFullConsoleStopsWith101) {
 
 TEST(ConsoleFailure, AClosedPipeStopsWith101) {
   const std::string world = scratchWorld();
-  Launch launch;
-  launch.output = Output::pipe;
-  const Child child = start(world, launch);
-  char first[64];
-  EXPECT_GT(read(child.output, first, sizeof first), 0);
+  const Child child = startOnAPipe(world);
   close(child.output);  // as `worldsim | head -1` does
   EXPECT_EQ(finish(child), 101);
   EXPECT_NE(errorsOf(world).find("cannot write the console (standard output): Broken pipe"),
@@ -206,13 +214,7 @@ TEST(Signals, InterruptAndTerminateStopAtTheNextYearWithWholeLines) {
   for (const Case& c : {Case{SIGINT, 130, "Runtime error 130: interrupted (SIGINT at the start of year "},
                         Case{SIGTERM, 143, "Runtime error 143: terminated (SIGTERM at the start of year "}}) {
     const std::string world = scratchWorld();
-    Launch launch;
-    launch.output = Output::pipe;
-    const Child child = start(world, launch);
-    // The console is far larger than a pipe holds: the run waits on it, in
-    // its first years, until the signal has come.
-    char block[4096];
-    EXPECT_GT(read(child.output, block, sizeof block), 0);
+    const Child child = startOnAPipe(world);
     kill(child.pid, c.signal);
     drain(child.output);
     close(child.output);
@@ -324,11 +326,7 @@ INSTANTIATE_TEST_SUITE_P(RealInput, Refusal, testing::ValuesIn(misuses),
 
 TEST(DirectoryLock, ASecondRunInTheSameDirectoryTouchesNothing) {
   const std::string world = scratchWorld();
-  Launch first;
-  first.output = Output::pipe;
-  const Child running = start(world, first);  // waits on its console, holding the directory
-  char block[4096];
-  EXPECT_GT(read(running.output, block, sizeof block), 0);
+  const Child running = startOnAPipe(world);  // waits on its console, holding the directory
 
   const std::string other = makeScratchDirectory();
   fs::copy_file(WORLDSIM_SOURCE_DIR "/tests/data/reference/input.txt", other + "/input.txt");
