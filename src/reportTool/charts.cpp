@@ -734,6 +734,7 @@ PlotResult plotRuns(const std::vector<std::string>& runDirectories) {
   for (const std::string& directory : runDirectories) {
     RunData data{runLabel(directory), readRun(directory)};
     result.statuses.push_back(data.run.status);
+    result.dataProblems.push_back(data.run.dataProblem);
     if (!data.run.status.complete) {
       data.label += " (" + statusText(data.run.status) + ")";
     }

@@ -21,6 +21,7 @@ inline constexpr std::string_view comparisonChartNames[] = {"comparison"};
 struct PlotResult {
   std::filesystem::path directory;  // the charts directory
   std::vector<RunStatus> statuses;  // of each run, in the order given
+  std::vector<std::string> dataProblems;  // of each run, see Run
 };
 
 // Reads the reports of every run directory and draws the charts into

@@ -12,8 +12,8 @@ namespace fs = std::filesystem;
 namespace {
 
 void writeRow(std::ofstream& out, const ReportValue& value, const std::string& status) {
-  out << value.year << ',' << reportCountryNames[value.country] << ',' << value.variable << ','
-      << value.text << ',' << status << '\n';
+  out << value.year << ',' << reportCountryNames[value.country] << ',' << variableName(value) << ','
+      << (value.fullText.empty() ? value.text : value.fullText) << ',' << status << '\n';
 }
 
 void finish(std::ofstream& out, const fs::path& file) {
@@ -75,6 +75,8 @@ CsvResult exportRunCsv(const fs::path& runDirectory) {
   }
   CsvResult result;
   result.status = run.status;
+  result.fullPrecision = run.fullPrecision;
+  result.dataProblem = run.dataProblem;
   for (const ReportValues& report : run.reports) {
     result.rows += report.values.size();
   }

@@ -1,6 +1,8 @@
 // Tidy CSV files of a run's reports: one row per value with the columns
-// year,country,variable,value,status (country "world" for world values;
-// status "complete" or "stopped in year N", the same on every row of a run).
+// year,country,variable,value,status (country "world" for world values,
+// variable the name of the variable dictionary, value at full precision
+// when the run has a data.csv; status "complete" or "stopped in year N",
+// the same on every row of a run).
 #pragma once
 
 #include <filesystem>
@@ -21,6 +23,8 @@ std::vector<std::string> writeCsvFiles(const std::vector<ReportValues>& reports,
 struct CsvResult {
   size_t rows = 0;
   RunStatus status;
+  bool fullPrecision = false;
+  std::string dataProblem;  // see Run
 };
 
 // Reads the twelve reports of `runDirectory` and puts their CSV files into

@@ -23,9 +23,9 @@ const char* const description =
     "worldsim-report plot RUN_DIR [RUN_DIR ...]\n"
     "worldsim-report summary RUN_DIR\n"
     "\n"
-    "csv      reads the twelve reports of RUN_DIR (or its data.csv) and writes\n"
-    "         RUN_DIR/csv/<report>.csv (columns year,country,variable,value,status)\n"
-    "         and RUN_DIR/csv/all.csv.\n"
+    "csv      reads the twelve reports of RUN_DIR and writes RUN_DIR/csv/<report>.csv\n"
+    "         (columns year,country,variable,value,status) and RUN_DIR/csv/all.csv,\n"
+    "         at full precision when RUN_DIR holds the data.csv of worldsim --data.\n"
     "plot     draws charts of the runs with gnuplot into the first RUN_DIR's\n"
     "         charts/ directory as PNG and SVG; further runs are drawn dashed on\n"
     "         the same charts and compared with the first in charts of their own.\n"
@@ -48,6 +48,12 @@ int helpWritten(int code) {
 // Writes `text` to standard output and checks that it arrived.
 bool printChecked(const std::string& text) {
   return std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+}
+
+void warnIfDataUnused(const std::string& problem) {
+  if (!problem.empty()) {
+    std::fprintf(stderr, "worldsim-report: warning: %s\n", problem.c_str());
+  }
 }
 
 void warnIfStopped(const std::string& directory, const RunStatus& status) {
@@ -91,15 +97,19 @@ int main(int argc, char** argv) {
     if (*csv) {
       CsvResult result = exportRunCsv(csvRun);
       warnIfStopped(csvRun, result.status);
-      message = "wrote " + std::to_string(result.rows) + " rows into " + (std::filesystem::path(csvRun) / "csv").string() + "\n";
+      warnIfDataUnused(result.dataProblem);
+      message = "wrote " + std::to_string(result.rows) + " rows into " + (std::filesystem::path(csvRun) / "csv").string() +
+                (result.fullPrecision ? " (full precision from data.csv)\n" : "\n");
     } else if (*plot) {
       PlotResult result = plotRuns(plotRunsGiven);
       for (size_t r = 0; r < plotRunsGiven.size(); ++r) {
         warnIfStopped(plotRunsGiven[r], result.statuses[r]);
+        warnIfDataUnused(result.dataProblems[r]);
       }
       message = "wrote the charts into " + result.directory.string() + "\n";
     } else {
       Run run = readRun(summaryRun);
+      warnIfDataUnused(run.dataProblem);
       message = runSummary(run);
     }
     if (!printChecked(message)) {

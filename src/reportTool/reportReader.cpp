@@ -178,7 +178,7 @@ void readFields(LineCursor& cursor, std::span<const FieldLayout> fields, int cou
       worldCopies.push_back({field.variable, text});
     }
     double value = std::strtod(text.c_str(), nullptr);
-    values.push_back({cursor.year, field.worldValue ? 0 : country, field.variable, std::move(text), value});
+    values.push_back({cursor.year, field.worldValue ? 0 : country, field.variable, std::move(text), value, &field, {}});
   }
 }
 

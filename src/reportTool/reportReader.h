@@ -16,7 +16,9 @@ struct ReportValue {
   int country = 0;             // country index 1..7; 0 for a world value
   std::string_view variable;   // as in the layout
   std::string text;            // the number as written, without its padding
-  double value = 0;            // `text` converted
+  double value = 0;            // `text` converted, or the full-precision value of data.csv
+  const FieldLayout* field = nullptr;  // the layout's field
+  std::string fullText;        // the value as data.csv writes it; empty without data.csv
 };
 
 struct ReportValues {

@@ -1,8 +1,14 @@
 #include "reportTool/runReports.h"
 
 #include <algorithm>
+#include <charconv>
+#include <map>
 #include <sstream>
 #include <stdexcept>
+#include <tuple>
+
+#include "data/variables.h"
+#include "reports/reportFile.h"
 
 namespace fs = std::filesystem;
 
@@ -71,7 +77,88 @@ void readCountryNames(const fs::path& file, std::array<std::string, std::size(re
   }
 }
 
+// The report's text of a value, rounded as the writers round it.
+std::string roundedAsReported(double value, const FieldLayout& field) {
+  char text[realTextCapacity];
+  std::string_view written(text, formatRealInto(text, value, field.width, field.decimals));
+  return std::string(written.substr(std::min(written.size(), written.find_first_not_of(' '))));
+}
+
+int countryIndexOf(std::string_view id) {
+  for (size_t c = 0; c < std::size(reportCountryNames); ++c) {
+    if (reportCountryNames[c] == id) {
+      return static_cast<int>(c);
+    }
+  }
+  return -1;
+}
+
 }  // namespace
+
+std::string_view variableName(const ReportValue& value) {
+  const Variable* variable = value.field == nullptr ? nullptr : variableOfReportField(*value.field);
+  return variable == nullptr ? value.variable : variable->name;
+}
+
+std::string applyDataFile(std::vector<ReportValues>& reports, std::string_view dataText) {
+  // (variable, year, country) -> the value's text.
+  std::map<std::tuple<std::string_view, int, int>, std::string_view> data;
+  size_t start = dataText.find('\n');
+  if (dataText.substr(0, start) != "year,country,variable,value") {
+    return "its header is not year,country,variable,value";
+  }
+  int line = 1;
+  while (start != std::string_view::npos && start + 1 < dataText.size()) {
+    size_t end = dataText.find('\n', start + 1);
+    std::string_view row = dataText.substr(start + 1, end == std::string_view::npos ? end : end - start - 1);
+    start = end;
+    ++line;
+    size_t first = row.find(',');
+    size_t second = row.find(',', first + 1);
+    size_t third = row.find(',', second + 1);
+    int year = 0;
+    int country = third == std::string_view::npos ? -1 : countryIndexOf(row.substr(first + 1, second - first - 1));
+    if (country < 0 || std::from_chars(row.data(), row.data() + first, year).ec != std::errc()) {
+      return "line " + std::to_string(line) + " is not year,country,variable,value";
+    }
+    data[{row.substr(second + 1, third - second - 1), year, country}] = row.substr(third + 1);
+  }
+  struct Update {
+    ReportValue* value;
+    double full;
+    std::string_view text;
+  };
+  std::vector<Update> updates;
+  for (ReportValues& report : reports) {
+    for (ReportValue& value : report.values) {
+      const Variable* variable = value.field == nullptr ? nullptr : variableOfReportField(*value.field);
+      if (variable == nullptr) {
+        continue;
+      }
+      int country = variable->scope == VariableScope::world ? 0 : value.country;
+      auto found = data.find({variable->name, value.year, country});
+      if (found == data.end()) {
+        return "it has no " + std::string(variable->name) + " of " + std::string(reportCountryNames[country]) +
+               " in year " + std::to_string(value.year);
+      }
+      double full = 0;
+      std::string_view text = found->second;
+      auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), full);
+      if (error != std::errc() || end != text.data() + text.size() ||
+          roundedAsReported(full, *value.field) != value.text) {
+        return "its " + std::string(variable->name) + " of " + std::string(reportCountryNames[country]) +
+               " in year " + std::to_string(value.year) + " is " + std::string(text) + ", the report's " +
+               value.text;
+      }
+      updates.push_back({&value, full, text});
+    }
+  }
+  for (const Update& update : updates) {
+    update.value->value = update.full;
+    update.value->fullText = std::string(update.text);
+  }
+  return "";
+}
 
 std::string statusText(const RunStatus& status) {
   return status.complete ? "complete" : "stopped in year " + std::to_string(status.stopYear);
@@ -134,6 +221,14 @@ Run readRun(const fs::path& directory) {
   std::error_code error;
   if (fs::exists(directory / "countries.csv", error)) {
     readCountryNames(directory / "countries.csv", run.countryNames);
+  }
+  if (fs::exists(directory / "data.csv", error)) {
+    std::string problem = applyDataFile(run.reports, readRegularFile(directory / "data.csv"));
+    run.fullPrecision = problem.empty();
+    if (!problem.empty()) {
+      run.dataProblem = (directory / "data.csv").string() + " does not match the reports (" + problem +
+                        "), so the reports' rounded values are used";
+    }
   }
   return run;
 }

@@ -1,5 +1,6 @@
-// A run directory read as a whole: its twelve reports, whether the run
-// completed, and the countries' names for legends and tables.
+// A run directory read as a whole: its twelve reports (at full precision
+// when the run wrote data.csv), whether the run completed, and the
+// countries' names for legends and tables.
 #pragma once
 
 #include <array>
@@ -29,16 +30,32 @@ struct Run {
   // By country index (0 the world): the names of countries.csv when the run
   // directory has one, else the names the reports hold, else the ids.
   std::array<std::string, std::size(reportCountryNames)> countryNames;
+  // Whether the values come from data.csv; when data.csv is there but not
+  // used, why (for a warning).
+  bool fullPrecision = false;
+  std::string dataProblem;
 };
 
 // Reads the reports of `directory` and judges them. A run whose reports are
-// all empty is an error. Throws ReportFileError or ReportFormatError.
+// all empty is an error. When the directory has a data.csv whose values,
+// rounded as the reports round them, are the reports' text, every value of
+// the reports takes its full precision from it; a data.csv that disagrees
+// (left by an earlier run, say) is not used. Throws ReportFileError or
+// ReportFormatError.
 Run readRun(const std::filesystem::path& directory);
 
 // The status of a run from its reports: a report that ends before its last
 // year of the full run, or reports that end in different years, make the run
 // stopped. Throws ReportFileError when every report is empty.
 RunStatus judgeRun(const std::vector<ReportValues>& reports, const std::string& runName);
+
+// Gives the reports the values of data.csv (text `dataText`); returns "" or
+// what keeps it from being used, leaving the reports as they were.
+std::string applyDataFile(std::vector<ReportValues>& reports, std::string_view dataText);
+
+// The name of the dictionary's variable the field holds, or the layout's
+// own name for a field of no variable.
+std::string_view variableName(const ReportValue& value);
 
 const ReportValues& reportOf(const Run& run, std::string_view fileName);
 

@@ -48,16 +48,50 @@ TEST(CsvExport, WritesTidyFilesOfTheReferenceRun) {
             "year,country,variable,value,status\n1,rich1,wageRate,60.89,complete\n");
   EXPECT_EQ(countLines(prices), 1 + 102u * 28u);
   std::string stocks = readFile(run / "csv" / "stocks.csv");
-  EXPECT_NE(stocks.find("\n1,rich1,service.humanCapital,3.72,complete\n1,rich1,resourceReserve,2000000.00,complete\n"),
+  EXPECT_NE(stocks.find("\n1,rich1,humanCapital,3.72,complete\n1,rich1,resourceReserve,2000000.00,complete\n"),
             std::string::npos);
   std::string welfare = readFile(run / "csv" / "welfare.csv");
-  EXPECT_NE(welfare.find("\n1,world,worldPollution,17246.80,complete\n1,rich1,welfarePollution,2978.37,complete\n"),
+  EXPECT_NE(welfare.find("\n1,world,worldPollution,17246.80,complete\n1,rich1,pollution,2978.37,complete\n"),
             std::string::npos);
   std::string all = readFile(run / "csv" / "all.csv");
   EXPECT_EQ(all.substr(0, all.find('\n')), "report,year,country,variable,value,status");
   EXPECT_EQ(countLines(all), 1 + 32906u);
-  EXPECT_NE(all.find("\nFDI,1,poor1,service.capital,96.68,complete\n"), std::string::npos);
-  EXPECT_NE(all.find("\nmigrants,5,middle1,flowTo.rich1,4.47,complete\n"), std::string::npos);
+  EXPECT_NE(all.find("\nFDI,1,poor1,service.capitalAtYearEnd,96.68,complete\n"), std::string::npos);
+  EXPECT_NE(all.find("\nmigrants,5,middle1,emigrationTo.rich1,4.47,complete\n"), std::string::npos);
+}
+
+// A run of the reference world with --data: the CSV files take every value
+// at full precision from data.csv; a data.csv that disagrees with the
+// reports is named and left unused.
+TEST(CsvExport, TakesFullPrecisionFromDataCsv) {
+  ScratchDirectory scratch;
+  fs::path run = scratch.path / "run";
+  std::string command = std::string("'") + WORLDSIM_BINARY + "' --data --in '" WORLDSIM_SOURCE_DIR
+                        "/tests/data/reference' --out '" + run.string() + "' > /dev/null";
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  std::string data = readFile(run / "data.csv");
+  size_t at = data.find("\n1,rich1,unemploymentRate,");
+  ASSERT_NE(at, std::string::npos);
+  std::string row = data.substr(at + 1, data.find('\n', at + 1) - at - 1);
+
+  ToolResult result = runReportTool({"csv", run.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("(full precision from data.csv)"), std::string::npos) << result.output;
+  std::string prices = readFile(run / "csv" / "prices.csv");
+  EXPECT_NE(prices.find("\n" + row + ",complete\n"), std::string::npos) << row;
+  EXPECT_GT(row.size(), std::string("1,rich1,unemploymentRate,0.05").size()) << "not more digits than the report";
+  EXPECT_EQ(countLines(readFile(run / "csv" / "all.csv")), 1 + 32906u);
+
+  // One value changed: data.csv is from another run.
+  std::string changed = data;
+  changed.replace(at + 1, row.size(), "1,rich1,unemploymentRate,0.5");
+  writeFile(run / "data.csv", changed);
+  result = runReportTool({"csv", run.string()});
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  EXPECT_NE(result.output.find("data.csv does not match the reports (its unemploymentRate of rich1 in year 1 is 0.5"),
+            std::string::npos)
+      << result.output;
+  EXPECT_EQ(readFile(run / "csv" / "prices.csv").find("\n" + row + ","), std::string::npos);
 }
 
 TEST(CsvExport, DamagedReportLeavesNoCsvBehind) {
