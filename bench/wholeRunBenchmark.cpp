@@ -5,11 +5,15 @@
 // each of them also with the data file (worldsim --data).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -25,20 +29,60 @@ double cpuSeconds(const rusage& usage) {
          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
+// The peak resident set of a traced child stopped at its exit, from
+// /proc; 0 when it cannot be read.
+long peakKilobytesOf(pid_t child) {
+  std::FILE* status = std::fopen(("/proc/" + std::to_string(child) + "/status").c_str(), "r");
+  if (status == nullptr) return 0;
+  long kilobytes = 0;
+  char line[256];
+  while (std::fgets(line, sizeof line, status) != nullptr) {
+    if (std::sscanf(line, "VmHWM: %ld kB", &kilobytes) == 1) break;
+  }
+  std::fclose(status);
+  return kilobytes;
+}
+
+struct ProgramRun {
+  double cpuSeconds = 0;
+  long peakKilobytes = 0;
+};
+
 // Runs the program in `directory` with standard output discarded; false
-// when it cannot be started or does not end with exit code 0.
-bool runProgram(const char* directory, bool withData, rusage& usage) {
+// when it cannot be started or does not end with exit code 0. The child is
+// traced only to stop it once at its exit, where its own peak memory can
+// still be read (the rusage peak would include the forked copy of this
+// benchmark).
+bool runProgram(const char* directory, bool withData, ProgramRun& run) {
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
     const int nowhere = open("/dev/null", O_WRONLY);
     if (nowhere < 0 || dup2(nowhere, STDOUT_FILENO) < 0 || chdir(directory) != 0) _exit(127);
-    execl(WORLDSIM_PROGRAM, WORLDSIM_PROGRAM, withData ? "--data" : static_cast<char*>(nullptr),
+    ptrace(PTRACE_TRACEME, 0, nullptr, nullptr);
+    // WORLDSIM_BENCH_PROGRAM compares another build (an older one, say).
+    const char* program = std::getenv("WORLDSIM_BENCH_PROGRAM");
+    if (program == nullptr || *program == '\0') program = WORLDSIM_PROGRAM;
+    execl(program, program, withData ? "--data" : static_cast<char*>(nullptr),
           static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
+  rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) return false;
+  if (WIFSTOPPED(status)) {  // traced: stopped after its exec
+    ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
+    ptrace(PTRACE_CONT, child, nullptr, nullptr);
+    while (wait4(child, &status, 0, &usage) == child && WIFSTOPPED(status)) {
+      const bool atExit = status >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8));
+      if (atExit) run.peakKilobytes = peakKilobytesOf(child);
+      const long passOn = atExit ? 0 : WSTOPSIG(status);
+      ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(passOn));
+    }
+  } else {
+    run.peakKilobytes = usage.ru_maxrss;  // untraced: an upper bound
+  }
+  run.cpuSeconds = cpuSeconds(usage);
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
@@ -52,13 +96,13 @@ void programRun(benchmark::State& state, const BenchWorld& world, bool withData)
   }
   long peakKilobytes = 0;
   for (auto _ : state) {
-    rusage usage{};
-    if (!runProgram(scratch.path().c_str(), withData, usage)) {
+    ProgramRun run;
+    if (!runProgram(scratch.path().c_str(), withData, run)) {
       state.SkipWithError("the program did not complete its run (exit code not 0)");
       return;
     }
-    state.SetIterationTime(cpuSeconds(usage));
-    peakKilobytes = std::max(peakKilobytes, usage.ru_maxrss);
+    state.SetIterationTime(run.cpuSeconds);
+    peakKilobytes = std::max(peakKilobytes, run.peakKilobytes);
   }
   state.counters["peak"] = benchmark::Counter(static_cast<double>(peakKilobytes) * 1024,
                                               benchmark::Counter::kDefaults,
