@@ -2,8 +2,13 @@
 // to summary.txt.
 #include "ensemble/commands.h"
 
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
 
 #include <cstdio>
 #include <set>
@@ -14,12 +19,50 @@
 #include "ensemble/ensembleDirectory.h"
 #include "ensemble/ensembleRunner.h"
 #include "ensemble/sampling.h"
+#include "ensemble/slurmJob.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int interruptedExit = 130;
+constexpr int missingRunsExit = 3;
+
+// Runs a program found on PATH and returns its exit code and standard output.
+std::pair<int, std::string> capture(const std::vector<std::string>& command) {
+  int pipeEnds[2];
+  if (pipe(pipeEnds) != 0) throw std::runtime_error("cannot make a pipe");
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 1);
+  posix_spawn_file_actions_addclose(&files, pipeEnds[0]);
+  std::vector<std::string> words(command);
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t pid = 0;
+  const int error = posix_spawnp(&pid, argv[0], &files, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&files);
+  close(pipeEnds[1]);
+  if (error != 0) {
+    close(pipeEnds[0]);
+    throw std::runtime_error(command[0] + " cannot be started (is Slurm installed here?); write the script only with --no-submit");
+  }
+  std::string output;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;
+    output.append(buffer, static_cast<std::size_t>(n));
+  }
+  close(pipeEnds[0]);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
+}
 
 // A fresh scratch directory under $TMPDIR (or /tmp), removed by the destructor.
 struct Scratch {
@@ -52,6 +95,8 @@ int runCommand(const RunOptions& options) {
   Design design = readDesign(options.design);
   checkRunnable(design);
   checkProgram(options.worldsim);
+  if (!options.quiet)
+    for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
   const std::vector<Variant> variants = makeVariants(design);
   const fs::path results = resultsDirectory(options.outDir, options.part, options.parts);
 
@@ -100,12 +145,67 @@ int runCommand(const RunOptions& options) {
   return 0;
 }
 
-int slurmCommand(const SlurmOptions&) {
-  std::fputs("worldsim-ensemble: slurm: not built yet\n", stderr);
-  return 1;
+int slurmCommand(const SlurmOptions& options) {
+  Design design = readDesign(options.design);
+  checkRunnable(design);
+  checkProgram(options.worldsim);
+  checkProgram(options.ensembleProgram);
+  for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
+  const std::vector<Variant> variants = makeVariants(design);
+
+  SlurmJob job;
+  job.ensembleProgram = fs::absolute(options.ensembleProgram);
+  job.worldsim = fs::absolute(options.worldsim);
+  job.design = fs::absolute(options.design);
+  job.outDir = fs::absolute(options.outDir);
+  const long long runs = static_cast<long long>(variants.size());
+  job.tasks = options.tasks > 0 ? static_cast<int>(std::min<long long>(options.tasks, runs)) : defaultTaskCount(runs);
+  job.cpusPerTask = options.cpusPerTask;
+  job.partition = options.partition;
+  job.time = !options.time.empty() ? options.time : defaultTaskTime((runs + job.tasks - 1) / job.tasks, job.cpusPerTask);
+  job.sbatchOptions = options.sbatchOptions;
+  if (job.tasks > 1000)
+    std::fprintf(stderr, "worldsim-ensemble: warning: %d array tasks; clusters often allow at most 1000 "
+                         "(MaxArraySize): give fewer with --tasks\n", job.tasks);
+
+  createEnsembleDirectory(design, variants, job.outDir);
+  fs::create_directories(job.outDir / "slurm");
+  const fs::path script = job.outDir / "slurm" / "job.sh";
+  {
+    std::ofstream out(script);
+    out << slurmScript(job);
+    if (!out) throw std::runtime_error("cannot write " + script.string());
+  }
+  fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
+  if (!options.submit) {
+    std::printf("wrote %s: %lld runs in %d array tasks; submit it with: sbatch %s\n", script.c_str(), runs, job.tasks,
+                script.c_str());
+    return 0;
+  }
+  std::vector<std::string> sbatch{"sbatch", "--parsable"};
+  if (options.wait) sbatch.push_back("--wait");
+  sbatch.push_back(script.string());
+  const auto [status, output] = capture(sbatch);
+  std::string jobId = output.substr(0, output.find_first_of(";\n"));
+  if (status != 0 && (!options.wait || jobId.empty()))
+    throw std::runtime_error("sbatch did not take the job (exit " + std::to_string(status) + "); the script is " +
+                             script.string());
+  std::printf("submitted job %s: %lld runs in %d array tasks into %s\n", jobId.c_str(), runs, job.tasks,
+              job.outDir.c_str());
+  if (!options.wait) {
+    std::printf("when it has ended: worldsim-ensemble collect %s\n", job.outDir.c_str());
+    return 0;
+  }
+  std::fflush(stdout);
+  return collectCommand(CollectOptions{job.outDir});
 }
 
-int collectCommand(const CollectOptions&) {
-  std::fputs("worldsim-ensemble: collect: not built yet\n", stderr);
-  return 1;
+int collectCommand(const CollectOptions& options) {
+  const CollectReport report = collectParts(options.outDir);
+  std::printf("collected %lld runs from %d parts; %lld of %lld runs are recorded in %s\n", report.added, report.parts,
+              report.recorded, report.runs, options.outDir.c_str());
+  if (report.missing.empty()) return 0;
+  std::printf("missing runs: %s\n(run them with: worldsim-ensemble run DESIGN %s --resume)\n",
+              describeRanges(report.missing).c_str(), options.outDir.c_str());
+  return missingRunsExit;
 }

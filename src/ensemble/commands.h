@@ -29,6 +29,7 @@ struct SlurmOptions {
   std::string time;                  // sbatch --time of a task; empty: estimated
   std::vector<std::string> sbatchOptions;  // passed on as #SBATCH lines
   bool submit = true;
+  bool wait = false;                 // wait for the job to end, then collect
 };
 
 struct CollectOptions {

@@ -200,8 +200,8 @@ Factor readFactor(const Reader& reader, const toml::table& table) {
   const toml::node* input = table.get("input");
   if (input == nullptr) reader.fail(factor.line, "a [[factor]] needs the input it changes");
   factor.input = reader.text(*input, "input");
-  if (!matchesSomeInput(factor.input))
-    reader.fail(*input, "unknown factor input '" + factor.input + "' (worldsim --list-inputs lists them)");
+  if (const std::string problem = inputProblem(factor.input); !problem.empty())
+    reader.fail(*input, "factor input '" + factor.input + "': " + problem + " (worldsim --list-inputs lists them)");
   factor.name = factor.input;
   if (const toml::node* name = table.get("name")) {
     factor.name = reader.text(*name, "name");
@@ -384,6 +384,22 @@ Design readDesign(const fs::path& file) {
     reader.fail(0, "the design makes " + std::to_string(runCount(design)) + " runs, more than " +
                        std::to_string(mostRuns));
   return design;
+}
+
+std::vector<std::string> designWarnings(const Design& design) {
+  std::vector<std::string> warnings;
+  for (const Factor& factor : design.factors) {
+    if (factor.change != FactorChange::set) continue;
+    std::vector<double> ends = factor.values;
+    if (ends.empty()) ends = {factor.low, factor.high};
+    std::set<std::string> outside;
+    for (double value : ends)
+      for (const std::string& input : inputsOutOfRange(factor.input, value)) outside.insert(input);
+    for (const std::string& input : outside)
+      warnings.push_back(placed(design.file.string(), factor.line,
+                                "warning: factor '" + factor.name + "' reaches outside the sensible range of " + input));
+  }
+  return warnings;
 }
 
 void checkRunnable(const Design& design) {

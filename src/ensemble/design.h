@@ -62,6 +62,10 @@ struct DesignError : std::runtime_error {
 // concern. Throws DesignError.
 Design readDesign(const std::filesystem::path& file);
 
+// "FILE:LINE: warning: ..." for each factor that sets an input outside the
+// range in which its value makes sense (which may be what is wanted).
+std::vector<std::string> designWarnings(const Design& design);
+
 // Checks what the runs need beyond the file itself: the world directory
 // with its two inputs and the scenario files. Throws DesignError.
 void checkRunnable(const Design& design);

@@ -1,10 +1,14 @@
-// The names a design file may use. Until the input names and the data
-// dictionary are linked here, a name is checked for its form only.
+// The names a design file may use, from the input table of the scenarios.
+// Until the data dictionary is linked here, a variable is checked for its
+// form only.
 #include "ensemble/designNames.h"
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+
+#include "scenario/changes.h"
+#include "scenario/inputNames.h"
 
 namespace {
 
@@ -12,20 +16,35 @@ const std::array<const char*, 8> countries = {"rich1",   "rich2", "middle1", "mi
                                               "middle3", "poor1", "poor2",   "world"};
 
 bool isNameCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' || c == '*';
+  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
 }
 
 }  // namespace
 
-bool matchesSomeInput(const std::string& pattern) {
-  const auto dot = pattern.find('.');
-  if (dot == std::string::npos || dot == 0 || dot + 1 == pattern.size()) return false;
-  return std::all_of(pattern.begin(), pattern.end(), isNameCharacter);
+std::string inputProblem(const std::string& pattern) {
+  const std::vector<const NamedInput*> inputs = inputsMatching(pattern);
+  if (inputs.empty()) {
+    if (pattern.find('*') != std::string::npos) return "the pattern matches no input";
+    std::string nearest;
+    for (const std::string& name : nearestNames(pattern)) nearest += (nearest.empty() ? "" : ", ") + name;
+    return "unknown input (nearest: " + nearest + ")";
+  }
+  if (inputs.front()->definition->isText) return "a country's name is not a number to vary";
+  return "";
 }
 
+std::vector<std::string> inputsOutOfRange(const std::string& pattern, double value) {
+  std::vector<std::string> names;
+  for (const NamedInput* input : inputsMatching(pattern))
+    if (!input->definition->isText && !isInRange(*input->definition, value))
+      names.push_back(input->name + " " + describeRange(*input->definition));
+  return names;
+}
+
+std::string inputValueText(double value) { return numberText(value); }
+
 bool isDataVariable(const std::string& variable) {
-  return !variable.empty() && std::all_of(variable.begin(), variable.end(), isNameCharacter) &&
-         variable.find('*') == std::string::npos;
+  return !variable.empty() && std::all_of(variable.begin(), variable.end(), isNameCharacter);
 }
 
 bool isDataCountry(const std::string& country) {

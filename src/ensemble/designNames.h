@@ -3,10 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
-// True when `pattern` (an input name, or one with '*') names at least one
-// input of worldsim.
-bool matchesSomeInput(const std::string& pattern);
+// Empty when `pattern` (an input name, or one with '*') names at least one
+// number input of worldsim; otherwise why not, with the nearest names.
+std::string inputProblem(const std::string& pattern);
+
+// The inputs `pattern` sets whose sensible range does not hold `value`, as
+// "NAME [low, high]" texts.
+std::vector<std::string> inputsOutOfRange(const std::string& pattern, double value);
+
+// The text worldsim's input reader reads back as exactly `value`.
+std::string inputValueText(double value);
 
 // True when `variable` is a variable of worldsim's data file.
 bool isDataVariable(const std::string& variable);

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "ensemble/csvText.h"
+#include "ensemble/designNames.h"
 #include "model/runError.h"
 
 namespace fs = std::filesystem;
@@ -43,7 +44,7 @@ std::string designTable(const Design& design, const std::vector<Variant>& varian
   for (const Variant& variant : variants) {
     text.append(std::to_string(variant.run)).append(",").append(std::to_string(variant.block));
     text.append(",").append(std::to_string(variant.point));
-    for (double value : variant.values) text.append(",").append(shortestReal(value));
+    for (double value : variant.values) text.append(",").append(inputValueText(value));
     text += '\n';
   }
   return text;
@@ -187,9 +188,13 @@ void ResultWriter::record(int run, const RunResult& result, const KeptOfRun& kep
     if (!kept.outcomes[i]) continue;
     outcomeRows += runField + outcomeNames_[i] + "," + shortestReal(*kept.outcomes[i]) + "\n";
   }
-  const std::string status = statusLine(run, result) + "\n";
+  recordLines(outcomeRows, kept.dataRows, statusLine(run, result) + "\n");
+}
+
+void ResultWriter::recordLines(const std::string& outcomeRows, const std::string& dataRows,
+                               const std::string& statusRow) {
   std::lock_guard<std::mutex> lock(mutex_);
   append(outcomes_, outcomeRows, ensembleFiles::outcomes);
-  if (data_ != nullptr) append(data_, kept.dataRows, ensembleFiles::data);
-  append(status_, status, ensembleFiles::status);
+  if (data_ != nullptr) append(data_, dataRows, ensembleFiles::data);
+  append(status_, statusRow, ensembleFiles::status);
 }

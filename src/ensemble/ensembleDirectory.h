@@ -68,6 +68,8 @@ class ResultWriter {
   // Writes outcomes and data rows first and the status line last, each file
   // flushed, so that a run counts as finished only when all of it is there.
   void record(int run, const RunResult& result, const KeptOfRun& kept);
+  // The same with the lines already made (each ending in a line end).
+  void recordLines(const std::string& outcomeRows, const std::string& dataRows, const std::string& statusRow);
 
  private:
   std::mutex mutex_;
@@ -81,6 +83,7 @@ class ResultWriter {
 std::string statusLine(int run, const RunResult& result);
 
 // Writes summary.txt of a results directory: runs by status, stopped runs by
-// error number and year, missing runs, time taken.
+// error number and year, missing runs, time taken (the wall-clock time of
+// the last session when it is not negative).
 void writeSummary(const std::filesystem::path& directory, const Design& design,
                   const std::vector<StatusRow>& rows, long long expectedRuns, double wallSeconds);

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "ensemble/csvText.h"
+#include "ensemble/designNames.h"
 #include "ensemble/progress.h"
 #include "ensemble/runOutcomes.h"
 
@@ -105,7 +106,7 @@ std::vector<std::string> worldsimArguments(const Design& design, const Variant& 
   for (std::size_t i = 0; i < design.factors.size(); ++i) {
     const Factor& factor = design.factors[i];
     arguments.push_back(factor.change == FactorChange::set ? "--set" : "--scale");
-    arguments.push_back(factor.input + "=" + shortestReal(variant.values[i]));
+    arguments.push_back(factor.input + "=" + inputValueText(variant.values[i]));
   }
   return arguments;
 }

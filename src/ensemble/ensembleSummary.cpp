@@ -57,9 +57,13 @@ void writeSummary(const fs::path& directory, const Design& design, const std::ve
   }
   if (expectedRuns > static_cast<long long>(runs.size()))
     text << "runs missing: " << expectedRuns - static_cast<long long>(runs.size()) << "\n";
-  char seconds[96];
-  std::snprintf(seconds, sizeof seconds, "time: %.1f s of run time in all; %.1f s of wall-clock time in the last session\n",
-                runSeconds, wallSeconds);
+  char seconds[112];
+  if (wallSeconds >= 0) {
+    std::snprintf(seconds, sizeof seconds, "time: %.1f s of run time in all; %.1f s of wall-clock time in the last session\n",
+                  runSeconds, wallSeconds);
+  } else {
+    std::snprintf(seconds, sizeof seconds, "time: %.1f s of run time in all\n", runSeconds);
+  }
   text << seconds;
   std::ofstream out(directory / ensembleFiles::summary);
   out << text.str();

@@ -50,7 +50,7 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Exit codes: 0 success; 1 an error before or while running (see the message);\n"
-      "64 bad command line; 3 some runs did not complete (run, collect); 130 interrupted.");
+      "64 bad command line; 3 runs are missing (collect); 130 interrupted (run).");
 
   RunOptions run;
   run.worldsim = programBeside(argv[0], "worldsim");
@@ -86,6 +86,8 @@ int main(int argc, char** argv) {
   slurmCommandLine->add_option("--worldsim", slurm.worldsim, "the worldsim program the tasks run");
   bool noSubmit = false;
   slurmCommandLine->add_flag("--no-submit", noSubmit, "write the script only");
+  slurmCommandLine->add_flag("--wait", slurm.wait, "wait for the job to end, then collect its parts")
+      ->excludes("--no-submit");
 
   CollectOptions collect;
   CLI::App* collectCommandLine =

@@ -121,7 +121,7 @@ TEST(Design, EachFaultNamesItsLine) {
       {"syntax", changed(8, "seed = = 4"), 8, ""},
       {"unknown key", changed(8, "sead = 4"), 8, "unknown key 'sead'"},
       {"unknown method", changed(5, "method = \"halton\""), 5, "unknown sampling method"},
-      {"unknown input", changed(15, "input = \"depreciationRate\""), 15, "unknown factor input"},
+      {"unknown input", changed(15, "input = \"depreciationRate\""), 15, "unknown input (nearest: world.depreciationRate"},
       {"reversed range", changed(17, "range = [0.07, 0.03]"), 17, "reversed"},
       {"empty range", changed(17, "range = [0.05, 0.05]"), 17, "empty"},
       {"log of zero", changed(22, "range = [0, 2]"), 22, "above 0"},
@@ -176,6 +176,19 @@ TEST(Design, AMissingWorldOrScenarioIsNamedBeforeAnyRun) {
     EXPECT_EQ(error.line, 1);
     EXPECT_NE(std::string(error.what()).find("input.txt"), std::string::npos);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Design, ASetRangeBeyondAnInputsSensibleRangeIsAWarningWithItsLine) {
+  const fs::path file = writeDesign(changed(17, "range = [0.03, 7]"), "wide.toml");
+  const std::vector<std::string> warnings = designWarnings(readDesign(file));
+  ASSERT_EQ(warnings.size(), 1u);
+  EXPECT_NE(warnings[0].find(file.string() + ":13: warning: factor 'depreciation'"), std::string::npos) << warnings[0];
+  EXPECT_NE(warnings[0].find("world.depreciationRate"), std::string::npos) << warnings[0];
+  EXPECT_TRUE(designWarnings(readDesign(writeDesign(goodDesign))).empty());
 }
 
 }  // namespace

@@ -1,0 +1,44 @@
+// The Slurm job array of an ensemble: an sbatch script whose array tasks
+// each run their share of the design into the shared output directory, and
+// the merging of the shares once they are done.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+struct SlurmJob {
+  std::filesystem::path ensembleProgram, worldsim, design, outDir;  // absolute
+  int tasks = 1;
+  int cpusPerTask = 1;
+  std::string partition;  // empty: the cluster's default
+  std::string time;       // sbatch --time of one task
+  std::vector<std::string> sbatchOptions;
+};
+
+// Array tasks for `runs` runs when none are asked for: about 1000 runs each.
+int defaultTaskCount(long long runs);
+
+// A generous time limit for a task of `runs` runs on `cpus` cores: a second
+// a run (worldsim takes some tens of milliseconds), at least ten minutes,
+// as sbatch's D-HH:MM:SS.
+std::string defaultTaskTime(long long runs, int cpus);
+
+// The text of the sbatch script.
+std::string slurmScript(const SlurmJob& job);
+
+struct CollectReport {
+  long long runs = 0;                // of the design
+  long long recorded = 0;            // in the merged files
+  long long added = 0;               // by this collect, from the parts
+  int parts = 0;                     // part directories read
+  std::vector<std::pair<int, int>> missing;  // ranges of runs not recorded, first to last
+};
+
+// Adds the runs of every parts/I-of-N/ directory that the output
+// directory's own status.csv, outcomes.csv and data.csv lack, and writes
+// its summary.txt. Collecting again adds nothing twice.
+CollectReport collectParts(const std::filesystem::path& outDir);
+
+// "3-7, 12, 40-41" for the first `most` ranges, with "..." after them.
+std::string describeRanges(const std::vector<std::pair<int, int>>& ranges, std::size_t most = 20);
