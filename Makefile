@@ -28,7 +28,7 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
@@ -42,6 +42,7 @@ help:
 	@echo "make variables-doc  rewrite docs/variables.md from the variable dictionary"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
 	@echo "make check-sanitize  run the tests under AddressSanitizer and UBSan"
+	@echo "make check-slurm     run an ensemble as a Slurm job array on a one-node cluster it starts (as root)"
 	@echo "make check-lto  run the end-to-end tests built with link-time optimisation"
 	@echo "make check-faults  fail every open, write and close of a run in turn (strace)"
 	@echo "make fuzz       fuzz the input readers for FUZZ_SECONDS (default 60) seconds"
@@ -95,6 +96,12 @@ variables-doc: tools $(BUILD)/CMakeCache.txt
 
 expected: worldsim
 	@WORLDSIM=$(BUILD)/worldsim tools/regenerateExpected.sh
+
+# The ensemble's Slurm path on a real one-node cluster, started and stopped
+# by the script (root, Debian packages slurm-wlm and munge).
+check-slurm: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target worldsim worldsim-ensemble -j $(JOBS)
+	@tools/checkSlurm.sh $(BUILD)
 
 # Every sanitizer finding stops the program (no recovery), so that a test
 # whose code trips UBSan fails instead of only printing a line.

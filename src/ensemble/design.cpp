@@ -242,13 +242,13 @@ Outcome readOutcome(const Reader& reader, const toml::table& table) {
   const toml::node* variable = table.get("variable");
   if (variable == nullptr) reader.fail(outcome.line, "an [[outcome]] needs its variable");
   outcome.variable = reader.text(*variable, "variable");
-  if (!isDataVariable(outcome.variable))
-    reader.fail(*variable, "unknown outcome variable '" + outcome.variable + "'");
   const toml::node* country = table.get("country");
   if (country == nullptr) reader.fail(outcome.line, "an [[outcome]] needs its country (rich1 .. poor2 or world)");
   outcome.country = reader.text(*country, "country");
   if (!isDataCountry(outcome.country))
     reader.fail(*country, "unknown country '" + outcome.country + "' (rich1, rich2, middle1, middle2, middle3, poor1, poor2 or world)");
+  if (const std::string problem = variableProblem(outcome.variable, outcome.country); !problem.empty())
+    reader.fail(*variable, "outcome variable '" + outcome.variable + "': " + problem);
 
   const toml::node* year = table.get("year");
   const toml::node* years = table.get("years");

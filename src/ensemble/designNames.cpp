@@ -1,12 +1,11 @@
-// The names a design file may use, from the input table of the scenarios.
-// Until the data dictionary is linked here, a variable is checked for its
-// form only.
+// The names a design file may use, from the input table of the scenarios
+// and the variable dictionary of the data file.
 #include "ensemble/designNames.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 
+#include "data/variables.h"
 #include "scenario/changes.h"
 #include "scenario/inputNames.h"
 
@@ -14,10 +13,6 @@ namespace {
 
 const std::array<const char*, 8> countries = {"rich1",   "rich2", "middle1", "middle2",
                                               "middle3", "poor1", "poor2",   "world"};
-
-bool isNameCharacter(char c) {
-  return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_';
-}
 
 }  // namespace
 
@@ -43,8 +38,15 @@ std::vector<std::string> inputsOutOfRange(const std::string& pattern, double val
 
 std::string inputValueText(double value) { return numberText(value); }
 
-bool isDataVariable(const std::string& variable) {
-  return !variable.empty() && std::all_of(variable.begin(), variable.end(), isNameCharacter);
+bool isDataVariable(const std::string& variable) { return findVariable(variable) != nullptr; }
+
+std::string variableProblem(const std::string& variable, const std::string& country) {
+  const Variable* known = findVariable(variable);
+  if (known == nullptr) return "unknown variable (docs/variables.md lists them)";
+  const int index = static_cast<int>(std::find(countries.begin(), countries.end(), country) - countries.begin()) + 1;
+  if (!hasRowFor(known->scope, index == 8 ? 0 : index))
+    return "the data file has no " + variable + " for " + country;
+  return "";
 }
 
 bool isDataCountry(const std::string& country) {

@@ -19,5 +19,9 @@ std::string inputValueText(double value);
 // True when `variable` is a variable of worldsim's data file.
 bool isDataVariable(const std::string& variable);
 
+// Empty when the data file has rows of `variable` for `country` (a known
+// country); otherwise why not.
+std::string variableProblem(const std::string& variable, const std::string& country);
+
 // True for rich1 .. poor2 and world.
 bool isDataCountry(const std::string& country);

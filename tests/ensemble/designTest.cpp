@@ -56,8 +56,8 @@ country = "poor1"
 year = 102
 
 [[outcome]]
-name = "population late"
-variable = "population"
+name = "pollution late"
+variable = "worldPollution"
 country = "world"
 years = [90, 102]
 statistic = "mean"
@@ -93,7 +93,7 @@ TEST(Design, ReadsEveryPartOfAFullDesign) {
   EXPECT_EQ(design.outcomes[0].name, "poor1.gdpPerHead.102");
   EXPECT_EQ(design.outcomes[0].firstYear, 102);
   EXPECT_EQ(design.outcomes[0].lastYear, 102);
-  EXPECT_EQ(design.outcomes[1].name, "population late");
+  EXPECT_EQ(design.outcomes[1].name, "pollution late");
   EXPECT_EQ(design.outcomes[1].statistic, Statistic::mean);
   EXPECT_EQ(design.outcomes[1].firstYear, 90);
   EXPECT_EQ(design.dataVariables, std::vector<std::string>{"population"});
@@ -132,6 +132,8 @@ TEST(Design, EachFaultNamesItsLine) {
       {"outcome year zero", changed(34, "year = 0"), 34, "outside"},
       {"reversed years", changed(40, "years = [102, 90]"), 40, "reversed"},
       {"unknown country", changed(33, "country = \"poor3\""), 33, "unknown country"},
+      {"unknown variable", changed(32, "variable = \"gdpPerHeat\""), 32, "unknown variable"},
+      {"no row for the world", changed(33, "country = \"world\""), 32, "no gdpPerHead for world"},
       {"duplicate factor", changed(26, "name = \"depreciation\""), 25, "second factor named 'depreciation'"},
       {"time limit", changed(11, "time_limit = 0"), 11, "above 0"},
       {"values and range", changed(29, "values = [1, 2]\nrange = [1, 2]"), 29, "either values or a range"},
@@ -156,7 +158,7 @@ TEST(Design, SampleCountsTooSmallForTheirMethodAreRefused) {
     SCOPED_TRACE(method);
     const std::string text = "world = \"w\"\n[sampling]\nmethod = \"" + std::string(method) +
                              "\"\nsamples = 1\n[[factor]]\ninput = \"world.depreciationRate\"\nchange = \"set\"\n"
-                             "range = [0, 1]\n[[outcome]]\nvariable = \"population\"\ncountry = \"world\"\nyear = 5\n";
+                             "range = [0, 1]\n[[outcome]]\nvariable = \"worldPollution\"\ncountry = \"world\"\nyear = 5\n";
     try {
       readDesign(writeDesign(text));
       ADD_FAILURE() << "no error";

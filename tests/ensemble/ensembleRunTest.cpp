@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 // The value of the last --set decides: from 0.9 to 1 a division by zero in
 // year 37, from 0.8 a hang, from 0.7 a crash; otherwise
-// gdpPerHead of poor1 is the value in every year and the world population
-// is the year.
+// gdpPerHead of poor1 is the value in every year and the world's
+// pollution is the year.
 const char* const standIn = R"sh(#!/bin/sh
 out=.; v=0; delay=${STAND_IN_DELAY:-0}
 while [ $# -gt 0 ]; do case "$1" in --out) out=$2; shift;; --set|--scale) v=${2#*=}; shift;; esac; shift; done
@@ -37,7 +37,7 @@ case "$v" in
   0.8*) sleep 30;;
   0.7*) kill -SEGV $$;;
 esac
-{ echo year,country,variable,value; for y in 1 2 3 101 102; do echo "$y,poor1,gdpPerHead,$v"; echo "$y,world,population,$y"; done; } > "$out/data.csv"
+{ echo year,country,variable,value; for y in 1 2 3 101 102; do echo "$y,poor1,gdpPerHead,$v"; echo "$y,world,worldPollution,$y"; done; } > "$out/data.csv"
 )sh";
 
 std::string designText(int samples, double low, double high, const std::string& extra = "") {
@@ -46,7 +46,7 @@ std::string designText(int samples, double low, double high, const std::string& 
          "\"world.depreciationRate\"\nchange = \"set\"\nrange = [" +
          shortestReal(low) + ", " + shortestReal(high) +
          "]\n[[outcome]]\nvariable = \"gdpPerHead\"\ncountry = \"poor1\"\nyear = 102\n"
-         "[[outcome]]\nname = \"population\"\nvariable = \"population\"\ncountry = \"world\"\n"
+         "[[outcome]]\nname = \"pollution\"\nvariable = \"worldPollution\"\ncountry = \"world\"\n"
          "years = [1, 102]\nstatistic = \"mean\"\n" +
          extra;
 }
@@ -79,7 +79,7 @@ struct StandInEnsemble : ::testing::Test {
 };
 
 TEST_F(StandInEnsemble, WritesTheDesignStatusOutcomesDataAndSummary) {
-  writeText(design, designText(20, 0.1, 0.5, "[data]\nvariables = [\"population\"]\n"));
+  writeText(design, designText(20, 0.1, 0.5, "[data]\nvariables = [\"worldPollution\"]\n"));
   const fs::path out = directory / "out";
   const ProgramRun run = ensemble(runArguments(out, {"-j", "3"}));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -104,12 +104,12 @@ TEST_F(StandInEnsemble, WritesTheDesignStatusOutcomesDataAndSummary) {
     if (outcomes[i][1] == "poor1.gdpPerHead.102") {
       EXPECT_EQ(outcomes[i][2], valueOfRun[outcomes[i][0]]);
     } else {
-      EXPECT_EQ(outcomes[i][1], "population");
+      EXPECT_EQ(outcomes[i][1], "pollution");
       EXPECT_EQ(outcomes[i][2], shortestReal((1.0 + 2 + 3 + 101 + 102) / 5));
     }
   }
   const auto data = csvRows(out / "data.csv");
-  EXPECT_EQ(data.size(), 1u + 20 * 5);  // the world population of five years
+  EXPECT_EQ(data.size(), 1u + 20 * 5);  // the world pollution of five years
   EXPECT_EQ(data[0], (std::vector<std::string>{"run", "year", "country", "variable", "value"}));
   EXPECT_NE(readText(out / "summary.txt").find("completed: 20"), std::string::npos);
   EXPECT_TRUE(fs::is_empty(directory / "tmp")) << "the runs' scratch directories are removed";

@@ -1,0 +1,145 @@
+// Ensembles of the real worldsim program: a variant's outcomes and kept data
+// are bit for bit those of a single worldsim run with the same changes, and
+// a world that stops is recorded with its error, year and routine.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "ensembleSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path source = WORLDSIM_SOURCE_DIR;
+
+struct WorldsimEnsemble : ::testing::Test {
+  fs::path directory;
+  void SetUp() override { directory = makeScratch("worldsimEnsemble"); }
+  void TearDown() override { fs::remove_all(directory); }
+
+  ProgramRun ensemble(const fs::path& design, const fs::path& out) {
+    return runEnsemble({"run", design.string(), out.string(), "--worldsim", WORLDSIM_BINARY, "-q", "-j", "3"});
+  }
+
+  // Runs worldsim itself; returns its data.csv rows as "year,country,variable" -> value text.
+  std::map<std::string, std::string> singleRun(const std::string& options, const fs::path& out, int* exitCode = nullptr,
+                                               const fs::path& world = source / "examples" / "baseline") {
+    const std::string command = std::string(WORLDSIM_BINARY) + " --in '" + world.string() + "' --out '" +
+                                out.string() + "' --data " + options + " > /dev/null 2> '" + out.string() + ".err'";
+    const int status = std::system(command.c_str());
+    if (exitCode != nullptr) *exitCode = WEXITSTATUS(status);
+    std::map<std::string, std::string> values;
+    for (const auto& row : csvRows(out / "data.csv"))
+      if (row.size() == 4) values[row[0] + "," + row[1] + "," + row[2]] = row[3];
+    return values;
+  }
+};
+
+TEST_F(WorldsimEnsemble, AVariantEqualsASingleRunWithTheSameChanges) {
+  const fs::path design = directory / "design.toml";
+  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"(
+[sampling]
+method = "lhs"
+samples = 3
+seed = 9
+[[factor]]
+name = "depreciation"
+input = "world.depreciationRate"
+change = "set"
+range = [0.04, 0.08]
+[[factor]]
+name = "fertility"
+input = "poor*.fertility.*"
+change = "scale"
+range = [0.8, 1.2]
+[[outcome]]
+variable = "gdpPerHead"
+country = "poor1"
+year = 102
+[[outcome]]
+name = "late pollution"
+variable = "worldPollution"
+country = "world"
+years = [90, 102]
+statistic = "last"
+[data]
+variables = ["population"]
+countries = ["poor2"]
+)");
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(design, out);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+
+  const auto designRows = csvRows(out / "design.csv");
+  ASSERT_EQ(designRows.size(), 4u);
+  const std::vector<std::string>& variant = designRows[2];  // run 2
+  ASSERT_EQ(variant[0], "2");
+  const auto single = singleRun("--set world.depreciationRate=" + variant[3] + " --scale 'poor*.fertility.*=" +
+                                    variant[4] + "'",
+                                directory / "single");
+  ASSERT_FALSE(single.empty());
+
+  std::map<std::string, std::string> outcomes;
+  for (const auto& row : csvRows(out / "outcomes.csv"))
+    if (row[0] == "2") outcomes[row[1]] = row[2];
+  EXPECT_EQ(outcomes["poor1.gdpPerHead.102"], single.at("102,poor1,gdpPerHead"));
+  EXPECT_EQ(outcomes["late pollution"], single.at("102,world,worldPollution"));
+
+  int kept = 0;
+  for (const auto& row : csvRows(out / "data.csv")) {
+    if (row[0] != "2") continue;
+    ++kept;
+    EXPECT_EQ(row[2], "poor2");
+    EXPECT_EQ(row[3], "population");
+    EXPECT_EQ(row[4], single.at(row[1] + ",poor2,population")) << "year " << row[1];
+  }
+  EXPECT_EQ(kept, 102);
+  // Another run differs: the changes reached the runs.
+  std::map<std::string, std::string> others;
+  for (const auto& row : csvRows(out / "outcomes.csv"))
+    if (row[0] == "1") others[row[1]] = row[2];
+  EXPECT_NE(others["poor1.gdpPerHead.102"], outcomes["poor1.gdpPerHead.102"]);
+}
+
+TEST_F(WorldsimEnsemble, AStoppedRunIsRecordedWithItsErrorYearAndRoutine) {
+  const fs::path world = source / "tests" / "data" / "errors" / "divisionByZero";
+  const fs::path design = directory / "design.toml";
+  writeText(design, "world = \"" + world.string() + "\"\n" + R"(
+[sampling]
+method = "random"
+samples = 2
+[[factor]]
+input = "rich1.educationShare"
+change = "scale"
+range = [1, 1.0001]
+[[outcome]]
+variable = "gdpPerHead"
+country = "poor1"
+year = 102
+)");
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(design, out);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto designRows = csvRows(out / "design.csv");
+  int exitCode = 0;
+  singleRun("--scale rich1.educationShare=" + designRows[1][3], directory / "single", &exitCode, world);
+  ASSERT_EQ(exitCode, 200);
+  const std::string errors = readText(directory / "single.err");
+
+  const auto status = csvRows(out / "status.csv");
+  ASSERT_EQ(status.size(), 3u);
+  const auto& row = status[1][0] == "1" ? status[1] : status[2];
+  EXPECT_EQ(row[1], "stopped");
+  EXPECT_EQ(row[2], "200");
+  EXPECT_EQ("Runtime error 200: " + row[5] + "\n", errors);
+  EXPECT_NE(errors.find("in year " + row[3] + ", " + row[4]), std::string::npos) << errors;
+  EXPECT_EQ(csvRows(out / "outcomes.csv").size(), 1u) << "a stopped run has no outcomes";
+  EXPECT_NE(readText(out / "summary.txt").find("error 200 (division by zero): 2"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+#!/bin/sh
+# make check-slurm: runs a small ensemble of the example world as a Slurm job
+# array on a one-node cluster that this script starts (munged, slurmctld,
+# slurmd, all state in a scratch directory, no system file touched), checks
+# that the collected outcomes equal those of the same ensemble run locally,
+# and stops every daemon it started by its process id. Needs root.
+#
+#   tools/checkSlurm.sh BUILD_DIR
+set -eu
+build=${1:-build}
+ensemble=$(realpath "$build/worldsim-ensemble")
+worldsim=$(realpath "$build/worldsim")
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+fail() { echo "check-slurm: $*" >&2; exit 1; }
+[ "$(id -u)" = 0 ] || fail "needs root: it starts munged, slurmctld and slurmd"
+for tool in sbatch sinfo slurmctld slurmd munged; do
+  command -v $tool >/dev/null 2>&1 || [ -x /usr/sbin/$tool ] \
+    || fail "$tool is missing: install the Debian packages 'slurm-wlm' and 'munge' (sudo apt-get install slurm-wlm munge)"
+done
+
+state=$(mktemp -d /tmp/worldsim-slurm.XXXXXX)
+chmod 755 "$state"
+stop_daemons() {
+  for pidfile in "$state/d.pid" "$state/ctld.pid" "$state/munge/munged.pid"; do
+    [ -s "$pidfile" ] || continue
+    pid=$(cat "$pidfile")
+    kill "$pid" 2>/dev/null || continue
+    for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  done
+  rm -rf "$state"
+}
+trap stop_daemons EXIT
+trap 'exit 1' INT TERM
+
+# munge, with its key, socket and files in the scratch directory
+mkdir -p "$state/munge"
+dd if=/dev/urandom of="$state/munge/munge.key" bs=1 count=1024 2>/dev/null
+chown -R munge:munge "$state/munge"
+chmod 755 "$state/munge"  # munged wants its socket directory searchable by all
+chmod 400 "$state/munge/munge.key"
+su -s /bin/sh munge -c "/usr/sbin/munged --socket=$state/munge/socket --key-file=$state/munge/munge.key \
+  --pid-file=$state/munge/munged.pid --log-file=$state/munge/munged.log --seed-file=$state/munge/seed" \
+  || fail "munged did not start (see $state/munge/munged.log)"
+
+host=$(hostname -s)
+export SLURM_CONF="$state/slurm.conf"
+cat > "$SLURM_CONF" <<CONF
+ClusterName=worldsim-check
+SlurmctldHost=$host
+SlurmUser=root
+AuthType=auth/munge
+AuthInfo=socket=$state/munge/socket
+CredType=cred/munge
+StateSaveLocation=$state/state
+SlurmdSpoolDir=$state/spool
+SlurmctldPidFile=$state/ctld.pid
+SlurmdPidFile=$state/d.pid
+SlurmctldPort=6917
+SlurmdPort=6918
+ProctrackType=proctrack/linuxproc
+TaskPlugin=task/none
+JobAcctGatherType=jobacct_gather/none
+SelectType=select/cons_tres
+SelectTypeParameters=CR_CPU
+ReturnToService=2
+NodeName=$host CPUs=4 State=UNKNOWN
+PartitionName=debug Nodes=$host Default=YES MaxTime=INFINITE State=UP
+CONF
+mkdir -p "$state/state" "$state/spool"
+/usr/sbin/slurmctld -f "$SLURM_CONF" -L "$state/ctld.log" || fail "slurmctld did not start (see $state/ctld.log)"
+/usr/sbin/slurmd -f "$SLURM_CONF" -L "$state/d.log" || fail "slurmd did not start (see $state/d.log)"
+for _ in $(seq 120); do
+  sinfo -h -o %t 2>/dev/null | grep -q idle && break
+  sleep 0.5
+done
+sinfo -h -o %t | grep -q idle || { tail -n 20 "$state/ctld.log" "$state/d.log" >&2; fail "the node did not come up"; }
+
+# A small ensemble of the example world, on the cluster and locally.
+work="$state/work"
+mkdir -p "$work"
+sed "s|^world = .*|world = \"$root/examples/baseline\"|" "$root/tests/data/slurm/design.toml" > "$work/design.toml"
+"$ensemble" slurm "$work/design.toml" "$work/cluster" --tasks 3 --partition debug --time 00:10:00 --wait \
+  --worldsim "$worldsim" || { cat "$work/cluster/slurm/"*.out >&2 2>/dev/null; fail "the job array failed"; }
+"$ensemble" run "$work/design.toml" "$work/local" --worldsim "$worldsim" -q
+sorted() { tail -n +2 "$1" | sort; }
+sorted "$work/cluster/outcomes.csv" > "$work/cluster.sorted"
+sorted "$work/local/outcomes.csv" > "$work/local.sorted"
+cmp -s "$work/cluster.sorted" "$work/local.sorted" || fail "the cluster's outcomes differ from the local ones"
+runs=$(tail -n +2 "$work/cluster/status.csv" | wc -l)
+[ "$runs" -eq "$(tail -n +2 "$work/cluster/design.csv" | wc -l)" ] || fail "$runs runs recorded"
+[ "$(ls "$work/cluster/parts" | wc -l)" -eq 3 ] || fail "not three parts"
+echo "check-slurm: passed ($runs runs in 3 array tasks on a one-node cluster, outcomes equal to a local run)"
