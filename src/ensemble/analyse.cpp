@@ -192,8 +192,8 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
               settings->options.fans.push_back(fanOption(text));
             }
           },
-          "fan chart of a variable of the runs' data for a country (default: world; repeatable; default: "
-          "each outcome's variable and country)")
+          "fan chart of VARIABLE of the runs' data.csv for COUNTRY (the world when left out); repeatable; "
+          "without it, one for each outcome's variable and country")
       ->type_name("VARIABLE[:COUNTRY]");
   command.add_option("--resamples", settings->options.bootstrap.resamples, "bootstrap resamples (default 1000)")
       ->check(CLI::Range(10, 1000000));
@@ -213,6 +213,10 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
       return refuse(outDir.string() + " is not a directory");
     }
     for (const char* name : requiredFiles) {
+      if (!fs::exists(outDir / name) && fs::is_directory(outDir / ensembleFiles::parts)) {
+        return refuse(outDir.string() + " holds the parts of a Slurm ensemble but no " + name +
+                      ": merge them first with worldsim-ensemble collect " + outDir.string());
+      }
       if (!fs::exists(outDir / name)) {
         return refuse(outDir.string() + " is not an ensemble output directory: it has no " + name +
                       " (worldsim-ensemble run writes one)");

@@ -281,6 +281,10 @@ TEST(AnalyseCommand, DirectoriesThatAreNoEnsembleAreRefusedWithExitCode4) {
   EXPECT_NE(noStatus.output.find("is not an ensemble output directory: it has no status.csv"), std::string::npos)
       << noStatus.output;
   EXPECT_FALSE(fs::exists(ensemble / "sensitivity.csv"));
+  fs::create_directories(ensemble / "parts" / "1-of-2");
+  CommandResult parts = runAnalyse("'" + ensemble.string() + "'", scratch.path);
+  EXPECT_EQ(parts.exitCode, notAnEnsembleExit);
+  EXPECT_NE(parts.output.find("merge them first with worldsim-ensemble collect"), std::string::npos) << parts.output;
 
   CommandResult usage = runAnalyse("'" + ensemble.string() + "' --resamples 3", scratch.path);
   EXPECT_EQ(usage.exitCode, 64) << usage.output;
