@@ -23,6 +23,14 @@ using S = VariableScope;
     return expression;                                       \
   }
 
+// Emigrants from country k to the destination of index d, named `name`.
+#define EMIGRATION_TO(name, d)                                                     \
+  Variable {                                                                       \
+    "emigrationTo." name, persons, "emigrants to " name " this year", S::emigration, \
+        M::migrationFlows, &flowFields[d - 1],                                     \
+        WORLD(s.flow20to29[k][d] + s.flow30to34[k][d])                             \
+  }
+
 // The poor index 1..2 of the FDI account for country index 6..7.
 constexpr int poorIndex(int k) { return k - countryCount + 2; }
 
@@ -227,23 +235,17 @@ const Variable table[] = {
      WORLD(unflooredEmigrationRate(relativeWage(s, k)))},
     {"emigrationRate", "share per year", "share of the ages 20-34 that emigrates this year",
      S::emigration, M::emigrationRates, nullptr, WORLD(s.emigrationRate[k])},
-    {"emigrationTo.rich1", persons, "emigrants to rich1 this year", S::emigration,
-     M::migrationFlows, &flowFields[0], WORLD(s.flow20to29[k][1] + s.flow30to34[k][1])},
-    {"emigrationTo.rich2", persons, "emigrants to rich2 this year", S::emigration,
-     M::migrationFlows, &flowFields[1], WORLD(s.flow20to29[k][2] + s.flow30to34[k][2])},
-    {"emigrationTo.middle1", persons, "emigrants to middle1 this year", S::emigration,
-     M::migrationFlows, &flowFields[2], WORLD(s.flow20to29[k][3] + s.flow30to34[k][3])},
-    {"emigrationTo.middle2", persons, "emigrants to middle2 this year", S::emigration,
-     M::migrationFlows, &flowFields[3], WORLD(s.flow20to29[k][4] + s.flow30to34[k][4])},
-    {"emigrationTo.middle3", persons, "emigrants to middle3 this year", S::emigration,
-     M::migrationFlows, &flowFields[4], WORLD(s.flow20to29[k][5] + s.flow30to34[k][5])},
-    {"emigrationTo.poor1", persons, "emigrants to poor1 this year", S::emigration,
-     M::migrationFlows, &flowFields[5], WORLD(s.flow20to29[k][6] + s.flow30to34[k][6])},
-    {"emigrationTo.poor2", persons, "emigrants to poor2 this year", S::emigration,
-     M::migrationFlows, &flowFields[6], WORLD(s.flow20to29[k][7] + s.flow30to34[k][7])},
+    EMIGRATION_TO("rich1", 1),
+    EMIGRATION_TO("rich2", 2),
+    EMIGRATION_TO("middle1", 3),
+    EMIGRATION_TO("middle2", 4),
+    EMIGRATION_TO("middle3", 5),
+    EMIGRATION_TO("poor1", 6),
+    EMIGRATION_TO("poor2", 7),
 };
 
 #undef WORLD
+#undef EMIGRATION_TO
 #undef COUNTRY
 
 }  // namespace
