@@ -445,7 +445,7 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
                             "% of the population per year of age (65+ spread over 65-89)");
     panel.setup = ytics + "set yrange [0:90]\nset offsets 0, 0, 0, 0\n"
                           "set style fill solid 0.85 border rgb '#404040'\n"
-                          "set arrow from 0, graph 0 to 0, graph 1 nohead lc rgb '#404040'\n";
+                          "set arrow from 0, graph 0 to 0, graph 1 nohead lc rgb '#404040' dt 1\n";
     double widest = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
       int runFirst = 0;
@@ -467,7 +467,7 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
         panel.lines.push_back(file + " using ($4/2):(($1+$2)/2):(0):4:1:2 with boxxyerror lc rgb " +
                               gnuplotString(lastColour) + " notitle");
       } else {
-        panel.lines.push_back(file + " using ($4/2):(($1+$2)/2):(0):4:1:2 with boxxyerror fs empty border lc rgb " +
+        panel.lines.push_back(file + " using ($4/2):(($1+$2)/2):(0):4:1:2 with boxxyerror fs empty lc rgb " +
                               gnuplotString(runLegendColour) + " lw 2 dt " + std::to_string(dashTypeOf(r)) +
                               " notitle");
       }
@@ -497,12 +497,15 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
   legend.others.push_back({{}, "year " + std::to_string(lastYear) + " (right)",
                            "NaN with boxes fs solid 0.85 lc rgb " + gnuplotString(lastColour)});
   for (size_t r = 1; r < runs.size(); ++r) {
-    legend.others.push_back({{}, script.runLabels[r] + ", last year",
-                             "NaN with boxes fs empty border lc rgb " + gnuplotString(runLegendColour) +
-                                 " lw 2 dt " + std::to_string(dashTypeOf(r))});
+    legend.others.push_back({{}, script.runLabels[r],
+                             "NaN with boxes fs empty lc rgb " + gnuplotString(runLegendColour) + " lw 2 dt " +
+                                 std::to_string(dashTypeOf(r))});
   }
   legend.runs = false;
-  addChart(script, "populationPyramids", "Population by age in the first and the last year", 4, 2, 1400, 1500,
+  addChart(script, "populationPyramids",
+           runs.size() > 1 ? "Population by age in the first and the last year (further runs: last year, outlined)"
+                           : "Population by age in the first and the last year",
+           4, 2, 1400, 1500,
            panels, legend);
 }
 
