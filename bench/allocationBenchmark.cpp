@@ -2,13 +2,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "investment/investmentAllocation.h"
 #include "investment/sampleCountry.h"
 #include "model/year.h"
 #include "reports/reportFile.h"
+#include "worldDirectories.h"
 
 namespace {
 
@@ -19,10 +18,7 @@ void allocateOneCountry(benchmark::State& state) {
   ReportFile report{std::fopen("/dev/null", "w"), "/dev/null"};
   // The planner's progress lines go to standard output; keep them out of
   // the benchmark's own report while the loop runs.
-  std::fflush(stdout);
-  const int savedOutput = dup(STDOUT_FILENO);
-  const int nowhere = open("/dev/null", O_WRONLY);
-  dup2(nowhere, STDOUT_FILENO);
+  const SilencedOutput silenced;
 
   for (auto _ : state) {
     CountryRecord country = sample;  // each call plans the same year afresh
@@ -36,10 +32,6 @@ void allocateOneCountry(benchmark::State& state) {
     benchmark::DoNotOptimize(country.averageReturn);
   }
 
-  std::fflush(stdout);
-  dup2(savedOutput, STDOUT_FILENO);
-  close(savedOutput);
-  close(nowhere);
   std::fclose(report.handle);
 }
 

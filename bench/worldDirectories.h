@@ -1,5 +1,5 @@
-// The two worlds the whole-run benchmarks use, and a scratch directory that
-// holds a copy of one world's inputs for the length of a benchmark.
+// The two worlds the whole-run benchmarks use, a scratch directory that
+// holds a copy of one world's inputs, and standard output silenced.
 #pragma once
 
 #include <array>
