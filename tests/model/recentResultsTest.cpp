@@ -1,0 +1,60 @@
+// Kept results must be the very doubles a fresh computation gives, and a
+// key must match only bit for bit.
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "model/power.h"
+#include "model/recentResults.h"
+
+namespace {
+
+TEST(PowerBase, GivesPowerToTheLastBitForEveryExponent) {
+  for (double base : {0.0, -0.0, -2.5, 1e-300, 0.05, 0.93, 1.0, 1.07, 2.0, 1e300}) {
+    PowerBase kept(base);
+    for (double exponent : {0.0, -0.0, 0.2, 0.5, 1.0, -1.0, 1.5, 10.0, -14.0, 0.785}) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.raisedTo(exponent)),
+                std::bit_cast<std::uint64_t>(Power(base, exponent)))
+          << base << "^" << exponent;
+    }
+  }
+}
+
+TEST(RecentResults, ComputesEachKeptKeyOnceAndForgetsTheLeastRecentlyUsed) {
+  RecentResults<double, 1, 2> kept;
+  int computed = 0;
+  auto square = [&](double x) {
+    return kept.get({x}, [&] {
+      ++computed;
+      return x * x;
+    });
+  };
+  EXPECT_EQ(square(3), 9);
+  EXPECT_EQ(square(4), 16);
+  EXPECT_EQ(square(3), 9);  // kept
+  EXPECT_EQ(computed, 2);
+  EXPECT_EQ(square(5), 25);  // replaces 4, used longest ago
+  EXPECT_EQ(square(3), 9);
+  EXPECT_EQ(computed, 3);
+  EXPECT_EQ(square(4), 16);
+  EXPECT_EQ(computed, 4);
+}
+
+TEST(RecentResults, TellsZeroFromMinusZero) {
+  RecentResults<double> kept;
+  auto same = [&](double x) { return kept.get({x}, [x] { return x; }); };
+  EXPECT_FALSE(std::signbit(same(0.0)));
+  EXPECT_TRUE(std::signbit(same(-0.0)));
+}
+
+TEST(KeptPower, MatchesOnBaseAndExponentBoth) {
+  RecentPowers<2> kept;
+  EXPECT_EQ(keptPower(kept, 2, 3), Power(2, 3));
+  EXPECT_EQ(keptPower(kept, 2, 0.5), Power(2, 0.5));
+  EXPECT_EQ(keptPower(kept, 3, 0.5), Power(3, 0.5));
+  EXPECT_EQ(keptPower(kept, 2, 3), Power(2, 3));
+}
+
+}  // namespace
