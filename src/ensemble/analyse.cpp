@@ -105,7 +105,10 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     }
   }
 
-  std::string chartNote;
+  // The tables stand on their own: written and shown before the charts,
+  // which may fail (without gnuplot, say).
+  writeWhole(outDir / "sensitivity.txt", summary.str());
+  std::cout << summary.str() << std::flush;
   if (options.charts) {
     fs::path dataFile = outDir / ensembleFiles::data;
     SeriesValues fans;
@@ -118,23 +121,24 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     }
     for (const auto& [key, years] : fans) {
       if (years.empty()) {
-        chartNote += "note: data.csv has no values of " + key.first + " for " + key.second + "\n";
+        std::cerr << "worldsim-ensemble: analyse: note: data.csv has no values of " << key.first << " for "
+                  << key.second << "\n";
       }
     }
     EnsembleChartData data{design, table, status, outcomes, results, fans, options.bootstrap.level};
     std::vector<std::string> charts = drawEnsembleCharts(outDir / "charts", data);
-    summary << "\nCharts (PNG and SVG) in " << (outDir / "charts").string() << ":";
+    std::ostringstream chartList;
+    chartList << "\nCharts (PNG and SVG) in " << (outDir / "charts").string() << ":";
     for (const std::string& name : charts) {
-      summary << ' ' << name;
+      chartList << ' ' << name;
     }
-    summary << '\n';
+    chartList << '\n';
     if (!fs::exists(dataFile)) {
-      summary << "No fan charts: the ensemble kept no data.csv.\n";
+      chartList << "No fan charts: the ensemble kept no data.csv.\n";
     }
+    writeWhole(outDir / "sensitivity.txt", summary.str() + chartList.str());
+    std::cout << chartList.str() << std::flush;
   }
-  writeWhole(outDir / "sensitivity.txt", summary.str());
-  std::cout << summary.str() << std::flush;
-  std::cerr << chartNote;
 
   bool anyIndices = false;
   for (const OutcomeSensitivity& r : results) {

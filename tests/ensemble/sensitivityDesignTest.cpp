@@ -38,10 +38,9 @@ std::string designText(const char* method, int samples, const std::vector<Factor
   return text + "[[outcome]]\nname = \"y\"\nvariable = \"gdpPerHead\"\ncountry = \"poor1\"\nyear = 102\n";
 }
 
-// Lays out the design's ensemble in `out` with the ensemble's own files, every
-// run completed with `model` of its factor values as outcome y, and analyses
-// it with the program. Returns sensitivity.csv by "factor measure".
-std::map<std::string, double> analysed(const fs::path& scratch, const std::string& text, const Model& model) {
+// Lays out the design's ensemble in scratch/ens with the ensemble's own
+// files, every run completed with `model` of its factor values as outcome y.
+fs::path layOut(const fs::path& scratch, const std::string& text, const Model& model) {
   fs::path file = scratch / "design.toml";
   writeText(file, text);
   Design design = readDesign(file);
@@ -56,6 +55,13 @@ std::map<std::string, double> analysed(const fs::path& scratch, const std::strin
   }
   writeText(out / ensembleFiles::status, status);
   writeText(out / ensembleFiles::outcomes, outcomes);
+  return out;
+}
+
+// The ensemble laid out and analysed by the program: sensitivity.csv by
+// "factor measure".
+std::map<std::string, double> analysed(const fs::path& scratch, const std::string& text, const Model& model) {
+  fs::path out = layOut(scratch, text, model);
   ProgramRun run = runEnsemble({"analyse", out.string(), "--no-charts"});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   std::map<std::string, double> values;
@@ -107,6 +113,17 @@ TEST_F(SensitivityDesign, LinearFunctionOnMorrisTrajectoriesGivesItsEffectsExact
   for (const char* x : {"x1", "x2", "x3"}) {
     EXPECT_NEAR(result[std::string(x) + " sigma"], 0, 1e-9) << x;
   }
+}
+
+TEST_F(SensitivityDesign, WithoutGnuplotTheTablesAreWrittenAndTheExitCodeIs1) {
+  const std::string range = "range = [0, 1]\n";
+  fs::path out = layOut(scratch, designText("saltelli", 16, {{"x1", range}, {"x2", range}}),
+                        [](const std::vector<double>& x) { return x[0] + x[1]; });
+  ProgramRun run = runEnsemble({"analyse", out.string()}, {"PATH=" + (scratch / "nothing").string()});
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.errors.find("gnuplot is not installed"), std::string::npos) << run.errors;
+  EXPECT_EQ(csvRows(out / "sensitivity.csv").size(), 1u + 2 * 3);
+  EXPECT_NE(readText(out / "sensitivity.txt").find("16 complete blocks"), std::string::npos);
 }
 
 TEST(SensitivityExample, TheExampleDesignReadsAndNamesItsRuns) {
