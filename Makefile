@@ -78,12 +78,13 @@ run: tools $(BUILD)/CMakeCache.txt
 	  else echo "Exit status $$status: the run stopped; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
 
 bench: tools $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_analyse -j $(JOBS) \
+	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_analyse worldsim worldsim-ensemble -j $(JOBS) \
 	  || { echo "the benchmarks need Google Benchmark: install the Debian package 'libbenchmark-dev'"; exit 1; }
 	@$(BUILD)/bench/bench_allocation
 	@$(BUILD)/bench/bench_run --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	@$(BUILD)/bench/bench_calls
 	@$(BUILD)/bench/bench_analyse
+	@tools/benchEnsemble.sh $(BUILD)
 
 plots: run
 	@command -v gnuplot >/dev/null 2>&1 || { echo "gnuplot is missing: install the Debian package 'gnuplot-nox' (sudo apt-get install gnuplot-nox)"; exit 1; }

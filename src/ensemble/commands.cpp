@@ -64,13 +64,18 @@ std::pair<int, std::string> capture(const std::vector<std::string>& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
 }
 
-// A fresh scratch directory under $TMPDIR (or /tmp), removed by the destructor.
+// A fresh scratch directory for the runs, removed by the destructor: under
+// $TMPDIR when it is set (Slurm points it at a node's local disk), else in
+// memory (/dev/shm), where writing and removing a run's files costs least,
+// else under /tmp.
 struct Scratch {
   fs::path path;
   Scratch() {
     const char* base = std::getenv("TMPDIR");
-    std::string pattern = (fs::path(base != nullptr && *base != 0 ? base : "/tmp") / "worldsim-ensemble.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch directory in " + pattern);
+    fs::path parent = base != nullptr && *base != 0 ? base : "/tmp";
+    if ((base == nullptr || *base == 0) && access("/dev/shm", W_OK | X_OK) == 0) parent = "/dev/shm";
+    std::string pattern = (parent / "worldsim-ensemble.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch directory in " + parent.string());
     path = pattern;
   }
   ~Scratch() {

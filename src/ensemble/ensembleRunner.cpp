@@ -1,15 +1,16 @@
 #include "ensemble/ensembleRunner.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
-#include <fstream>
 #include <mutex>
-#include <sstream>
 #include <thread>
 
 #include "ensemble/csvText.h"
@@ -45,16 +46,25 @@ void stopAll(Shared& shared) {
   [[maybe_unused]] const auto written = write(shared.cancelFd, &one, sizeof one);
 }
 
+// Reads a whole file into `text`, whose storage is reused from run to run.
 bool readWhole(const fs::path& file, std::string& text) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return false;
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  text = buffer.str();
-  return true;
+  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat status {};
+  bool good = fstat(fd, &status) == 0;
+  text.resize(good ? static_cast<std::size_t>(status.st_size) : 0);
+  std::size_t done = 0;
+  while (good && done < text.size()) {
+    const ssize_t n = read(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) good = false;
+    else done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+  return good;
 }
 
-void runOne(Shared& shared, const Variant& variant) {
+void runOne(Shared& shared, const Variant& variant, std::string& data) {
   const fs::path directory = shared.settings.scratch / ("run-" + std::to_string(variant.run));
   fs::create_directories(directory);
   RunResult result = runProcess(shared.settings.worldsim, worldsimArguments(shared.design, variant, directory),
@@ -66,7 +76,6 @@ void runOne(Shared& shared, const Variant& variant) {
   }
   KeptOfRun kept;
   if (result.status == RunEnd::completed) {
-    std::string data;
     if (readWhole(directory / "data.csv", data)) {
       kept = shared.reader.read(data, variant.run);
     } else {
@@ -81,11 +90,12 @@ void runOne(Shared& shared, const Variant& variant) {
 }
 
 void work(Shared& shared) {
+  std::string data;
   try {
     while (!shared.stop) {
       const std::size_t i = shared.next++;
       if (i >= shared.variants.size()) break;
-      runOne(shared, *shared.variants[i]);
+      runOne(shared, *shared.variants[i], data);
     }
   } catch (const std::exception& fault) {
     std::lock_guard<std::mutex> lock(shared.errorMutex);

@@ -5,8 +5,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "ensemble/design.h"
@@ -24,11 +22,11 @@ class OutcomeReader {
   KeptOfRun read(std::string_view dataCsv, int run) const;
 
  private:
-  bool keepsRow(std::string_view variable, std::string_view country) const;
-
+  // The few names looked for are compared directly: most of the file's
+  // rows are of other variables and are passed over at the cost of finding
+  // their commas.
   std::vector<Outcome> outcomes_;
-  // The outcomes that read a variable of a country, keyed "variable,country".
-  std::unordered_map<std::string, std::vector<int>> outcomesOf_;
   bool keepAllVariables_ = false;
-  std::unordered_set<std::string> keptVariables_, keptCountries_;
+  std::vector<std::string> keptVariables_, keptCountries_;  // empty countries: all
+  std::vector<std::string> wantedVariables_;  // of the outcomes and the kept data
 };
