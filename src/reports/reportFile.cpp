@@ -97,7 +97,10 @@ size_t formatRealInto(char* out, double value, int width, int decimals) {
   const bool negative = std::signbit(value);
   const int length = negative + count + (decimals > 0);
   const int padding = width > length ? width - length : 0;
-  for (int i = 0; i < padding; ++i) out[i] = ' ';
+  // Sixteen blanks at once cover the usual padding; what lies past it is
+  // written over below (out has realTextCapacity characters).
+  std::memcpy(out, "                ", 16);
+  for (int i = 16; i < padding; ++i) out[i] = ' ';
   if (negative) out[padding] = '-';
   char* at = out + padding + length;
   if (decimals > 0) {
