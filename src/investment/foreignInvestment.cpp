@@ -1,7 +1,9 @@
 #include "investment/foreignInvestment.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "markets/capitalCost.h"
 #include "model/power.h"
@@ -15,17 +17,30 @@ double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
 }
 
 double foreignAnnuity(double interestRate, double depreciationRate) {
+  ForeignReturnTerms none;
+  return foreignAnnuity(interestRate, depreciationRate, none);
+}
+
+double foreignAnnuity(double interestRate, double depreciationRate, ForeignReturnTerms& terms) {
   // The horizon is truncated as a real so that a tiny rate cannot overflow
   // an integer; it never exceeds 12 years.
   double horizon = std::trunc(1 / depreciationRate);
   if (horizon > 12) {
     horizon = 12;
   }
+  if (std::bit_cast<std::uint64_t>(terms.depreciationRate) !=
+      std::bit_cast<std::uint64_t>(depreciationRate)) {
+    terms.depreciationRate = depreciationRate;
+    terms.decayKnown = {};
+  }
   double annuity = 0;
   PowerBase kept(1 - depreciationRate), discounted(1 + interestRate);
   for (int period = 1; period <= horizon; ++period) {
-    annuity += Power(0.92, period - 1) * kept.raisedTo(period - 1) *
-               discounted.raisedTo(-period);
+    if (!terms.decayKnown[period]) {
+      terms.decay[period] = Power(0.92, period - 1) * kept.raisedTo(period - 1);
+      terms.decayKnown[period] = true;
+    }
+    annuity += terms.decay[period] * discounted.raisedTo(-period);
   }
   return annuity;
 }
@@ -36,12 +51,26 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
                                 double depreciationRate, double poorRentRate,
                                 double fdiConsumptionShare,
                                 const FdiAccount& account) {
+  ForeignReturnTerms none;
+  return foreignInvestmentOutflow(savings, smoothedIncome, interestRate, averageReturn,
+                                  richLaggardIncome, resourcePrice, depreciationRate,
+                                  poorRentRate, fdiConsumptionShare, account, none);
+}
+
+double foreignInvestmentOutflow(double savings, double smoothedIncome,
+                                double interestRate, double averageReturn,
+                                double richLaggardIncome, double resourcePrice,
+                                double depreciationRate, double poorRentRate,
+                                double fdiConsumptionShare, const FdiAccount& account,
+                                ForeignReturnTerms& terms) {
   double foreignReturn = 0;
   if (account.stock != 0) {
-    foreignReturn = poorRentRate * fdiConsumptionShare *
-                        foreignAnnuity(interestRate, depreciationRate) /
-                        foreignCapitalCost(account, resourcePrice) -
-                    1;
+    foreignReturn =
+        poorRentRate * fdiConsumptionShare *
+            foreignAnnuity(interestRate, depreciationRate, terms) /
+            terms.capitalCost.get({resourcePrice},
+                                  [&] { return foreignCapitalCost(account, resourcePrice); }) -
+        1;
   }
   double outflow;
   if (foreignReturn > 0 || year >= 25) {
@@ -88,12 +117,13 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
   const std::array<CountryRecord*, 6> source{nullptr, &rich1, &rich2,
                                              &middle1, &middle2, &middle3};
   double funds = 0;
+  ForeignReturnTerms terms;  // the account does not change in this loop
   for (int k = 1; k <= 5; ++k) {
     CountryRecord& country = *source[k];
     country.fdiOutflow = foreignInvestmentOutflow(
         country.savings, country.smoothedIncome, country.interestRate,
         country.averageReturn, richLaggardIncome, resourcePrice,
-        depreciationRate, poorRentRate, country.fdiConsumptionShare, account);
+        depreciationRate, poorRentRate, country.fdiConsumptionShare, account, terms);
     country.savings = country.savings - country.fdiOutflow;
   }
   for (int k = 1; k <= 5; ++k) {

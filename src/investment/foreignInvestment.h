@@ -3,9 +3,23 @@
 // investing country sends abroad, and where the waiting funds are placed.
 #pragma once
 
+#include <array>
+
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
+#include "model/recentResults.h"
 #include "reports/reportFile.h"
+
+// What the five outflows of one collection share, each found at its first
+// use: the capital cost at a resource price, and for each year p of the
+// annuity's horizon the factor 0.92^(p-1) (1 - delta)^(p-1) at one
+// depreciation rate delta.
+struct ForeignReturnTerms {
+  RecentResults<double> capitalCost{};  // by resource price
+  double depreciationRate = 0;          // the rate of the factors held
+  std::array<double, 13> decay{};       // [p], p = 1..12
+  std::array<bool, 13> decayKnown{};
+};
 
 // Cost of one unit of poor-country capital bought with the funds, at the
 // investors' wage and rent and the world resource price.
@@ -15,6 +29,7 @@ double foreignCapitalCost(const FdiAccount& account, double resourcePrice);
 // rate `interestRate`: the capital loses 8 % a year on top of depreciation
 // and is counted for trunc(1 / depreciationRate) years, at most 12.
 double foreignAnnuity(double interestRate, double depreciationRate);
+double foreignAnnuity(double interestRate, double depreciationRate, ForeignReturnTerms& terms);
 
 // This year's outflow of one investing country, out of its `savings`; a
 // negative value (from year 25 on) is a withdrawal. `poorRentRate` is the
@@ -25,6 +40,12 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
                                 double depreciationRate, double poorRentRate,
                                 double fdiConsumptionShare,
                                 const FdiAccount& account);
+double foreignInvestmentOutflow(double savings, double smoothedIncome,
+                                double interestRate, double averageReturn,
+                                double richLaggardIncome, double resourcePrice,
+                                double depreciationRate, double poorRentRate,
+                                double fdiConsumptionShare, const FdiAccount& account,
+                                ForeignReturnTerms& terms);
 
 // Sets each investing country's `fdiOutflow` and takes it from its
 // `savings`, adds the outflows to the stock and the pending funds, renews
