@@ -169,9 +169,17 @@ INSTANTIATE_TEST_SUITE_P(Worlds, DataFileOfWorld,
 // A run that stops keeps the rows taken up to the stop, those of the
 // unfinished year included.
 TEST(DataFileOfAStoppedRun, KeepsTheRowsUpToTheStop) {
-  const WorldRun run =
-      runWorld(std::string(WORLDSIM_SOURCE_DIR) + "/tests/data/errors/overflow", "--data");
+  const std::string world = std::string(WORLDSIM_SOURCE_DIR) + "/tests/data/errors/overflow";
+  const WorldRun run = runWorld(world, "--data");
   ASSERT_EQ(205, run.exitCode) << run.errors;
+  const WorldRun plain = runWorld(world);
+  EXPECT_EQ(plain.errors, run.errors);
+  EXPECT_EQ(plain.console, run.console);
+  for (const std::string& name : reportNames()) {
+    EXPECT_EQ("", firstDifference(readWholeFile(plain.directory + "/" + name),
+                                  readWholeFile(run.directory + "/" + name)))
+        << name << " differs with --data";
+  }
   const DataFile data = readDataFile(run.directory + "/data.csv");
   EXPECT_EQ("", data.problems);
   EXPECT_EQ(8, std::get<0>(data.values.rbegin()->first));
