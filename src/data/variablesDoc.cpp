@@ -65,6 +65,14 @@ report's text:
   (`poprates.txt`);
 - *migration*: this year's emigration (`migrants.txt`), from year 5 on.
 
+Names are those of the model's records, as the input names of [inputs.md](inputs.md)
+use them: a name that is also an input's is the same record field, in the same unit (the
+input gives its value at the start, the data file its value in each year). A goods
+sector's fields carry its name (`service.output`, `industry.capital`); the resource
+sector's and the country's fields are plain (`resourceOutput`, `humanCapital`). Two
+moments of one stock have two names: `service.capital` when the year's investment is
+decided, `service.capitalAtYearEnd` after it.
+
 Money is the model's currency: at current world prices, or at the base prices real GDP
 is valued at where the unit says so.
 
