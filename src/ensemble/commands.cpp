@@ -2,6 +2,7 @@
 // to summary.txt.
 #include "ensemble/commands.h"
 
+#include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -84,6 +85,13 @@ struct Scratch {
   }
 };
 
+// The cores this process may run on (a Slurm task's or taskset's share).
+int usableCores() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 void checkProgram(const fs::path& program) {
   if (access(program.c_str(), X_OK) != 0)
     throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
@@ -130,7 +138,7 @@ int runCommand(const RunOptions& options) {
   Scratch scratch;
   RunnerSettings settings;
   settings.worldsim = options.worldsim;
-  settings.jobs = options.jobs > 0 ? options.jobs : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  settings.jobs = options.jobs > 0 ? options.jobs : usableCores();
   settings.timeLimit = options.timeLimit > 0 ? options.timeLimit : design.timeLimit;
   settings.scratch = scratch.path;
   settings.progress = !options.quiet;

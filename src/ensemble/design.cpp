@@ -44,6 +44,13 @@ class Reader {
     }
   }
 
+  // The value of `key`, which `table` (on `line`) must have.
+  const toml::node& required(const toml::table& table, const char* key, int line, const std::string& missing) const {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) fail(line, missing);
+    return *node;
+  }
+
   std::string text(const toml::node& node, const std::string& what) const {
     if (!node.is_string()) fail(node, what + " must be a string");
     return std::string(**node.as_string());
@@ -197,25 +204,24 @@ Factor readFactor(const Reader& reader, const toml::table& table) {
   Factor factor;
   factor.line = lineOf(table);
   reader.onlyKeys(table, {"name", "input", "change", "range", "distribution", "values"}, "in a [[factor]]");
-  const toml::node* input = table.get("input");
-  if (input == nullptr) reader.fail(factor.line, "a [[factor]] needs the input it changes");
-  factor.input = reader.text(*input, "input");
+  const toml::node& input = reader.required(table, "input", factor.line, "a [[factor]] needs the input it changes");
+  factor.input = reader.text(input, "input");
   if (const std::string problem = inputProblem(factor.input); !problem.empty())
-    reader.fail(*input, "factor input '" + factor.input + "': " + problem + " (worldsim --list-inputs lists them)");
+    reader.fail(input, "factor input '" + factor.input + "': " + problem + " (worldsim --list-inputs lists them)");
   factor.name = factor.input;
   if (const toml::node* name = table.get("name")) {
     factor.name = reader.text(*name, "name");
     if (!isColumnName(factor.name)) reader.fail(*name, "a factor name must not be empty or hold , \" or a line end");
   }
-  const toml::node* change = table.get("change");
-  if (change == nullptr) reader.fail(factor.line, "factor '" + factor.name + "' needs change = \"set\" or \"scale\"");
-  const std::string how = reader.text(*change, "change");
+  const toml::node& change =
+      reader.required(table, "change", factor.line, "factor '" + factor.name + "' needs change = \"set\" or \"scale\"");
+  const std::string how = reader.text(change, "change");
   if (how == "set") {
     factor.change = FactorChange::set;
   } else if (how == "scale") {
     factor.change = FactorChange::scale;
   } else {
-    reader.fail(*change, "change must be \"set\" or \"scale\", not '" + how + "'");
+    reader.fail(change, "change must be \"set\" or \"scale\", not '" + how + "'");
   }
   readRange(reader, table, factor);
   return factor;
@@ -239,16 +245,15 @@ Outcome readOutcome(const Reader& reader, const toml::table& table) {
   Outcome outcome;
   outcome.line = lineOf(table);
   reader.onlyKeys(table, {"name", "variable", "country", "year", "years", "statistic"}, "in an [[outcome]]");
-  const toml::node* variable = table.get("variable");
-  if (variable == nullptr) reader.fail(outcome.line, "an [[outcome]] needs its variable");
-  outcome.variable = reader.text(*variable, "variable");
-  const toml::node* country = table.get("country");
-  if (country == nullptr) reader.fail(outcome.line, "an [[outcome]] needs its country (rich1 .. poor2 or world)");
-  outcome.country = reader.text(*country, "country");
+  const toml::node& variable = reader.required(table, "variable", outcome.line, "an [[outcome]] needs its variable");
+  outcome.variable = reader.text(variable, "variable");
+  const toml::node& country =
+      reader.required(table, "country", outcome.line, "an [[outcome]] needs its country (rich1 .. poor2 or world)");
+  outcome.country = reader.text(country, "country");
   if (!isDataCountry(outcome.country))
-    reader.fail(*country, "unknown country '" + outcome.country + "' (rich1, rich2, middle1, middle2, middle3, poor1, poor2 or world)");
+    reader.fail(country, "unknown country '" + outcome.country + "' (rich1, rich2, middle1, middle2, middle3, poor1, poor2 or world)");
   if (const std::string problem = variableProblem(outcome.variable, outcome.country); !problem.empty())
-    reader.fail(*variable, "outcome variable '" + outcome.variable + "': " + problem);
+    reader.fail(variable, "outcome variable '" + outcome.variable + "': " + problem);
 
   const toml::node* year = table.get("year");
   const toml::node* years = table.get("years");

@@ -172,6 +172,11 @@ RunResult runProcess(const std::filesystem::path& program, const std::vector<std
     const std::string errors = readText(errorFile);
     if (parseErrorStop(errors, result)) {
       result.status = RunEnd::stopped;
+    } else if (const std::size_t at = errors.find("worldsim: "); at != std::string::npos) {
+      // A change worldsim refused (codes 64-69), said before the run began.
+      result.status = RunEnd::stopped;
+      result.message = lastLine(errors.substr(0, errors.find('\n', at)));
+      result.message.erase(0, result.message.find("worldsim: ") + 10);
     } else {
       result.status = RunEnd::crashed;
       result.message = lastLine(errors);

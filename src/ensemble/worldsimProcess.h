@@ -16,7 +16,7 @@ struct RunResult {
   int exitCode = 0;     // the process's, or 128 + the signal that ended it; -1 for a timeout
   int year = 0;         // the year of an error stop, 0 when it named none
   std::string routine;  // the routine of an error stop, as its message names it
-  std::string message;  // the error line (without "Runtime error N: "), or what ended the run
+  std::string message;  // the error line (without "Runtime error N: " or "worldsim: "), or what ended the run
   double seconds = 0;   // wall-clock time
 };
 

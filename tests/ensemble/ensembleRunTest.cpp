@@ -25,7 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The value of the last --set decides: from 0.9 to 1 a division by zero in
-// year 37, from 0.8 a hang, from 0.7 a crash; otherwise
+// year 37, from 0.8 a hang, from 0.7 a crash, from 0.6 a refused change;
+// otherwise
 // gdpPerHead of poor1 is the value in every year and the world's
 // pollution is the year.
 const char* const standIn = R"sh(#!/bin/sh
@@ -36,6 +37,7 @@ case "$v" in
   0.9*) echo "Runtime error 200: division by zero (division by zero in year 37, allocateInvestment, country poor1)" >&2; exit 200;;
   0.8*) sleep 30;;
   0.7*) kill -SEGV $$;;
+  0.6*) echo "worldsim: --set world.depreciationRate=$v: not in the world" >&2; exit 69;;
 esac
 { echo year,country,variable,value; for y in 1 2 3 101 102; do echo "$y,poor1,gdpPerHead,$v"; echo "$y,world,worldPollution,$y"; done; } > "$out/data.csv"
 )sh";
@@ -116,15 +118,18 @@ TEST_F(StandInEnsemble, WritesTheDesignStatusOutcomesDataAndSummary) {
 }
 
 TEST_F(StandInEnsemble, StoppedHungAndCrashedRunsAreRecordedAsSuch) {
-  // One run in each tenth of [0.6, 1): 0.70.. crashes, 0.80.. hangs, 0.9.. stops.
-  writeText(design, designText(4, 0.6, 1));
+  // One run in each tenth of [0.5, 1): 0.5.. completes, 0.6.. is refused,
+  // 0.7.. crashes, 0.8.. hangs, 0.9.. stops.
+  writeText(design, designText(5, 0.5, 1));
   const fs::path out = directory / "out";
   const ProgramRun run = ensemble(runArguments(out, {"--time-limit", "1"}));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   std::map<std::string, std::vector<std::string>> byStatus;
-  for (const auto& row : csvRows(out / "status.csv")) byStatus[row[1]] = row;
-  ASSERT_EQ(byStatus.count("stopped"), 1u);
-  EXPECT_EQ(byStatus["stopped"][2], "200");
+  for (const auto& row : csvRows(out / "status.csv")) byStatus[row[1] == "stopped" ? row[1] + row[2] : row[1]] = row;
+  ASSERT_EQ(byStatus.count("stopped69"), 1u);
+  EXPECT_EQ(byStatus["stopped69"][5].rfind("--set world.depreciationRate=0.6", 0), 0u) << byStatus["stopped69"][5];
+  ASSERT_EQ(byStatus.count("stopped200"), 1u);
+  byStatus["stopped"] = byStatus["stopped200"];
   EXPECT_EQ(byStatus["stopped"][3], "37");
   EXPECT_EQ(byStatus["stopped"][4], "allocateInvestment");
   EXPECT_EQ(byStatus["stopped"][5], "division by zero (division by zero in year 37, allocateInvestment, country poor1)");
