@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 
 #include "model/year.h"
 #include "run/runFiles.h"
@@ -12,6 +13,10 @@ namespace {
 
 constexpr int momentCount = static_cast<int>(RunMoment::yearEnd) + 1;
 constexpr size_t numberRoom = 32;  // the shortest text of a double has at most 24 characters
+constexpr size_t prefixRoom = 16;  // "year,country"
+// A row is put together from blocks of fixed length (which the compiler
+// copies in a few moves), each then cut back to its own length.
+constexpr size_t rowRoom = prefixRoom + DataRecorder::nameRoom + numberRoom + 1;
 
 // A name as a CSV field: quoted when it holds a comma, a quote or a line
 // break, with its quotes doubled.
@@ -41,18 +46,19 @@ DataRecorder::DataRecorder(const std::string& directory)
   createReportFile(countries_, pathIn(directory, "countries.csv"));
   writeText(data_, "year,country,variable,value\n");
   const auto all = variables();
-  size_t longestName = 0;
   for (size_t i = 0; i < all.size(); ++i) {
     for (int k = 0; k <= countryCount; ++k) {
       if (hasRowFor(all[i].scope, k)) byMoment_[static_cast<size_t>(all[i].moment)].push_back({i, k});
     }
-    std::string& name = names_.emplace_back(1, ',');
-    name.append(all[i].name);
-    name += ',';
-    longestName = std::max(longestName, names_.back().size());
+    const std::string_view name = all[i].name;
+    if (name.size() + 2 > nameRoom) throw std::logic_error("variable name too long: " + std::string(name));
+    NameText& text = names_.emplace_back();
+    text.text[0] = ',';
+    std::copy(name.begin(), name.end(), text.text.begin() + 1);
+    text.text[name.size() + 1] = ',';
+    text.length = name.size() + 2;
   }
-  maxRowLength_ = 32 + longestName + numberRoom + 1;  // year,country + name + value + \n
-  rows_.resize(all.size() * (countryCount + 1) * maxRowLength_);
+  rows_.resize(all.size() * (countryCount + 1) * rowRoom);
 }
 
 DataRecorder::~DataRecorder() {
@@ -84,8 +90,8 @@ void DataRecorder::writeYear() {
   const auto all = variables();
   char* at = rows_.data();
   for (int k = 0; k <= countryCount; ++k) {
-    char prefix[32];
-    char* prefixEnd = std::to_chars(prefix, prefix + 16, year).ptr;
+    char prefix[prefixRoom] = {};
+    char* prefixEnd = std::to_chars(prefix, prefix + 4, year).ptr;
     *prefixEnd++ = ',';
     const std::string_view id = countryId(k);
     prefixEnd = std::copy(id.begin(), id.end(), prefixEnd);
@@ -93,11 +99,10 @@ void DataRecorder::writeYear() {
     for (size_t i = 0; i < all.size(); ++i) {
       if (!taken_[i][k]) continue;
       taken_[i][k] = false;
-      std::memcpy(at, prefix, prefixLength);
+      std::memcpy(at, prefix, prefixRoom);
       at += prefixLength;
-      const std::string& name = names_[i];
-      std::memcpy(at, name.data(), name.size());
-      at += name.size();
+      std::memcpy(at, names_[i].text.data(), nameRoom);
+      at += names_[i].length;
       at = std::to_chars(at, at + numberRoom, values_[i][k]).ptr;
       *at++ = '\n';
     }

@@ -13,6 +13,8 @@
 
 class DataRecorder final : public RunObserver {
  public:
+  static constexpr size_t nameRoom = 64;  // a variable's name with a comma on each side
+
   // Creates data.csv and countries.csv in `directory` ("" for the working
   // directory), replacing older ones; stops the run (RunError 3, 5 or 101)
   // when it cannot.
@@ -41,7 +43,10 @@ class DataRecorder final : public RunObserver {
   bool anyTaken_ = false;
   // By RunMoment, the variable index and country index of each value taken.
   std::vector<std::vector<std::pair<size_t, int>>> byMoment_;
-  std::vector<std::string> names_;             // ",name," of each variable
-  size_t maxRowLength_ = 0;
+  struct NameText {
+    std::array<char, nameRoom> text{};  // ",name," then zeros
+    size_t length = 0;
+  };
+  std::vector<NameText> names_;  // of each variable
   std::vector<char> rows_;                     // the text of a year's rows
 };
