@@ -99,9 +99,8 @@ void describeOptions(CLI::App& app, RunOptions& options) {
   app.add_flag("--list-inputs", options.listInputs,
                "print every input's name, value (with the changes made), unit and range");
   app.add_flag("--data", options.data,
-               "also write data.csv (every variable at full precision, one row per year, "
-               "country and variable; docs/variables.md) and countries.csv into the --out "
-               "directory");
+               "also write data.csv (every variable at full precision) and countries.csv "
+               "into --out; docs/data-file.md");
 }
 
 // The changes of --set, --scale and --scenario in the order they were given.
