@@ -100,10 +100,11 @@ file or a symbolic link to one, and at most 64 MB.
 
 The program checks the form of the numbers, not their sense: values the
 model cannot work with stop the run with one of the arithmetic error numbers
-(see [Error numbers](errors.md)). One combination does not stop but takes
-practically forever: a depreciation rate very close to 0 (say 1e-12)
-together with an interest rate of about 0, since the yield of a unit of
-capital is summed over 1 / (depreciation rate) years.
+(see [Error numbers](errors.md)). The yield of a unit of capital is summed
+over 1 / (depreciation rate) years: past a million years (a rate below
+1e-6) the rest of that sum is taken in closed form, so that a rate of 1e-12
+with an interest rate near 0 still runs in about a second, and an interest
+rate of 0 stops at once with 200.
 
 ## The names of the values
 

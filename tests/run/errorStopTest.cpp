@@ -103,12 +103,6 @@ std::string prepareDirectory(const ErrorCase& errorCase) {
   return directory;
 }
 
-int completeLines(const std::string& text) {
-  int lines = 0;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
-  return lines;
-}
-
 std::string lastLine(const std::string& text) {
   std::string body = text;
   while (!body.empty() && (body.back() == '\n' || body.back() == '\r')) body.pop_back();

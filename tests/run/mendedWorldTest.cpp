@@ -36,12 +36,6 @@ const MendedCase mendedCases[] = {
     {"MixedWeightsPlacement", "mixedWeightsPlacement"},
 };
 
-int completeLines(const std::string& text) {
-  int lines = 0;
-  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
-  return lines;
-}
-
 class MendedWorld : public testing::TestWithParam<MendedCase> {};
 
 TEST_P(MendedWorld, RunsEveryYearWithFiniteReports) {

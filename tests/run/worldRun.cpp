@@ -37,6 +37,12 @@ std::string makeScratchDirectory() {
   return pattern;
 }
 
+int completeLines(const std::string& text) {
+  int lines = 0;
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
+  return lines;
+}
+
 WorldRun runProgramIn(const std::string& directory, const std::string& options) {
   WorldRun run;
   run.directory = directory;

@@ -18,6 +18,9 @@ const std::vector<std::string>& reportNames();
 std::string readWholeFile(const std::string& path);
 void writeWholeFile(const std::string& path, const std::string& content);
 
+// The number of whole lines (each ended by CR LF) in a report's text.
+int completeLines(const std::string& text);
+
 // A new empty scratch directory under the system's temporary directory.
 std::string makeScratchDirectory();
 
