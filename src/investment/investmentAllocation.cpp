@@ -7,8 +7,6 @@
 #include "investment/investmentReturns.h"
 #include "model/year.h"
 #include "reports/console.h"
-#include "welfare/pollution.h"
-#include "welfare/welfare.h"
 #include "reports/fieldWriter.h"
 
 namespace {
