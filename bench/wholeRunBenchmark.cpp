@@ -46,6 +46,7 @@ long peakKilobytesOf(pid_t child) {
 struct ProgramRun {
   double cpuSeconds = 0;
   long peakKilobytes = 0;
+  bool traced = false;  // else the peak is the rusage one, an upper bound
 };
 
 // Runs the program in `directory` with standard output discarded; false
@@ -71,6 +72,7 @@ bool runProgram(const char* directory, bool withData, ProgramRun& run) {
   rusage usage{};
   if (wait4(child, &status, 0, &usage) != child) return false;
   if (WIFSTOPPED(status)) {  // traced: stopped after its exec
+    run.traced = true;
     ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
     ptrace(PTRACE_CONT, child, nullptr, nullptr);
     while (wait4(child, &status, 0, &usage) == child && WIFSTOPPED(status)) {
@@ -95,6 +97,7 @@ void programRun(benchmark::State& state, const BenchWorld& world, bool withData)
     return;
   }
   long peakKilobytes = 0;
+  bool traced = true;
   for (auto _ : state) {
     ProgramRun run;
     if (!runProgram(scratch.path().c_str(), withData, run)) {
@@ -103,8 +106,9 @@ void programRun(benchmark::State& state, const BenchWorld& world, bool withData)
     }
     state.SetIterationTime(run.cpuSeconds);
     peakKilobytes = std::max(peakKilobytes, run.peakKilobytes);
+    traced = traced && run.traced;
   }
-  state.counters["peak"] = benchmark::Counter(static_cast<double>(peakKilobytes) * 1024,
+  state.counters[traced ? "peak" : "peakAtMost"] = benchmark::Counter(static_cast<double>(peakKilobytes) * 1024,
                                               benchmark::Counter::kDefaults,
                                               benchmark::Counter::OneK::kIs1024);
 }
