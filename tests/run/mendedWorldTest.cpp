@@ -21,7 +21,7 @@ struct MendedCase {
 };
 
 const MendedCase mendedCases[] = {
-    // A depreciation rate of 1e-12 at interest rates of 0.000001: the
+    // A depreciation rate of 1e-12 at interest rates of 1e-9: the
     // capital annuity has a trillion terms that stay too large to stop on.
     {"TinyDepreciation", "tinyDepreciation"},
     // rich1's average domestic return is slightly below 0 when its foreign
