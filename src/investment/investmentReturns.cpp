@@ -188,7 +188,7 @@ ResearchGains computeResearchGains(const InvestmentContext& c, double x) {
 
 // A capital annuity with more terms than this (a depreciation rate below
 // 1e-6) sums the rest in closed form: summed one by one, a rate of 1e-12 at
-// an interest rate near 0 would take a trillion terms.
+// an interest rate near 0 takes up to a trillion terms.
 constexpr double summedAnnuityTerms = 1e6;
 
 // Term L of the capital annuity, (1 - delta)^(L-1) (1 + r)^-L, from the two
