@@ -214,3 +214,40 @@ TEST_F(StandInEnsemble, AnOutputDirectoryThatCannotBeMadeStopsBeforeAnyRun) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StandInEnsemble, PartsOfASlurmArrayAreCollectedOnceWithTheMissingRunsNamed) {
+  writeText(design, designText(30, 0.1, 0.5));
+  const fs::path whole = directory / "whole", shared = directory / "shared";
+  ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
+  const ProgramRun prepared = ensemble({"slurm", design.string(), shared.string(), "--tasks", "3", "--no-submit",
+                                        "--worldsim", program.string(), "--partition", "short"});
+  ASSERT_EQ(prepared.exitCode, 0) << prepared.errors;
+  const std::string script = readText(shared / "slurm" / "job.sh");
+  EXPECT_NE(script.find("#SBATCH --array=1-3\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("#SBATCH --partition=short\n"), std::string::npos) << script;
+  EXPECT_NE(script.find("--part \"$SLURM_ARRAY_TASK_ID/3\" --resume"), std::string::npos) << script;
+
+  // Tasks 1 and 3 ran, task 2 did not: runs 11-20 are missing.
+  for (const char* part : {"1/3", "3/3"})
+    ASSERT_EQ(ensemble(runArguments(shared, {"--part", part, "--resume"})).exitCode, 0);
+  const ProgramRun partly = ensemble({"collect", shared.string()});
+  EXPECT_EQ(partly.exitCode, 3);
+  EXPECT_EQ(csvRows(shared / "status.csv").size(), 21u);
+  ASSERT_EQ(ensemble(runArguments(shared, {"--part", "2/3", "--resume"})).exitCode, 0);
+  ASSERT_EQ(ensemble({"collect", shared.string()}).exitCode, 0);
+  ASSERT_EQ(ensemble({"collect", shared.string()}).exitCode, 0);  // adds nothing twice
+
+  auto sortedRows = [](const fs::path& file) {
+    auto rows = csvRows(file);
+    std::sort(rows.begin() + 1, rows.end());
+    return rows;
+  };
+  EXPECT_EQ(sortedRows(shared / "outcomes.csv"), sortedRows(whole / "outcomes.csv"));
+  EXPECT_EQ(csvRows(shared / "status.csv").size(), 31u);
+  EXPECT_EQ(readText(shared / "design.csv"), readText(whole / "design.csv"));
+  EXPECT_NE(readText(shared / "summary.txt").find("runs recorded: 30 of 30"), std::string::npos);
+}
+
+}  // namespace
