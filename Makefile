@@ -37,7 +37,7 @@ help:
 	@echo "make test       build and run every test"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
-	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the analysis of a 10,000-run ensemble)"
+	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the analysis of a 10,000-run ensemble; the runs per second of a 1000-run ensemble on one and on all cores)"
 	@echo "make plots      run the example world and write its CSV files and charts"
 	@echo "make variables-doc  rewrite docs/variables.md from the variable dictionary"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
