@@ -133,9 +133,11 @@ void runModel(const RunOptions& options) {
   auto files = std::make_unique<RunFiles>();
   openFiles = files.get();
   setStopHook(flushOnStop);
+  // Declared outside the try block: a stop raised inside it unwinds the
+  // block before the stop hook writes out the recorder's last rows.
+  std::unique_ptr<DataRecorder> data;
   try {
     openRunFiles(*files, options.inDirectory, options.outDirectory);
-    std::unique_ptr<DataRecorder> data;
     if (options.data) {
       data = std::make_unique<DataRecorder>(options.outDirectory);
       openData = data.get();

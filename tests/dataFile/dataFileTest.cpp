@@ -190,6 +190,25 @@ TEST(DataFileOfAStoppedRun, KeepsTheRowsUpToTheStop) {
   EXPECT_TRUE(data.values.count({7, "poor2", "population"}));
 }
 
+// Every kind of stop, whether trapped or raised inside a routine, ends the
+// same with --data as without, and leaves a data file of whole rows.
+TEST(DataFileOfAStoppedRun, EndsEveryStopAsWithoutIt) {
+  for (const char* name : {"divisionByZero", "invalidOperation", "explorationOverflow",
+                           "abatementOverflow", "badNumber", "zeroInterest"}) {
+    SCOPED_TRACE(name);
+    const std::string world = std::string(WORLDSIM_SOURCE_DIR) + "/tests/data/errors/" + name;
+    const WorldRun plain = runWorld(world);
+    const WorldRun run = runWorld(world, "--data");
+    ASSERT_NE(0, plain.exitCode);
+    EXPECT_EQ(plain.exitCode, run.exitCode) << run.errors;
+    EXPECT_EQ(plain.errors, run.errors);
+    EXPECT_EQ(plain.console, run.console);
+    const std::string text = readWholeFile(run.directory + "/data.csv");
+    EXPECT_TRUE(text.empty() || text.back() == '\n');
+    EXPECT_EQ("", readDataFile(run.directory + "/data.csv").problems);
+  }
+}
+
 // With --out the two files go where the reports go; a data file that cannot
 // be created stops the run before its first year, as a report would.
 TEST(DataFileOptions, FollowsOutAndStopsWhenItCannotBeCreated) {
