@@ -1,5 +1,6 @@
 #include "ensemble/ensembleDirectory.h"
 
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -163,15 +164,21 @@ ResultWriter::ResultWriter(const fs::path& directory, const Design& design, std:
   const fs::path status = directory / ensembleFiles::status;
   const fs::path outcomes = directory / ensembleFiles::outcomes;
   const fs::path data = directory / ensembleFiles::data;
-  finished.clear();
-  if (fs::exists(status)) {
-    cutToFinished(status, nullptr);
-    for (const StatusRow& row : readStatusRows(status)) finished.insert(row.run);
-    cutToFinished(status, &finished);
+  // One writer at a time, before anything is cut: a second ensemble
+  // resuming the same directory would record runs twice. (Where the file
+  // system has no locks, there is none.)
+  status_ = openForAppend(status, statusHeader);
+  if (flock(fileno(status_), LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    std::fclose(status_);
+    status_ = nullptr;
+    throw std::runtime_error("another worldsim-ensemble is writing into " + directory.string());
   }
+  cutToFinished(status, nullptr);
+  finished.clear();
+  for (const StatusRow& row : readStatusRows(status)) finished.insert(row.run);
+  cutToFinished(status, &finished);
   if (fs::exists(outcomes)) cutToFinished(outcomes, &finished);
   if (fs::exists(data)) cutToFinished(data, &finished);
-  status_ = openForAppend(status, statusHeader);
   outcomes_ = openForAppend(outcomes, outcomesHeader);
   if (!design.dataVariables.empty()) data_ = openForAppend(data, dataHeader);
 }

@@ -162,6 +162,16 @@ TEST_F(StandInEnsemble, AnInterruptedEnsembleResumesWithoutRedoingRuns) {
 
   const ProgramRun again = ensemble(runArguments(resumed));
   EXPECT_EQ(again.exitCode, 1) << "an existing directory is refused without --resume";
+
+  // While one ensemble writes into the directory a second is refused.
+  ProgramRun second;
+  const ProgramRun first = ensemble(runArguments(resumed, {"--resume", "-j", "1"}), {"STAND_IN_DELAY=0.1"}, [&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    second = ensemble(runArguments(resumed, {"--resume"}));
+  });
+  EXPECT_EQ(first.exitCode, 130) << first.errors;
+  EXPECT_EQ(second.exitCode, 1);
+  EXPECT_NE(second.errors.find("another worldsim-ensemble is writing"), std::string::npos) << second.errors;
   EXPECT_NE(again.errors.find("--resume"), std::string::npos) << again.errors;
 
   const ProgramRun resume = ensemble(runArguments(resumed, {"--resume"}));
