@@ -31,6 +31,13 @@ using S = VariableScope;
         WORLD(s.flow20to29[k][d] + s.flow30to34[k][d])                             \
   }
 
+// The population of the seven countries, added in their order.
+double worldPopulation(const ModelState& s) {
+  double sum = 0;
+  for (int k = 1; k <= countryCount; ++k) sum += s.countries[k].population;
+  return sum;
+}
+
 // The poor index 1..2 of the FDI account for country index 6..7.
 constexpr int poorIndex(int k) { return k - countryCount + 2; }
 
@@ -215,6 +222,8 @@ const Variable table[] = {
     // ---- Population, after the year's demography and before migration.
     {"population", persons, "total population", S::countries, M::populationReport,
      &populationFields[0], COUNTRY(c.population)},
+    {"worldPopulation", persons, "population of the seven countries together", S::world,
+     M::populationReport, nullptr, WORLD(worldPopulation(s))},
     {"pop0to5", persons, "population aged 0-5", S::countries, M::populationReport,
      &populationFields[1], COUNTRY(c.pop0to5)},
     {"pop6to17", persons, "population aged 6-17 (school age)", S::countries,
