@@ -167,6 +167,11 @@ RunResult runProcess(const std::filesystem::path& program, const std::vector<std
     result.status = signal == SIGINT || signal == SIGTERM || signal == SIGHUP ? RunEnd::cancelled
                                                                                : RunEnd::crashed;
     result.message = std::string("killed by signal ") + std::to_string(signal) + " (" + strsignal(signal) + ")";
+  } else if (WEXITSTATUS(status) == 130 || WEXITSTATUS(status) == 143) {
+    // worldsim's own end on SIGINT or SIGTERM: the run was cut short from
+    // outside (Ctrl-C, scancel) and is no result.
+    result.exitCode = WEXITSTATUS(status);
+    result.status = RunEnd::cancelled;
   } else {
     result.exitCode = WEXITSTATUS(status);
     const std::string errors = readText(errorFile);

@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The value of the last --set decides: from 0.9 to 1 a division by zero in
-// year 37, from 0.8 a hang, from 0.7 a crash, from 0.6 a refused change;
-// otherwise
+// year 37, from 0.8 a hang, from 0.7 a crash, from 0.6 a refused change,
+// below 0.1 an interruption by SIGTERM (as worldsim ends one); otherwise
 // gdpPerHead of poor1 is the value in every year and the world's
 // pollution is the year.
 const char* const standIn = R"sh(#!/bin/sh
@@ -38,6 +38,7 @@ case "$v" in
   0.8*) sleep 30;;
   0.7*) kill -SEGV $$;;
   0.6*) echo "worldsim: --set world.depreciationRate=$v: not in the world" >&2; exit 69;;
+  0.0*) echo "Runtime error 143: terminated (SIGTERM at the start of year 4; reports kept up to their last whole line)" >&2; exit 143;;
 esac
 { echo year,country,variable,value; for y in 1 2 3 101 102; do echo "$y,poor1,gdpPerHead,$v"; echo "$y,world,worldPollution,$y"; done; } > "$out/data.csv"
 )sh";
@@ -189,6 +190,17 @@ TEST_F(StandInEnsemble, AnInterruptedEnsembleResumesWithoutRedoingRuns) {
   const ProgramRun other = ensemble(runArguments(resumed, {"--resume"}));
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_NE(other.errors.find("differs"), std::string::npos) << other.errors;
+}
+
+// A run that worldsim ends on SIGTERM or SIGINT (say from scancel) is not a
+// result: the ensemble stops as if cancelled and a resume runs it again.
+TEST_F(StandInEnsemble, ARunInterruptedFromOutsideIsNotRecorded) {
+  writeText(design, designText(5, 0, 0.5));
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(runArguments(out, {"-j", "1"}));
+  EXPECT_EQ(run.exitCode, 130) << run.errors;
+  for (const auto& row : csvRows(out / "status.csv")) EXPECT_NE(row[2], "143") << row[5];
+  EXPECT_LT(csvRows(out / "status.csv").size(), 6u);
 }
 
 TEST_F(StandInEnsemble, AResumeCutsTheTornTailOfAKilledEnsemble) {
