@@ -1,5 +1,7 @@
 #include "data/dataFile.h"
 
+#include "data/csvText.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
@@ -17,18 +19,6 @@ constexpr size_t prefixRoom = 16;  // "year,country"
 // A row is put together from blocks of fixed length (which the compiler
 // copies in a few moves), each then cut back to its own length.
 constexpr size_t rowRoom = prefixRoom + DataRecorder::nameRoom + numberRoom + 1;
-
-// A name as a CSV field: quoted when it holds a comma, a quote or a line
-// break, with its quotes doubled.
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  return quoted + '"';
-}
 
 // The name as read from the input, without the blanks that fill it to its
 // fixed length.

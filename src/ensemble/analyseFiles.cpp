@@ -8,7 +8,7 @@
 #include <set>
 #include <string_view>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 
 namespace fs = std::filesystem;
 

@@ -1,12 +1,12 @@
 #include "ensemble/ensembleCharts.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <fstream>
 #include <map>
 #include <stdexcept>
 
+#include "reports/reportFile.h"
 #include "reportTool/gnuplotRunner.h"
 #include "reportTool/stagedDirectory.h"
 
@@ -28,8 +28,7 @@ std::string number(double value) {
   if (!std::isfinite(value)) {
     return "NaN";
   }
-  char text[32];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  return shortestReal(value);
 }
 
 // A string column of a data file: in double quotes, without double quotes

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 #include "ensemble/designNames.h"
 #include "model/runError.h"
 

@@ -13,7 +13,7 @@
 #include <mutex>
 #include <thread>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 #include "ensemble/designNames.h"
 #include "ensemble/progress.h"
 #include "ensemble/runOutcomes.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <numeric>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <sstream>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 #include "ensemble/design.h"
 #include "ensemble/ensembleDirectory.h"
 #include "ensemble/sampling.h"

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <tuple>
 
+#include "data/csvText.h"
 #include "data/variables.h"
 #include "reports/reportFile.h"
 
@@ -19,34 +20,6 @@ int scheduledLastYear(const ReportLayout& layout) {
   return layout.firstYear + (finalYear - layout.firstYear) / layout.yearStep * layout.yearStep;
 }
 
-std::vector<std::string> csvFields(std::string_view line) {
-  std::vector<std::string> fields;
-  std::string field;
-  bool quoted = false;
-  for (size_t i = 0; i < line.size(); ++i) {
-    char c = line[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      fields.push_back(field);
-      field.clear();
-    } else if (c != '\r') {
-      field += c;
-    }
-  }
-  fields.push_back(field);
-  return fields;
-}
-
 // The names of countries.csv (columns id and name, in any order) by index;
 // an id it does not know is ignored.
 void readCountryNames(const fs::path& file, std::array<std::string, std::size(reportCountryNames)>& names) {
@@ -55,7 +28,7 @@ void readCountryNames(const fs::path& file, std::array<std::string, std::size(re
   if (!std::getline(text, line)) {
     return;
   }
-  std::vector<std::string> header = csvFields(line);
+  std::vector<std::string> header = splitCsvLine(line);
   auto column = [&](std::string_view name) {
     return static_cast<size_t>(std::find(header.begin(), header.end(), name) - header.begin());
   };
@@ -65,7 +38,7 @@ void readCountryNames(const fs::path& file, std::array<std::string, std::size(re
     throw ReportFileError(file.string() + ": the header names no columns id and name");
   }
   while (std::getline(text, line)) {
-    std::vector<std::string> fields = csvFields(line);
+    std::vector<std::string> fields = splitCsvLine(line);
     if (fields.size() <= std::max(idColumn, nameColumn) || fields[nameColumn].empty()) {
       continue;
     }

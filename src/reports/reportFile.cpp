@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <bit>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -80,6 +81,11 @@ int decimalDigits(uint64_t n) {
 }
 
 }  // namespace
+
+std::string shortestReal(double value) {
+  char text[32];
+  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
 
 size_t formatRealInto(char* out, double value, int width, int decimals) {
   Wide wide = 0;

@@ -36,6 +36,10 @@ inline constexpr size_t realTextCapacity = 512;
 // length. Widths and decimals are below 100.
 size_t formatRealInto(char* out, double value, int width, int decimals);
 
+// The shortest decimal text that reads back as exactly `value` ("inf",
+// "-inf" and "nan" for the values that are no numbers).
+std::string shortestReal(double value);
+
 void writeText(ReportFile& file, std::string_view text);
 void writeReal(ReportFile& file, double value, int width, int decimals);
 void writeInteger(ReportFile& file, long value);  // no padding

@@ -1,11 +1,11 @@
 #include "scenario/changes.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 
 #include "model/inputFile.h"
 #include "model/runError.h"
+#include "reports/reportFile.h"
 #include "scenario/scenarioError.h"
 
 namespace {
@@ -111,10 +111,9 @@ double readValueText(std::string_view text, const std::string& origin, const cha
 }
 
 std::string numberText(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  const std::string shortest(text, result.ptr);
+  const std::string shortest = shortestReal(value);
   if (readsBackAs(shortest, value)) return shortest;
+  char text[32];
   std::snprintf(text, sizeof text, "%.17g", value);
   return text;
 }

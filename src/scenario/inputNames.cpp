@@ -1,8 +1,8 @@
 #include "scenario/inputNames.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+
+#include "reports/reportFile.h"
 
 const char* const countryIds[8] = {"world", "rich1",   "rich2", "middle1",
                                    "middle2", "middle3", "poor1", "poor2"};
@@ -30,13 +30,6 @@ size_t editDistance(std::string_view a, std::string_view b) {
     }
   }
   return row[b.size()];
-}
-
-std::string shortest(double value) {
-  if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
 }
 
 }  // namespace
@@ -100,9 +93,9 @@ std::vector<std::string> nearestNames(std::string_view name, size_t count) {
 std::string describeRange(const InputDefinition& definition) {
   if (definition.isText) return "1 to 9 characters";
   std::string range = definition.lowOpen ? "(" : "[";
-  range += shortest(definition.low);
+  range += shortestReal(definition.low);
   range += ", ";
-  range += shortest(definition.high);
+  range += shortestReal(definition.high);
   range += definition.highOpen ? ")" : "]";
   return range;
 }

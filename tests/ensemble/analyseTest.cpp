@@ -13,7 +13,7 @@
 
 #include "ensemble/analyse.h"
 #include "ensemble/analyseFiles.h"
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 #include "ensemble/ensembleCharts.h"
 #include "sensitivitySamples.h"
 

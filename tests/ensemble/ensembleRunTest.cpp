@@ -17,7 +17,7 @@
 #include <sstream>
 #include <thread>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 #include "ensembleSupport.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 
 extern char** environ;
 

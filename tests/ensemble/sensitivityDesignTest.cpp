@@ -9,7 +9,7 @@
 #include <cmath>
 #include <map>
 
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 #include "ensemble/design.h"
 #include "ensemble/ensembleDirectory.h"
 #include "ensemble/sampling.h"

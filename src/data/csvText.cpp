@@ -1,12 +1,6 @@
-#include "ensemble/csvText.h"
+#include "data/csvText.h"
 
 #include <charconv>
-
-std::string shortestReal(double value) {
-  char text[32];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
 
 std::optional<double> parseReal(std::string_view text) {
   double value = 0;
@@ -22,8 +16,8 @@ std::optional<long long> parseInteger(std::string_view text) {
   return value;
 }
 
-std::string csvField(const std::string& field) {
-  if (field.find_first_of(",\"\r\n") == std::string::npos) return field;
+std::string csvField(std::string_view field) {
+  if (field.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(field);
   std::string quoted = "\"";
   for (char c : field) {
     if (c == '"') quoted += '"';
@@ -50,7 +44,7 @@ std::vector<std::string> splitCsvLine(std::string_view line) {
       quoted = true;
     } else if (c == ',') {
       fields.emplace_back();
-    } else {
+    } else if (c != '\r') {
       fields.back() += c;
     }
   }

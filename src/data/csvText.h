@@ -1,5 +1,5 @@
-// The CSV conventions of the ensemble's files: reals at full precision in
-// their shortest round-trip form, text fields quoted when they need it.
+// The CSV conventions of the data file and the ensemble's files: reals at full
+// precision in their shortest round-trip form, text fields quoted when they need it.
 #pragma once
 
 #include <optional>
@@ -7,8 +7,7 @@
 #include <string_view>
 #include <vector>
 
-// The shortest decimal text that reads back as exactly `value`.
-std::string shortestReal(double value);
+#include "reports/reportFile.h"  // shortestReal
 
 // The whole of `text` read as a real, or nothing.
 std::optional<double> parseReal(std::string_view text);
@@ -18,9 +17,10 @@ std::optional<long long> parseInteger(std::string_view text);
 
 // `field` as a CSV field: quoted, with doubled quotes, when it holds a
 // comma, a quote or a line end.
-std::string csvField(const std::string& field);
+std::string csvField(std::string_view field);
 
-// The fields of one CSV line (without its line end), quotes undone.
+// The fields of one CSV line (without its line end), quotes undone; a
+// carriage return outside quotes is dropped.
 std::vector<std::string> splitCsvLine(std::string_view line);
 
 // Calls `each` with every complete line of `text` (one ending in '\n', the
