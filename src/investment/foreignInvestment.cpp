@@ -1,9 +1,7 @@
 #include "investment/foreignInvestment.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "markets/capitalCost.h"
 #include "model/power.h"
@@ -28,19 +26,18 @@ double foreignAnnuity(double interestRate, double depreciationRate, ForeignRetur
   if (horizon > 12) {
     horizon = 12;
   }
-  if (std::bit_cast<std::uint64_t>(terms.depreciationRate) !=
-      std::bit_cast<std::uint64_t>(depreciationRate)) {
-    terms.depreciationRate = depreciationRate;
-    terms.decayKnown = {};
-  }
-  double annuity = 0;
-  PowerBase kept(1 - depreciationRate), discounted(1 + interestRate);
-  for (int period = 1; period <= horizon; ++period) {
-    if (!terms.decayKnown[period]) {
-      terms.decay[period] = Power(0.92, period - 1) * kept.raisedTo(period - 1);
-      terms.decayKnown[period] = true;
+  const ForeignDecay& decay = terms.decay.get({depreciationRate}, [&] {
+    ForeignDecay factors{};
+    PowerBase kept(1 - depreciationRate);
+    for (int period = 1; period <= horizon; ++period) {
+      factors[period] = Power(0.92, period - 1) * kept.raisedTo(period - 1);
     }
-    annuity += terms.decay[period] * discounted.raisedTo(-period);
+    return factors;
+  });
+  double annuity = 0;
+  PowerBase discounted(1 + interestRate);
+  for (int period = 1; period <= horizon; ++period) {
+    annuity += decay[period] * discounted.raisedTo(-period);
   }
   return annuity;
 }

@@ -10,15 +10,16 @@
 #include "model/recentResults.h"
 #include "reports/reportFile.h"
 
+// For each year p of the annuity's horizon the factor
+// 0.92^(p-1) (1 - delta)^(p-1) at one depreciation rate delta; [p], p = 1..12.
+using ForeignDecay = std::array<double, 13>;
+
 // What the five outflows of one collection share, each found at its first
-// use: the capital cost at a resource price, and for each year p of the
-// annuity's horizon the factor 0.92^(p-1) (1 - delta)^(p-1) at one
-// depreciation rate delta.
+// use: the capital cost at a resource price and the decay factors at a
+// depreciation rate.
 struct ForeignReturnTerms {
   RecentResults<double> capitalCost{};  // by resource price
-  double depreciationRate = 0;          // the rate of the factors held
-  std::array<double, 13> decay{};       // [p], p = 1..12
-  std::array<bool, 13> decayKnown{};
+  RecentResults<ForeignDecay> decay{};  // by depreciation rate
 };
 
 // Cost of one unit of poor-country capital bought with the funds, at the
