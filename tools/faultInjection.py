@@ -34,7 +34,6 @@ REPORTS = ("FDI.txt", "sup_dmnd.txt", "gdp.txt", "prices.txt", "stocks.txt",
 INPUTS = ("input.txt", "inpop.txt")
 CALLS = ("openat", "write", "fsync", "fdatasync", "close")
 ERRORS = ("ENOSPC", "EIO", "EACCES")
-DOCUMENTED_ERRORS = (2, 3, 4, 5, 100, 101, 106, 130, 143, 200, 203, 205, 207)
 
 # A traced call as strace -y writes it: name, first argument (a descriptor
 # with its path in <>, or AT_FDCWD and a quoted path), the rest.
