@@ -49,11 +49,14 @@ help:
 	@echo "make stress     run $(STRESS_COPIES) randomly scaled copies of the example world"
 	@echo "make clean      remove build directories and ./$(RUN_DIR)/"
 
-# Stops early, naming the Debian package, when a tool is missing.
+# Stops early, naming the Debian package, when a tool is missing:
+# `check || $(call missing,NAME,PACKAGE)`.
+missing = { echo "$(1) is missing: install the Debian package '$(2)' (sudo apt-get install $(2))"; exit 1; }
+
 tools:
-	@command -v cmake >/dev/null 2>&1 || { echo "cmake is missing: install the Debian package 'cmake' (sudo apt-get install cmake)"; exit 1; }
-	@command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || { echo "a C++ compiler is missing: install the Debian package 'g++' (sudo apt-get install g++)"; exit 1; }
-	@[ -f /usr/include/CLI/CLI.hpp ] || { echo "CLI11 is missing: install the Debian package 'libcli11-dev' (sudo apt-get install libcli11-dev)"; exit 1; }
+	@command -v cmake >/dev/null 2>&1 || $(call missing,cmake,cmake)
+	@command -v c++ >/dev/null 2>&1 || command -v g++ >/dev/null 2>&1 || $(call missing,a C++ compiler,g++)
+	@[ -f /usr/include/CLI/CLI.hpp ] || $(call missing,CLI11,libcli11-dev)
 
 $(BUILD)/CMakeCache.txt: | tools
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) >/dev/null || { echo "configuration failed: see the message above"; exit 1; }
@@ -87,7 +90,7 @@ bench: tools $(BUILD)/CMakeCache.txt
 	@tools/benchEnsemble.sh $(BUILD)
 
 plots: run
-	@command -v gnuplot >/dev/null 2>&1 || { echo "gnuplot is missing: install the Debian package 'gnuplot-nox' (sudo apt-get install gnuplot-nox)"; exit 1; }
+	@command -v gnuplot >/dev/null 2>&1 || $(call missing,gnuplot,gnuplot-nox)
 	@$(BUILD)/worldsim-report csv $(RUN_DIR)
 	@$(BUILD)/worldsim-report plot $(RUN_DIR)
 
@@ -124,8 +127,8 @@ check-lto: tools
 # Every open, write, fsync and close a run of the example world makes on its
 # files, failed in turn by strace with ENOSPC, EIO and EACCES.
 check-faults: worldsim
-	@command -v strace >/dev/null 2>&1 || { echo "strace is missing: install the Debian package 'strace' (sudo apt-get install strace)"; exit 1; }
-	@command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: install the Debian package 'python3' (sudo apt-get install python3)"; exit 1; }
+	@command -v strace >/dev/null 2>&1 || $(call missing,strace,strace)
+	@command -v python3 >/dev/null 2>&1 || $(call missing,python3,python3)
 	@python3 tools/faultInjection.py --program $(BUILD)/worldsim --world $(EXAMPLE) \
 	  --expected tests/data/baseline/expected --jobs $(JOBS) --workdir $(BUILD)/faults
 
@@ -159,7 +162,7 @@ fuzz: $(FUZZ_BUILD)/readersFuzzer
 	  echo "fuzz: passed (log in $(FUZZ_BUILD)/fuzz.log)"
 
 stress: tools
-	@command -v python3 >/dev/null 2>&1 || { echo "python3 is missing: install the Debian package 'python3' (sudo apt-get install python3)"; exit 1; }
+	@command -v python3 >/dev/null 2>&1 || $(call missing,python3,python3)
 	@cmake -S . -B $(STRESS_BUILD) -DCMAKE_BUILD_TYPE=Release -DWORLDSIM_TESTS=OFF >/dev/null
 	@cmake --build $(STRESS_BUILD) --target worldsim -j $(JOBS)
 	@python3 tools/stress.py --program $(STRESS_BUILD)/worldsim --world $(WORLD) \
