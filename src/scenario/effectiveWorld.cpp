@@ -5,6 +5,7 @@
 #include <set>
 
 #include "model/inputFile.h"
+#include "reports/reportLayouts.h"
 #include "run/runFiles.h"
 #include "scenario/scenarioError.h"
 
@@ -166,8 +167,9 @@ std::vector<std::string> rangeWarnings(const std::vector<InputValue>& values,
       }
     }
     if (!(std::fabs(sum - 1) <= ageShareTolerance)) {
-      warnings.push_back(std::string("worldsim: warning: the age shares of ") + countryIds[country] +
-                         " add up to " + describeNumber(sum) + ", not 1 (within 1e-6)");
+      warnings.push_back("worldsim: warning: the age shares of " +
+                         std::string(reportCountryNames[country]) + " add up to " +
+                         describeNumber(sum) + ", not 1 (within 1e-6)");
     }
   }
   return warnings;

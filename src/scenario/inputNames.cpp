@@ -4,15 +4,14 @@
 
 #include "reports/reportFile.h"
 
-const char* const countryIds[8] = {"world", "rich1",   "rich2", "middle1",
-                                   "middle2", "middle3", "poor1", "poor2"};
+#include "reports/reportLayouts.h"
 
 namespace {
 
 void addSection(std::vector<NamedInput>& inputs, InputSection section, int country) {
   const auto definitions = inputsOf(section);
   for (size_t i = 0; i < definitions.size(); ++i) {
-    inputs.push_back({std::string(countryIds[country]) + "." + definitions[i].name, section,
+    inputs.push_back({std::string(reportCountryNames[country]) + "." + definitions[i].name, section,
                       country, static_cast<int>(i), &definitions[i]});
   }
 }

@@ -21,9 +21,6 @@ struct NamedInput {
 // the seven population sections.
 const std::vector<NamedInput>& namedInputs();
 
-// The country ids that prefix the names, by country index 1..7 ([0] "world").
-extern const char* const countryIds[8];
-
 // Whether `name` matches `pattern` (`*` matches any text, dots included).
 bool matchesPattern(std::string_view pattern, std::string_view name);
 
