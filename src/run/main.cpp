@@ -21,8 +21,6 @@
 
 namespace {
 
-constexpr int usageError = 64;
-
 RunFiles* openFiles = nullptr;
 DataRecorder* openData = nullptr;
 
@@ -125,7 +123,7 @@ std::vector<Change> changesInOrder(const CLI::App& app, const RunOptions& option
 [[noreturn]] void refuse(const std::string& what) {
   std::fprintf(stderr, "worldsim: %s\nusage: worldsim [options] (worldsim --help lists them)\n",
                what.c_str());
-  std::exit(usageError);
+  std::exit(usageExit);
 }
 
 // Runs the model with its run files open; an error stop ends the process.
