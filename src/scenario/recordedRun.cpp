@@ -32,9 +32,8 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
       "#   worldsim --in " + from + " --scenario " + pathIn(outDirectory, "changes.txt") +
       " --out NEW\n";
   for (const Change& change : changes) {
-    const bool isName = change.targets.front()->definition->isText;
     text += change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
-            (isName ? "\"" + change.value + "\"" : change.value) + "  # " + change.origin + "\n";
+            quotedIfName(*change.targets.front(), change.value) + "  # " + change.origin + "\n";
   }
   text += world.changed.empty() ? "# No value differs from the world read.\n"
                                 : "# Values that differ from the world read:\n";
