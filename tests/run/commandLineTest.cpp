@@ -3,32 +3,12 @@
 // any file is touched.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "run/worldRun.h"
 
 namespace {
-
-struct Invocation {
-  int exitCode;
-  std::string output;
-  std::string errors;
-};
-
-// `arguments` are fixed texts of these tests, never outside input.
-Invocation invoke(const std::string& directory, const std::string& arguments) {
-  const std::string command = "cd '" + directory + "' && '" WORLDSIM_BINARY "' " + arguments +
-                              " > out.txt 2> err.txt";
-  const int status = std::system(command.c_str());
-  Invocation result{WIFEXITED(status) ? WEXITSTATUS(status) : -1,
-                    readWholeFile(directory + "/out.txt"), readWholeFile(directory + "/err.txt")};
-  std::filesystem::remove(directory + "/out.txt");
-  std::filesystem::remove(directory + "/err.txt");
-  return result;
-}
 
 bool isEmptyDirectory(const std::string& directory) {
   return std::filesystem::is_empty(directory);
@@ -36,18 +16,18 @@ bool isEmptyDirectory(const std::string& directory) {
 
 TEST(CommandLine, HelpAndVersionExitZeroWithoutTouchingFiles) {
   const std::string directory = makeScratchDirectory();
-  const Invocation help = invoke(directory, "--help");
+  const WorldRun help = runProgramApart(directory, "--help");
   EXPECT_EQ(help.exitCode, 0);
-  EXPECT_NE(help.output.find("usage: worldsim"), std::string::npos);
+  EXPECT_NE(help.console.find("usage: worldsim"), std::string::npos);
   for (const char* code : {"64 ", "65 ", "66 ", "67 ", "68 ", "69 "}) {
-    EXPECT_NE(help.output.find(code), std::string::npos) << "exit code" << code << "undocumented";
+    EXPECT_NE(help.console.find(code), std::string::npos) << "exit code" << code << "undocumented";
   }
-  const Invocation shortHelp = invoke(directory, "-h");
+  const WorldRun shortHelp = runProgramApart(directory, "-h");
   EXPECT_EQ(shortHelp.exitCode, 0);
-  EXPECT_EQ(shortHelp.output, help.output);
-  const Invocation version = invoke(directory, "--version");
+  EXPECT_EQ(shortHelp.console, help.console);
+  const WorldRun version = runProgramApart(directory, "--version");
   EXPECT_EQ(version.exitCode, 0);
-  EXPECT_EQ(version.output.rfind("worldsim ", 0), 0u);
+  EXPECT_EQ(version.console.rfind("worldsim ", 0), 0u);
   EXPECT_TRUE(isEmptyDirectory(directory));
 }
 
@@ -60,7 +40,7 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedWithoutTouchingFiles) {
   for (const Refusal& refusal : {Refusal{"--run", "'--run'"}, Refusal{"input.txt", "'input.txt'"},
                                  Refusal{"--help extra", "'extra'"}, Refusal{"--in", "--in"},
                                  Refusal{"--in no-such-directory --out out", "no-such-directory"}}) {
-    const Invocation refused = invoke(directory, refusal.arguments);
+    const WorldRun refused = runProgramApart(directory, refusal.arguments);
     EXPECT_EQ(refused.exitCode, 64) << refusal.arguments;
     EXPECT_EQ(refused.errors.rfind("worldsim: ", 0), 0u) << refused.errors;
     EXPECT_NE(refused.errors.find(refusal.named), std::string::npos) << refused.errors;
@@ -78,9 +58,9 @@ TEST(CommandLine, InAndOutDirectoriesGiveTheSameRun) {
     std::filesystem::copy_file(reference + "/" + name, world + "/" + name);
   }
   const std::string directory = makeScratchDirectory();
-  const Invocation run = invoke(directory, "--in '" + world + "' --out reports/run1");
+  const WorldRun run = runProgramApart(directory, "--in '" + world + "' --out reports/run1");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
-  EXPECT_EQ(run.output, readWholeFile(reference + "/expected/console.txt"));
+  EXPECT_EQ(run.console, readWholeFile(reference + "/expected/console.txt"));
   for (const std::string& name : reportNames()) {
     EXPECT_EQ("", firstDifference(readWholeFile(reference + "/expected/" + name),
                                   readWholeFile(directory + "/reports/run1/" + name)))
@@ -98,7 +78,7 @@ TEST(CommandLine, InAndOutDirectoriesGiveTheSameRun) {
 TEST(CommandLine, OutBlockedByAFileStopsWith3BeforeAnyReport) {
   const std::string directory = makeScratchDirectory();
   writeWholeFile(directory + "/taken", "");
-  const Invocation run = invoke(directory, "--out taken/run");
+  const WorldRun run = runProgramApart(directory, "--out taken/run");
   EXPECT_EQ(run.exitCode, 3) << run.errors;
   EXPECT_NE(run.errors.find("Runtime error 3:"), std::string::npos) << run.errors;
   EXPECT_EQ(std::filesystem::file_size(directory + "/taken"), 0u);

@@ -43,16 +43,35 @@ int completeLines(const std::string& text) {
   return lines;
 }
 
-WorldRun runProgramIn(const std::string& directory, const std::string& options) {
+namespace {
+
+// Runs the program in `directory` with its standard output and error going
+// to `output` and `errors` (paths as seen from `directory`).
+WorldRun runCapturing(const std::string& directory, const std::string& options,
+                      const std::string& output, const std::string& errors) {
   WorldRun run;
   run.directory = directory;
-  // Both paths come from the build and from mkdtemp: no user text reaches the shell.
+  // Every path comes from the build and from mkdtemp: no user text reaches the shell.
   const std::string command = "cd '" + directory + "' && '" WORLDSIM_BINARY "' " + options +
-                              " > console.out 2> console.err";
+                              " > '" + output + "' 2> '" + errors + "'";
   const int status = std::system(command.c_str());
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.console = readWholeFile(directory + "/console.out");
-  run.errors = readWholeFile(directory + "/console.err");
+  run.console = readWholeFile(fs::path(directory) / output);
+  run.errors = readWholeFile(fs::path(directory) / errors);
+  return run;
+}
+
+}  // namespace
+
+WorldRun runProgramIn(const std::string& directory, const std::string& options) {
+  return runCapturing(directory, options, "console.out", "console.err");
+}
+
+WorldRun runProgramApart(const std::string& directory, const std::string& options) {
+  const std::string capture = makeScratchDirectory();
+  const WorldRun run =
+      runCapturing(directory, options, capture + "/console.out", capture + "/console.err");
+  fs::remove_all(capture);
   return run;
 }
 

@@ -29,6 +29,10 @@ std::string makeScratchDirectory();
 // the shell as it is).
 WorldRun runProgramIn(const std::string& directory, const std::string& options = "");
 
+// The same with standard output and error kept outside `directory`, which
+// then holds only what the program itself wrote there.
+WorldRun runProgramApart(const std::string& directory, const std::string& options);
+
 // Copies input.txt and inpop.txt of `worldDirectory` into a scratch directory
 // and runs the program there.
 WorldRun runWorld(const std::string& worldDirectory, const std::string& options = "");

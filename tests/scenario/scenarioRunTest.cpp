@@ -3,10 +3,8 @@
 // in the order given, and on every error leave all directories as they were.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <charconv>
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -17,26 +15,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string exampleDirectory = WORLDSIM_SOURCE_DIR "/examples/baseline";
-
-struct Invocation {
-  int exitCode;
-  std::string output;
-  std::string errors;
-};
-
-// Runs the program in `directory`; `arguments` are fixed texts of these
-// tests and scratch paths, never outside input.
-Invocation run(const std::string& directory, const std::string& arguments) {
-  const std::string out = directory + "/../stdout.txt", err = directory + "/../stderr.txt";
-  const std::string command = "cd '" + directory + "' && '" WORLDSIM_BINARY "' " + arguments +
-                              " > '" + out + "' 2> '" + err + "'";
-  const int status = std::system(command.c_str());
-  Invocation result{WIFEXITED(status) ? WEXITSTATUS(status) : -1, readWholeFile(out),
-                    readWholeFile(err)};
-  fs::remove(out);
-  fs::remove(err);
-  return result;
-}
 
 // A scratch directory holding a copy of the example world in "world/" and
 // an empty "work/" to run in.
@@ -99,11 +77,12 @@ TEST(ScenarioRun, SetAndScaleGiveTheReportsOfTheSameHandEdit) {
     fs::create_directories(scratch + "/byHand");
     fs::copy(scratch + "/world", scratch + "/byHand");
     replaceOnce(scratch + "/byHand/" + edit.file, edit.before, edit.after);
-    const Invocation byHand = run(scratch + "/byHand", "");
+    const WorldRun byHand = runProgramApart(scratch + "/byHand", "");
     ASSERT_EQ(byHand.exitCode, 0) << byHand.errors;
-    const Invocation changed = run(scratch + "/work", std::string("--in ../world --out ../out ") + edit.option);
+    const WorldRun changed = runProgramApart(
+        scratch + "/work", std::string("--in ../world --out ../out ") + edit.option);
     ASSERT_EQ(changed.exitCode, 0) << changed.errors;
-    EXPECT_EQ(changed.output, byHand.output) << edit.option;
+    EXPECT_EQ(changed.console, byHand.console) << edit.option;
     expectSameRun(scratch + "/byHand", scratch + "/out");
     for (const char* name : {"input.txt", "inpop.txt"}) {
       EXPECT_EQ(readWholeFile(scratch + "/out/" + name), readWholeFile(scratch + "/byHand/" + name))
@@ -120,9 +99,9 @@ TEST(ScenarioRun, TheRecordedRunRepeatsItself) {
   writeWholeFile(scratch + "/work/scenario.txt",
                  "# poorer schooling, dearer capital\n*.educationShare *= 0.9\n"
                  "poor*.interestRate = 0.12\nrich1.name = \"Atlantis\"\n");
-  const Invocation first = run(scratch + "/work",
-                               "--in ../world --scenario scenario.txt --scale world.depreciationRate=1.1 "
-                               "--out ../first");
+  const WorldRun first = runProgramApart(
+      scratch + "/work",
+      "--in ../world --scenario scenario.txt --scale world.depreciationRate=1.1 --out ../first");
   ASSERT_EQ(first.exitCode, 0) << first.errors;
   const std::string record = readWholeFile(scratch + "/first/changes.txt");
   EXPECT_NE(record.find("*.educationShare *= 0.9  # scenario.txt line 2"), std::string::npos) << record;
@@ -134,17 +113,17 @@ TEST(ScenarioRun, TheRecordedRunRepeatsItself) {
   for (const char* name : {"input.txt", "inpop.txt"}) {
     fs::copy_file(scratch + "/first/" + name, scratch + "/again/" + name);
   }
-  const Invocation again = run(scratch + "/again", "");
+  const WorldRun again = runProgramApart(scratch + "/again", "");
   ASSERT_EQ(again.exitCode, 0) << again.errors;
-  EXPECT_EQ(again.output, first.output);
+  EXPECT_EQ(again.console, first.console);
   expectSameRun(scratch + "/first", scratch + "/again");
 
   // The record applied to the world again makes the same files.
-  const Invocation replayed =
-      run(scratch + "/work", "--in ../world --scenario ../first/changes.txt --list-inputs");
-  const Invocation original = run(scratch + "/work", "--in ../first --list-inputs");
+  const WorldRun replayed = runProgramApart(
+      scratch + "/work", "--in ../world --scenario ../first/changes.txt --list-inputs");
+  const WorldRun original = runProgramApart(scratch + "/work", "--in ../first --list-inputs");
   ASSERT_EQ(replayed.exitCode, 0) << replayed.errors;
-  EXPECT_EQ(replayed.output, original.output);
+  EXPECT_EQ(replayed.console, original.console);
 }
 
 TEST(ScenarioRun, FilesAndOptionsApplyInTheOrderGiven) {
@@ -161,17 +140,18 @@ TEST(ScenarioRun, FilesAndOptionsApplyInTheOrderGiven) {
                         Case{"--scenario b.txt --scenario a.txt", "0.06"},
                         Case{"--scale rich1.educationShare=3 --scenario b.txt", "0.30000000000000004"},
                         Case{"", "0.05"}}) {
-    const Invocation listed = run(scratch + "/work", std::string("--in ../world --list-inputs ") + c.arguments);
+    const WorldRun listed = runProgramApart(
+        scratch + "/work", std::string("--in ../world --list-inputs ") + c.arguments);
     ASSERT_EQ(listed.exitCode, 0) << listed.errors;
     const std::string line = std::string("\nrich1.educationShare\t") + c.value + "\t";
-    EXPECT_NE(listed.output.find(line), std::string::npos) << c.arguments;
+    EXPECT_NE(listed.console.find(line), std::string::npos) << c.arguments;
   }
 }
 
 TEST(ScenarioRun, AValueOutsideItsRangeWarnsAndTheRunGoesOn) {
   const std::string scratch = scratchWithWorld();
-  const Invocation warned =
-      run(scratch + "/work", "--in ../world --out ../out --set rich2.mortality.80+=1.2");
+  const WorldRun warned = runProgramApart(
+      scratch + "/work", "--in ../world --out ../out --set rich2.mortality.80+=1.2");
   EXPECT_EQ(warned.exitCode, 0) << warned.errors;
   EXPECT_NE(warned.errors.find("warning: rich2.mortality.80+ = 1.2 lies outside its range [0, 1]"),
             std::string::npos)
@@ -215,11 +195,11 @@ TEST(ScenarioRun, EveryErrorHasItsExitCodeAndTouchesNothing) {
   const auto before = snapshot(scratch);
   for (const Case& c : cases) {
     std::string arguments = std::string("--in ../world --out ../out ") + c.arguments;
-    const Invocation refused = run(work, arguments);
+    const WorldRun refused = runProgramApart(work, arguments);
     EXPECT_EQ(refused.exitCode, c.exitCode) << c.arguments << "\n" << refused.errors;
     EXPECT_EQ(refused.errors.rfind("worldsim: ", 0), 0u) << refused.errors;
     EXPECT_NE(refused.errors.find(c.named), std::string::npos) << refused.errors;
-    EXPECT_EQ(refused.output, "") << c.arguments;
+    EXPECT_EQ(refused.console, "") << c.arguments;
     EXPECT_TRUE(snapshot(scratch) == before) << c.arguments << " touched a file";
   }
 }
