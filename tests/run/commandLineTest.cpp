@@ -54,9 +54,7 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedWithoutTouchingFiles) {
 TEST(CommandLine, InAndOutDirectoriesGiveTheSameRun) {
   const std::string reference = WORLDSIM_SOURCE_DIR "/tests/data/reference";
   const std::string world = makeScratchDirectory();
-  for (const char* name : {"input.txt", "inpop.txt"}) {
-    std::filesystem::copy_file(reference + "/" + name, world + "/" + name);
-  }
+  copyWorld(reference, world);
   const std::string directory = makeScratchDirectory();
   const WorldRun run = runProgramApart(directory, "--in '" + world + "' --out reports/run1");
   EXPECT_EQ(run.exitCode, 0) << run.errors;

@@ -125,8 +125,7 @@ void drain(int descriptor) {
 
 std::string scratchWorld() {
   const std::string directory = makeScratchDirectory();
-  fs::copy_file(exampleWorld + "/input.txt", directory + "/input.txt");
-  fs::copy_file(exampleWorld + "/inpop.txt", directory + "/inpop.txt");
+  copyWorld(exampleWorld, directory);
   return directory;
 }
 
@@ -329,8 +328,7 @@ TEST(DirectoryLock, ASecondRunInTheSameDirectoryTouchesNothing) {
   const Child running = startOnAPipe(world);  // waits on its console, holding the directory
 
   const std::string other = makeScratchDirectory();
-  fs::copy_file(WORLDSIM_SOURCE_DIR "/tests/data/reference/input.txt", other + "/input.txt");
-  fs::copy_file(WORLDSIM_SOURCE_DIR "/tests/data/reference/inpop.txt", other + "/inpop.txt");
+  copyWorld(WORLDSIM_SOURCE_DIR "/tests/data/reference", other);
   Launch second;
   second.arguments = {"--in", other, "--out", world};
   second.output = Output::closed;

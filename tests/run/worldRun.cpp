@@ -37,6 +37,12 @@ std::string makeScratchDirectory() {
   return pattern;
 }
 
+void copyWorld(const std::string& from, const std::string& to) {
+  for (const char* name : {"input.txt", "inpop.txt"}) {
+    fs::copy_file(fs::path(from) / name, fs::path(to) / name);
+  }
+}
+
 int completeLines(const std::string& text) {
   int lines = 0;
   for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at + 2)) ++lines;
@@ -77,8 +83,7 @@ WorldRun runProgramApart(const std::string& directory, const std::string& option
 
 WorldRun runWorld(const std::string& worldDirectory, const std::string& options) {
   const std::string directory = makeScratchDirectory();
-  fs::copy_file(worldDirectory + "/input.txt", directory + "/input.txt");
-  fs::copy_file(worldDirectory + "/inpop.txt", directory + "/inpop.txt");
+  copyWorld(worldDirectory, directory);
   return runProgramIn(directory, options);
 }
 

@@ -24,6 +24,9 @@ int completeLines(const std::string& text);
 // A new empty scratch directory under the system's temporary directory.
 std::string makeScratchDirectory();
 
+// Copies input.txt and inpop.txt of the directory `from` into the directory `to`.
+void copyWorld(const std::string& from, const std::string& to);
+
 // Runs the program in `directory` (which must already hold whatever inputs
 // the test wants there) with `options` (fixed text from the test, passed to
 // the shell as it is).

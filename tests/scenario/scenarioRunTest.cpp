@@ -22,9 +22,7 @@ std::string scratchWithWorld() {
   const std::string scratch = makeScratchDirectory();
   fs::create_directories(scratch + "/world");
   fs::create_directories(scratch + "/work");
-  for (const char* name : {"input.txt", "inpop.txt"}) {
-    fs::copy_file(exampleDirectory + "/" + name, scratch + "/world/" + name);
-  }
+  copyWorld(exampleDirectory, scratch + "/world");
   return scratch;
 }
 
@@ -110,9 +108,7 @@ TEST(ScenarioRun, TheRecordedRunRepeatsItself) {
 
   // The recorded directory run again with no options.
   fs::create_directories(scratch + "/again");
-  for (const char* name : {"input.txt", "inpop.txt"}) {
-    fs::copy_file(scratch + "/first/" + name, scratch + "/again/" + name);
-  }
+  copyWorld(scratch + "/first", scratch + "/again");
   const WorldRun again = runProgramApart(scratch + "/again", "");
   ASSERT_EQ(again.exitCode, 0) << again.errors;
   EXPECT_EQ(again.console, first.console);
