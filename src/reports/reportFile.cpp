@@ -20,10 +20,10 @@ namespace {
   raiseRunError(writeFault, "cannot write " + file.name + ": " + std::strerror(errno));
 }
 
-
-}  // namespace
-
-namespace {
+[[noreturn]] void refuseReport(const std::string& path, const char* why) {
+  raiseRunError(accessDenied, "cannot create " + path + ": " + why +
+                                  " (a report replaces only a regular file)");
+}
 
 __extension__ typedef unsigned __int128 Wide;
 
@@ -158,11 +158,6 @@ void flushReport(ReportFile& file) {
   if (file.handle != nullptr && std::fflush(file.handle) != 0) {
     writeFailed(file);
   }
-}
-
-[[noreturn]] void refuseReport(const std::string& path, const char* why) {
-  raiseRunError(accessDenied, "cannot create " + path + ": " + why +
-                                  " (a report replaces only a regular file)");
 }
 
 int openReportKeepingContent(const std::string& path) {
