@@ -83,11 +83,6 @@ ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourEx
   return {.fixed = supplyBeforePrice(factors, reserve), .priceExponent = factors.priceExponent};
 }
 
-double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price) {
-  PriceSearchPowers none;
-  return optimalResourceSupplyAt(factors, price, none);
-}
-
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price,
                                PriceSearchPowers& kept) {
   return factors.fixed * keptPower(kept, price, factors.priceExponent);

@@ -58,7 +58,6 @@ ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourEx
                                             double capitalExponent, double reserve,
                                             double experienceExponent, double experience);
 // optimalResourceSupply at `price`, bit for bit.
-double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price);
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price,
                                PriceSearchPowers& kept);
 
