@@ -76,21 +76,10 @@ void prepareEducation(InvestmentContext& c) {
 
 // ---- exploration ----------------------------------------------------------
 
-// Resource output at reserve `reserve` with the projected experience; the
-// factors that do not depend on the reserve are found with the first output.
+// Resource output at reserve `reserve` with the projected experience.
 double resourceOutputAt(InvestmentContext& c, double reserve) {
-  const CountryRecord& country = c.country;
-  return c.resourceOutputs.get({reserve}, [&] {
-    if (!c.reserveFactorsReady) {
-      c.reserveFactors = reserveSupplyFactors(
-          country.resourceHumanCapital, country.resourceLabourExponent, country.wageRate,
-          country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
-          country.resourceCapitalExponent, country.resourceExperienceExponent,
-          c.projectedExperience, c.resourcePrice);
-      c.reserveFactorsReady = true;
-    }
-    return optimalResourceSupplyAtReserve(c.reserveFactors, reserve);
-  });
+  return c.resourceOutputs.get(
+      {reserve}, [&] { return optimalResourceSupplyAtReserve(c.reserveFactors, reserve); });
 }
 
 void prepareExploration(InvestmentContext& c) {
@@ -112,6 +101,11 @@ void prepareExploration(InvestmentContext& c) {
   const double r = country.interestRate;
   c.fiveYearDiscount = 1 / (Power(1 + r, 5) * r);
   c.baseReserve = country.initialResourceReserve + country.cumulativeDiscoveries;
+  c.reserveFactors = reserveSupplyFactors(
+      country.resourceHumanCapital, country.resourceLabourExponent, country.wageRate,
+      country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
+      country.resourceCapitalExponent, country.resourceExperienceExponent,
+      c.projectedExperience, c.resourcePrice);
   c.baseResourceOutput = resourceOutputAt(c, c.baseReserve);
   c.explorationReady = true;
 }

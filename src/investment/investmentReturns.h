@@ -71,12 +71,11 @@ struct InvestmentContext {
   double projectedExperience = 0;   // resource experience five years ahead
   double fiveYearDiscount = 0;      // discount of an output gain that starts in five years
   double baseReserve = 0;           // initial reserve plus all discoveries so far
+  ReserveSupplyFactors reserveFactors{};  // of the resource output, but for the reserve's
   double baseResourceOutput = 0;    // resource output at baseReserve
   // The cut-back search alternates between the full spending and a cut one.
   RecentResults<double> discoveries{};      // by spending
   RecentResults<double> resourceOutputs{};  // by reserve
-  bool reserveFactorsReady = false;
-  ReserveSupplyFactors reserveFactors{};
 
   bool researchReady = false;
   double rootMeanTechnology = 0;         // meanTechnology^0.5
