@@ -8,10 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "model/year.h"
 #include "reportTool/reportReader.h"
-
-// The program runs the years 1 to finalYear.
-inline constexpr int finalYear = 102;
 
 struct RunStatus {
   bool complete = true;

@@ -33,7 +33,6 @@
 
 namespace {
 
-constexpr int lastYear = 102;
 constexpr int rich1 = 1, rich2 = 2, middle1 = 3, middle2 = 4, middle3 = 5, poor1 = 6, poor2 = 7;
 constexpr int firstEmigrant = middle1;  // emigration runs for middle1 .. poor2
 
@@ -466,7 +465,7 @@ void runSimulation(RunFiles& files, RunObserver* observer) {
   ModelState& s = *state;
   startUp(s, files);
   show(RunMoment::startUp, s);
-  for (year = 1; year <= lastYear; ++year) {
+  for (year = 1; year <= finalYear; ++year) {
     stopIfSignalled();
     produceAndAccount(s, files);
     saveAndInvest(s, files);
