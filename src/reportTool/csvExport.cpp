@@ -11,9 +11,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void writeRow(std::ofstream& out, const ReportValue& value, const std::string& status) {
-  out << value.year << ',' << reportCountryNames[value.country] << ',' << variableName(value) << ','
-      << (value.fullText.empty() ? value.text : value.fullText) << ',' << status << '\n';
+// year,country,variable,value,status and the line end.
+std::string rowText(const ReportValue& value, const std::string& status) {
+  std::string row = std::to_string(value.year);
+  row.append(",").append(reportCountryNames[value.country]).append(",").append(variableName(value));
+  row.append(",").append(value.fullText.empty() ? value.text : value.fullText).append(",").append(status);
+  return row + '\n';
 }
 
 void finish(std::ofstream& out, const fs::path& file) {
@@ -54,9 +57,9 @@ std::vector<std::string> writeCsvFiles(const std::vector<ReportValues>& reports,
     std::ofstream out = openCsv(file);
     out << "year,country,variable,value,status\n";
     for (const ReportValue& value : report.values) {
-      writeRow(out, value, status);
-      all << stem << ',';
-      writeRow(all, value, status);
+      const std::string row = rowText(value, status);
+      out << row;
+      all << stem << ',' << row;
     }
     finish(out, file);
   }
