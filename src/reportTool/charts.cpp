@@ -387,8 +387,9 @@ void addChart(ChartScript& script, const std::string& name, const std::string& t
   }
 }
 
-std::vector<Series> forEachRun(const std::vector<RunData>& runs, auto series) {
-  std::vector<Series> result;
+// `series` of each run, in the order of the runs.
+auto forEachRun(const std::vector<RunData>& runs, auto series) {
+  std::vector<decltype(series(runs.front()))> result;
   for (const RunData& run : runs) {
     result.push_back(series(run));
   }
@@ -407,19 +408,34 @@ struct AgeGroup {
 constexpr AgeGroup ageGroups[] = {
     {"pop0to5", 0, 6, "0-5"}, {"pop6to17", 6, 18, "6-17"}, {"pop18to64", 18, 65, "18-64"}, {"pop65plus", 65, 90, "65+"}};
 
+// A run's population and the sizes of its age groups, by year.
+struct AgeCounts {
+  Series population;
+  std::array<Series, std::size(ageGroups)> groups;
+};
+
+AgeCounts ageCountsOf(const RunData& run) {
+  AgeCounts counts{seriesOf(run, "pop_data.txt", "population"), {}};
+  for (size_t g = 0; g < std::size(ageGroups); ++g) {
+    counts.groups[g] = seriesOf(run, "pop_data.txt", ageGroups[g].variable);
+  }
+  return counts;
+}
+
 // Rows of one country's pyramid: age from, age to, % per year of age in
 // the first year and in the last year; empty when the run has no year.
-std::string pyramidData(const RunData& run, int country, int& firstYear, int& lastYear) {
-  Series population = seriesOf(run, "pop_data.txt", "population");
+std::string pyramidData(const AgeCounts& ages, int country) {
+  const Series& population = ages.population;
   if (population.empty()) {
     return "";
   }
-  firstYear = population.begin()->first;
-  lastYear = population.rbegin()->first;
+  int firstYear = population.begin()->first;
+  int lastYear = population.rbegin()->first;
   std::string text;
   auto c = static_cast<size_t>(country);
-  for (const AgeGroup& group : ageGroups) {
-    Series counts = seriesOf(run, "pop_data.txt", group.variable);
+  for (size_t g = 0; g < std::size(ageGroups); ++g) {
+    const AgeGroup& group = ageGroups[g];
+    const Series& counts = ages.groups[g];
     double span = group.to - group.from;
     double first = counts.at(firstYear)[c] / population.at(firstYear)[c] * 100 / span;
     double last = counts.at(lastYear)[c] / population.at(lastYear)[c] * 100 / span;
@@ -433,8 +449,9 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
   constexpr std::string_view firstColour = "#56B4E9";
   constexpr std::string_view lastColour = "#D55E00";
   std::vector<Panel> panels;
-  int firstYear = 0;
-  int lastYear = 0;
+  std::vector<AgeCounts> ages = forEachRun(runs, ageCountsOf);
+  int firstYear = ages[0].population.empty() ? 0 : ages[0].population.begin()->first;
+  int lastYear = ages[0].population.empty() ? 0 : ages[0].population.rbegin()->first;
   std::string ytics = "set ytics (";
   for (const AgeGroup& group : ageGroups) {
     ytics += gnuplotString(group.label) + " " + number((group.from + group.to) / 2) +
@@ -448,15 +465,9 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
                           "set arrow from 0, graph 0 to 0, graph 1 nohead lc rgb '#404040' dt 1\n";
     double widest = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
-      int runFirst = 0;
-      int runLast = 0;
-      std::string data = pyramidData(runs[r], c, runFirst, runLast);
+      std::string data = pyramidData(ages[r], c);
       if (data.empty()) {
         continue;
-      }
-      if (r == 0) {
-        firstYear = runFirst;
-        lastYear = runLast;
       }
       std::string name = "data/r" + std::to_string(r + 1) + "_pyramid_" + std::string(reportCountryNames[c]) + ".dat";
       writeDataFile(script.directory / name, data);
