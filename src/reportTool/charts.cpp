@@ -180,10 +180,17 @@ void writeDataFile(const fs::path& file, const std::string& text) {
   }
 }
 
+// Writes `text` as the data file `stem` of run index `run`; returns its
+// name in the script's directory.
+std::string writeRunData(ChartScript& script, size_t run, const std::string& stem, const std::string& text) {
+  std::string name = "data/r" + std::to_string(run + 1) + "_" + stem + ".dat";
+  writeDataFile(script.directory / name, text);
+  return name;
+}
+
 // Writes the series as a data file: column 1 the year (or x position),
 // column 2 the world value, column 2 + c country c; returns its name.
 std::string dataFileFor(ChartScript& script, size_t run, const std::string& stem, const Series& series) {
-  std::string name = "data/r" + std::to_string(run + 1) + "_" + stem + ".dat";
   std::string text = "# x world";
   for (int c = 1; c <= countryCount; ++c) {
     text.append(" ").append(reportCountryNames[c]);
@@ -196,8 +203,7 @@ std::string dataFileFor(ChartScript& script, size_t run, const std::string& stem
     }
     text += '\n';
   }
-  writeDataFile(script.directory / name, text);
-  return name;
+  return writeRunData(script, run, stem, text);
 }
 
 struct Panel {
@@ -469,9 +475,8 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
       if (data.empty()) {
         continue;
       }
-      std::string name = "data/r" + std::to_string(r + 1) + "_pyramid_" + std::string(reportCountryNames[c]) + ".dat";
-      writeDataFile(script.directory / name, data);
-      std::string file = gnuplotString(name);
+      std::string file =
+          gnuplotString(writeRunData(script, r, "pyramid_" + std::string(reportCountryNames[c]), data));
       if (r == 0) {
         panel.lines.push_back(file + " using (-$3/2):(($1+$2)/2):(-$3):(0):1:2 with boxxyerror lc rgb " +
                               gnuplotString(firstColour) + " notitle");
@@ -536,7 +541,7 @@ void addUnemployment(ChartScript& script, const std::vector<RunData>& runs) {
     }
     cells += "\n";
   }
-  writeDataFile(script.directory / "data/r1_unemploymentMap.dat", cells);
+  const std::string mapFile = writeRunData(script, 0, "unemploymentMap", cells);
   map.setup = "set yrange [7.5:0.5]\nset ytics (";
   for (int c = 1; c <= countryCount; ++c) {
     map.setup += gnuplotString(script.countryNames[c]) + " " + std::to_string(c) + (c < countryCount ? ", " : ")\n");
@@ -550,7 +555,7 @@ void addUnemployment(ChartScript& script, const std::vector<RunData>& runs) {
                "]\nset palette defined (0 '#FFFFFF', 1 '#F0E442', 2 '#E69F00', 3 '#D55E00', 4 '#000000')\n"
                "set xrange [0.5:" + std::to_string(rates[0].empty() ? finalYear : rates[0].rbegin()->first) + ".5]\n";
   if (!rates[0].empty()) {
-    map.lines.push_back("'data/r1_unemploymentMap.dat' using 1:2:3 with image notitle");
+    map.lines.push_back(gnuplotString(mapFile) + " using 1:2:3 with image notitle");
   }
   Legend legend;
   Panel trend = makePanel("9-year moving mean", "% of the labour force");
