@@ -47,20 +47,6 @@ DataFile readDataFile(const std::string& path) {
   return data;
 }
 
-// The field of `layout` named `variable`.
-const FieldLayout* fieldNamed(const ReportLayout& layout, std::string_view variable) {
-  for (const LineGroup& group : layout.period) {
-    for (const LineLayout& line : group.lines) {
-      for (const SegmentLayout& segment : line.segments) {
-        for (const FieldLayout& field : segment.fields) {
-          if (field.variable == variable) return &field;
-        }
-      }
-    }
-  }
-  return nullptr;
-}
-
 std::string rounded(double value, const FieldLayout& field) {
   char text[realTextCapacity];
   std::string_view written(text, formatRealInto(text, value, field.width, field.decimals));
@@ -77,7 +63,7 @@ std::string compareReportsWithData(const std::string& directory, const DataFile&
   };
   for (const ReportValues& report : readRunReports(directory)) {
     for (const ReportValue& value : report.values) {
-      const FieldLayout* field = fieldNamed(*report.layout, value.variable);
+      const FieldLayout* field = value.field;
       const Variable* variable = field ? variableOfReportField(*field) : nullptr;
       const std::string where = std::string(report.layout->fileName) + " year " +
                                 std::to_string(value.year) + " " +
