@@ -38,6 +38,10 @@ double worldPopulation(const ModelState& s) {
   return sum;
 }
 
+bool isIn(std::span<const int> countries, int country) {
+  return std::find(countries.begin(), countries.end(), country) != countries.end();
+}
+
 // The poor index 1..2 of the FDI account for country index 6..7.
 constexpr int poorIndex(int k) { return k - countryCount + 2; }
 
@@ -278,10 +282,10 @@ const Variable* variableOfReportField(const FieldLayout& field) {
 bool hasRowFor(VariableScope scope, int country) {
   switch (scope) {
     case S::world: return country == 0;
-    case S::countries: return country >= 1 && country <= countryCount;
-    case S::investors: return country >= 1 && country <= 5;
-    case S::poor: return country >= 6 && country <= countryCount;
-    case S::emigration: return country >= 3 && country <= countryCount;
+    case S::countries: return isIn(allCountries, country);
+    case S::investors: return isIn(investingCountries, country);
+    case S::poor: return isIn(poorCountries, country);
+    case S::emigration: return isIn(migrationOrigins, country);
   }
   return false;
 }
@@ -289,7 +293,7 @@ bool hasRowFor(VariableScope scope, int country) {
 std::string_view countryId(int country) { return reportCountryNames[country]; }
 
 std::string_view incomeGroup(int country) {
-  if (country <= 2) return "rich";
-  if (country <= 5) return "middle";
+  if (isIn(richCountries, country)) return "rich";
+  if (isIn(middleCountries, country)) return "middle";
   return "poor";
 }
