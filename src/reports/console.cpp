@@ -29,6 +29,6 @@ void flushConsole() {
 }
 
 void finishConsole() {
-  if (std::fflush(stdout) != 0) consoleFailed();
+  flushConsole();
   if (std::ferror(stdout)) consoleFailed("an earlier write failed");
 }
