@@ -9,12 +9,10 @@
 
 // Reads the next section into `country` (whose name and human capital the
 // country data have set), leaving `inpopFile` at the start of the following
-// section. The section (see inputTable.h): three lines of free text; then
-// writeLine gets "%%%%%%%%%" and the ten characters of the name (the console
-// line); one more line of free text; population, elderly participation and
-// the five fertility rates; the twelve mortality rates; eighteen
-// age-structure shares (age 0, ages 1-4, fifteen five-year bands 5-9 ..
-// 75-79, age 80 and over), which may run over several lines. Builds the
-// cohorts, the age groups and the labour force from them.
+// section. The lines are laid out by the input table (inputTable.h); after
+// the first three, which are free text, writeLine gets "%%%%%%%%%" and the
+// ten characters of the name (the console line). The eighteen age-structure
+// shares may run over several lines. Builds the cohorts, the age groups and
+// the labour force from them.
 void readPopulationData(InputFile& inpopFile, CountryRecord& country,
                         void (*writeLine)(std::string_view));
