@@ -1,11 +1,7 @@
 #include "scenario/recordedRun.h"
 
-#include <filesystem>
-
 #include "reports/reportFile.h"
 #include "run/runFiles.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -51,10 +47,4 @@ void writeRecordedWorld(const std::string& outDirectory, const EffectiveWorld& w
   writeFile(pathIn(outDirectory, "input.txt"), world.texts.input);
   writeFile(pathIn(outDirectory, "inpop.txt"), world.texts.inpop);
   writeFile(pathIn(outDirectory, "changes.txt"), record);
-}
-
-bool isSameDirectory(const std::string& a, const std::string& b) {
-  std::error_code failure;
-  const bool same = fs::equivalent(a.empty() ? "." : a, b.empty() ? "." : b, failure);
-  return same && !failure;
 }

@@ -17,6 +17,3 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
 // changes.txt into it. Stops with RunError 3, 5 or 101 when that fails.
 void writeRecordedWorld(const std::string& outDirectory, const EffectiveWorld& world,
                         const std::string& record);
-
-// Whether the two directories ("" the working directory) are the same one.
-bool isSameDirectory(const std::string& a, const std::string& b);

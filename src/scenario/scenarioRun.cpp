@@ -13,6 +13,12 @@ namespace {
 
 std::string shown(const std::string& directory) { return directory.empty() ? "." : directory; }
 
+bool isSameDirectory(const std::string& a, const std::string& b) {
+  std::error_code failure;
+  const bool same = std::filesystem::equivalent(shown(a), shown(b), failure);
+  return same && !failure;
+}
+
 void checkOutputDirectory(const std::string& inDirectory, const std::string& outDirectory) {
   if (isSameDirectory(inDirectory, outDirectory)) {
     throw ScenarioError(usageExit, "a run with changes never writes into the world it reads (" +
