@@ -50,8 +50,6 @@ void refuseReportOnInput(int descriptor, const std::string& report, const std::s
   }
 }
 
-}  // namespace
-
 void createDirectory(const std::string& directory) {
   std::error_code failure;
   std::filesystem::create_directories(directory, failure);
@@ -90,13 +88,19 @@ void lockOutputDirectory(const std::string& directory) {
   heldLock = descriptor;
 }
 
+}  // namespace
+
+void claimOutputDirectory(const std::string& directory) {
+  if (!directory.empty()) createDirectory(directory);
+  lockOutputDirectory(directory);
+}
+
 std::string pathIn(const std::string& directory, const std::string& name) {
   return directory.empty() ? name : (std::filesystem::path(directory) / name).string();
 }
 
 void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::string& outDirectory) {
-  if (!outDirectory.empty()) createDirectory(outDirectory);
-  lockOutputDirectory(outDirectory);
+  claimOutputDirectory(outDirectory);
   const std::string inputs[] = {pathIn(inDirectory, "input.txt"), pathIn(inDirectory, "inpop.txt")};
   // Every report is checked before the first one is emptied.
   std::array<int, reportCount> descriptors{};

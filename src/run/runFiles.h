@@ -35,16 +35,13 @@ struct RunFiles {
 void openRunFiles(RunFiles& files, const std::string& inDirectory = "",
                   const std::string& outDirectory = "");
 
-// Creates `directory` and its parents where missing; stops with 3 or 5 (or
-// 101) when that fails.
-void createDirectory(const std::string& directory);
-
-// Takes an exclusive lock on `directory` ("" for the working directory),
-// held until the process ends or locks another one; stops with 5 when
-// another process holds it. Where the file system has no locks the run goes
-// on without one. openRunFiles takes it; whatever writes into the directory
-// before must take it first.
-void lockOutputDirectory(const std::string& directory);
+// Creates `directory` ("" for the working directory) and its parents where
+// missing, stopping with 3 or 5 (or 101) when that fails, then takes an
+// exclusive lock on it, held until the process ends or claims another one;
+// stops with 5 when another process holds it. Where the file system has no
+// locks the run goes on without one. openRunFiles claims its output
+// directory; whatever writes into the directory before must claim it first.
+void claimOutputDirectory(const std::string& directory);
 
 // `name` inside `directory` ("" for the working directory: `name` itself).
 std::string pathIn(const std::string& directory, const std::string& name);

@@ -42,8 +42,7 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
 
 void writeRecordedWorld(const std::string& outDirectory, const EffectiveWorld& world,
                         const std::string& record) {
-  if (!outDirectory.empty()) createDirectory(outDirectory);
-  lockOutputDirectory(outDirectory);
+  claimOutputDirectory(outDirectory);
   writeFile(pathIn(outDirectory, "input.txt"), world.texts.input);
   writeFile(pathIn(outDirectory, "inpop.txt"), world.texts.inpop);
   writeFile(pathIn(outDirectory, "changes.txt"), record);
