@@ -591,10 +591,13 @@ void addComparison(ChartScript& script, const std::vector<RunData>& runs) {
   for (const Compared& item : compared) {
     Panel panel = makePanel(item.title, item.ylabel);
     Series base = seriesOf(runs[0], item.file, item.variable, item.factor);
+    if (item.difference) {
+      base = movingMean(base, 9);
+    }
     std::vector<Series> relative;
     for (size_t r = 1; r < runs.size(); ++r) {
       Series series = seriesOf(runs[r], item.file, item.variable, item.factor);
-      relative.push_back(item.difference ? relativeTo(movingMean(base, 9), movingMean(series, 9), true)
+      relative.push_back(item.difference ? relativeTo(base, movingMean(series, 9), true)
                                          : relativeTo(base, series, false));
     }
     panel.setup = std::string("set arrow from graph 0, first ") + (item.difference ? "0" : "100") +
