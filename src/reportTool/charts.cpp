@@ -507,7 +507,6 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
     panels.push_back(panel);
   }
   Legend legend;
-  legend.countries.fill(false);
   legend.others.push_back({{}, "year " + std::to_string(firstYear) + " (left)",
                            "NaN with boxes fs solid 0.85 lc rgb " + gnuplotString(firstColour)});
   legend.others.push_back({{}, "year " + std::to_string(lastYear) + " (right)",
