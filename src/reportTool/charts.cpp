@@ -35,7 +35,7 @@ Row missingRow() {
 
 struct RunData {
   std::string label;  // the directory as given, with the run's status when it stopped
-  Run run;
+  const Run& run;
 };
 
 // The Okabe-Ito palette, safe for colour-blind readers, one colour per
@@ -749,19 +749,16 @@ bool chartIsComplete(const std::string& name, const std::string& content) {
   return false;
 }
 
-PlotResult plotRuns(const std::vector<std::string>& runDirectories) {
+fs::path plotRuns(const std::vector<Run>& given) {
   std::vector<RunData> runs;
-  PlotResult result;
-  for (const std::string& directory : runDirectories) {
-    RunData data{runLabel(directory), readRun(directory)};
-    result.statuses.push_back(data.run.status);
-    result.dataProblems.push_back(data.run.dataProblem);
-    if (!data.run.status.complete) {
-      data.label += " (" + statusText(data.run.status) + ")";
+  for (const Run& run : given) {
+    RunData data{runLabel(run.directory.string()), run};
+    if (!run.status.complete) {
+      data.label += " (" + statusText(run.status) + ")";
     }
     runs.push_back(std::move(data));
   }
-  fs::path target = fs::path(runDirectories.at(0)) / "charts";
+  fs::path target = given.at(0).directory / "charts";
   StagedDirectory staged = stageDirectory(target);
   try {
     ChartScript script;
@@ -791,6 +788,5 @@ PlotResult plotRuns(const std::vector<std::string>& runDirectories) {
     discardDirectory(staged);
     throw;
   }
-  result.directory = target;
-  return result;
+  return target;
 }

@@ -18,18 +18,11 @@ inline constexpr std::string_view chartNames[] = {
 // Drawn as well when there are two runs or more.
 inline constexpr std::string_view comparisonChartNames[] = {"comparison"};
 
-struct PlotResult {
-  std::filesystem::path directory;  // the charts directory
-  std::vector<RunStatus> statuses;  // of each run, in the order given
-  std::vector<std::string> dataProblems;  // of each run, see Run
-};
-
-// Reads the reports of every run directory and draws the charts into
-// runDirectories[0]/charts; each chart replaces an older one of its name
-// only when every chart is complete, and no other file there is touched.
-// The directory names, as given, label the runs. Throws ReportFormatError,
-// ReportFileError or std::runtime_error.
-PlotResult plotRuns(const std::vector<std::string>& runDirectories);
+// Draws the charts of the runs into runs[0].directory/charts; each chart
+// replaces an older one of its name only when every chart is complete, and
+// no other file there is touched. The directory names, as given, label the
+// runs. Returns the charts directory. Throws std::runtime_error.
+std::filesystem::path plotRuns(const std::vector<Run>& runs);
 
 // Whether `content` is a whole chart file of its kind (by the name's
 // extension): a PNG ending with its IEND chunk, an SVG ending with its

@@ -67,21 +67,17 @@ std::vector<std::string> writeCsvFiles(const std::vector<ReportValues>& reports,
   return names;
 }
 
-CsvResult exportRunCsv(const fs::path& runDirectory) {
-  Run run = readRun(runDirectory);
-  StagedDirectory staged = stageDirectory(runDirectory / "csv");
+size_t exportRunCsv(const Run& run) {
+  StagedDirectory staged = stageDirectory(run.directory / "csv");
   try {
     commitFiles(staged, writeCsvFiles(run.reports, statusText(run.status), staged.temporary));
   } catch (...) {
     discardDirectory(staged);
     throw;
   }
-  CsvResult result;
-  result.status = run.status;
-  result.fullPrecision = run.fullPrecision;
-  result.dataProblem = run.dataProblem;
+  size_t rows = 0;
   for (const ReportValues& report : run.reports) {
-    result.rows += report.values.size();
+    rows += report.values.size();
   }
-  return result;
+  return rows;
 }

@@ -20,16 +20,9 @@ std::string reportStem(const ReportLayout& layout);
 std::vector<std::string> writeCsvFiles(const std::vector<ReportValues>& reports, const std::string& status,
                                        const std::filesystem::path& directory);
 
-struct CsvResult {
-  size_t rows = 0;
-  RunStatus status;
-  bool fullPrecision = false;
-  std::string dataProblem;  // see Run
-};
-
-// Reads the twelve reports of `runDirectory` and puts their CSV files into
-// runDirectory/csv, replacing earlier files of the same names only when
-// every file is complete; other files there stay. Throws ReportFormatError,
-// ReportFileError or std::runtime_error; on failure no csv files are left
-// behind from this call.
-CsvResult exportRunCsv(const std::filesystem::path& runDirectory);
+// Puts the CSV files of the run's reports into its directory's csv/,
+// replacing earlier files of the same names only when every file is
+// complete; other files there stay. Returns the number of values. Throws
+// std::runtime_error; on failure no csv files are left behind from this
+// call.
+size_t exportRunCsv(const Run& run);

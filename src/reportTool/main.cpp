@@ -95,18 +95,23 @@ int main(int argc, char** argv) {
   try {
     std::string message;
     if (*csv) {
-      CsvResult result = exportRunCsv(csvRun);
-      warnIfStopped(csvRun, result.status);
-      warnIfDataUnused(result.dataProblem);
-      message = "wrote " + std::to_string(result.rows) + " rows into " + (std::filesystem::path(csvRun) / "csv").string() +
-                (result.fullPrecision ? " (full precision from data.csv)\n" : "\n");
+      Run run = readRun(csvRun);
+      size_t rows = exportRunCsv(run);
+      warnIfStopped(csvRun, run.status);
+      warnIfDataUnused(run.dataProblem);
+      message = "wrote " + std::to_string(rows) + " rows into " + (std::filesystem::path(csvRun) / "csv").string() +
+                (run.fullPrecision ? " (full precision from data.csv)\n" : "\n");
     } else if (*plot) {
-      PlotResult result = plotRuns(plotRunsGiven);
-      for (size_t r = 0; r < plotRunsGiven.size(); ++r) {
-        warnIfStopped(plotRunsGiven[r], result.statuses[r]);
-        warnIfDataUnused(result.dataProblems[r]);
+      std::vector<Run> runs;
+      for (const std::string& directory : plotRunsGiven) {
+        runs.push_back(readRun(directory));
       }
-      message = "wrote the charts into " + result.directory.string() + "\n";
+      std::filesystem::path charts = plotRuns(runs);
+      for (size_t r = 0; r < runs.size(); ++r) {
+        warnIfStopped(plotRunsGiven[r], runs[r].status);
+        warnIfDataUnused(runs[r].dataProblem);
+      }
+      message = "wrote the charts into " + charts.string() + "\n";
     } else {
       Run run = readRun(summaryRun);
       warnIfDataUnused(run.dataProblem);

@@ -112,7 +112,7 @@ TEST(CsvExport, MissingReportIsAnError) {
   ScratchDirectory scratch;
   fs::path run = copyReferenceRun(scratch.path, "run");
   fs::remove(run / "welfare.txt");
-  EXPECT_THROW(exportRunCsv(run), ReportFileError);
+  EXPECT_THROW(exportRunCsv(readRun(run)), ReportFileError);
   EXPECT_FALSE(fs::exists(run / "csv"));
 }
 
