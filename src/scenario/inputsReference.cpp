@@ -9,22 +9,26 @@ std::string trailingBlanksRemoved(std::string text) {
   return text;
 }
 
+// Line `first` of a country's section in each of the seven: "first, next,
+// ..., last".
+std::string linesOfEveryCountry(InputSection section, int first) {
+  const int lines = linesOf(section);
+  return std::to_string(first) + ", " + std::to_string(first + lines) + ", ..., " +
+         std::to_string(first + 6 * lines);
+}
+
 // Where a value of the section stands: the line in the file for the world,
 // the line of each country's section otherwise.
 std::string placeOf(InputSection section, int line) {
   const std::string file = fileOf(section);
   switch (section) {
     case InputSection::world: return file + " line " + std::to_string(line);
-    case InputSection::country: {
-      const int first = linesOf(InputSection::world) + line;
-      return file + " line " + std::to_string(first) + ", " + std::to_string(first + 6) + ", ..., " +
-             std::to_string(first + 36);
-    }
+    case InputSection::country:
+      return file + " line " + linesOfEveryCountry(section, linesOf(InputSection::world) + line);
     case InputSection::population: break;
   }
   return file + " line " + std::to_string(line) + " of the country's section (" +
-         std::to_string(line) + ", " + std::to_string(line + 7) + ", ..., " +
-         std::to_string(line + 42) + " when every section has seven lines)";
+         linesOfEveryCountry(section, line) + " when every section has seven lines)";
 }
 
 void appendTable(std::string& page, InputSection section, std::string_view prefix) {
