@@ -59,11 +59,7 @@ TEST(CommandLine, InAndOutDirectoriesGiveTheSameRun) {
   const WorldRun run = runProgramApart(directory, "--in '" + world + "' --out reports/run1");
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   EXPECT_EQ(run.console, readWholeFile(reference + "/expected/console.txt"));
-  for (const std::string& name : reportNames()) {
-    EXPECT_EQ("", firstDifference(readWholeFile(reference + "/expected/" + name),
-                                  readWholeFile(directory + "/reports/run1/" + name)))
-        << name;
-  }
+  EXPECT_EQ("", reportDifferences(reference + "/expected", directory + "/reports/run1"));
   size_t entries = 0;
   for (const auto& entry : std::filesystem::directory_iterator(world)) {
     ++entries;

@@ -152,11 +152,7 @@ void expectWholeLinesOfTheRun(const std::string& directory) {
 }
 
 void expectCompleteRun(const std::string& directory) {
-  for (const std::string& name : reportNames()) {
-    EXPECT_EQ("", firstDifference(readWholeFile(expectedDirectory + "/" + name),
-                                  readWholeFile(directory + "/" + name)))
-        << name;
-  }
+  EXPECT_EQ("", reportDifferences(expectedDirectory, directory));
 }
 
 TEST(StandardStreams, AClosedOneIsNotTakenByARunFile) {

@@ -108,3 +108,14 @@ std::string firstDifference(const std::string& expected, const std::string& actu
         << lineFrom(expected) << "\" got \"" << lineFrom(actual) << "\"";
   return where.str();
 }
+
+std::string reportDifferences(const std::string& expectedDirectory,
+                              const std::string& actualDirectory) {
+  std::string differences;
+  for (const std::string& name : reportNames()) {
+    const std::string difference = firstDifference(readWholeFile(expectedDirectory + "/" + name),
+                                                   readWholeFile(actualDirectory + "/" + name));
+    if (!difference.empty()) differences += name + ": " + difference + "\n";
+  }
+  return differences;
+}

@@ -43,3 +43,9 @@ WorldRun runWorld(const std::string& worldDirectory, const std::string& options 
 // "" when equal; otherwise where the two texts first differ, as
 // "line L, column C: expected ... got ...".
 std::string firstDifference(const std::string& expected, const std::string& actual);
+
+// "" when each of the twelve reports in `actualDirectory` equals its
+// namesake in `expectedDirectory`; otherwise a line for each that differs:
+// its name and firstDifference.
+std::string reportDifferences(const std::string& expectedDirectory,
+                              const std::string& actualDirectory);

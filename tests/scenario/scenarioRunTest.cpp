@@ -36,14 +36,6 @@ std::map<std::string, std::string> snapshot(const std::string& directory) {
   return files;
 }
 
-void expectSameRun(const std::string& expectedDirectory, const std::string& actualDirectory) {
-  for (const std::string& name : reportNames()) {
-    EXPECT_EQ("", firstDifference(readWholeFile(expectedDirectory + "/" + name),
-                                  readWholeFile(actualDirectory + "/" + name)))
-        << name;
-  }
-}
-
 void replaceOnce(const std::string& path, const std::string& before, const std::string& after) {
   std::string text = readWholeFile(path);
   const size_t at = text.find(before);
@@ -81,7 +73,7 @@ TEST(ScenarioRun, SetAndScaleGiveTheReportsOfTheSameHandEdit) {
         scratch + "/work", std::string("--in ../world --out ../out ") + edit.option);
     ASSERT_EQ(changed.exitCode, 0) << changed.errors;
     EXPECT_EQ(changed.console, byHand.console) << edit.option;
-    expectSameRun(scratch + "/byHand", scratch + "/out");
+    EXPECT_EQ("", reportDifferences(scratch + "/byHand", scratch + "/out")) << edit.option;
     for (const char* name : {"input.txt", "inpop.txt"}) {
       EXPECT_EQ(readWholeFile(scratch + "/out/" + name), readWholeFile(scratch + "/byHand/" + name))
           << edit.option << " " << name;
@@ -112,7 +104,7 @@ TEST(ScenarioRun, TheRecordedRunRepeatsItself) {
   const WorldRun again = runProgramApart(scratch + "/again", "");
   ASSERT_EQ(again.exitCode, 0) << again.errors;
   EXPECT_EQ(again.console, first.console);
-  expectSameRun(scratch + "/first", scratch + "/again");
+  EXPECT_EQ("", reportDifferences(scratch + "/first", scratch + "/again"));
 
   // The record applied to the world again makes the same files.
   const WorldRun replayed = runProgramApart(
