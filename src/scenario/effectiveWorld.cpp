@@ -4,6 +4,7 @@
 #include <cmath>
 #include <set>
 
+#include "model/countryRecord.h"
 #include "model/inputFile.h"
 #include "reports/reportLayouts.h"
 #include "run/runFiles.h"
@@ -71,9 +72,9 @@ std::vector<InputValue> locateValues(const WorldTexts& world) {
   std::vector<InputValue> values;
   InputFile input = fileFor(world.inputName, world.input);
   collect(input, InputSection::world, values);
-  for (int k = 1; k <= 7; ++k) collect(input, InputSection::country, values);
+  for (int k = 1; k <= countryCount; ++k) collect(input, InputSection::country, values);
   InputFile inpop = fileFor(world.inpopName, world.inpop);
-  for (int k = 1; k <= 7; ++k) collect(inpop, InputSection::population, values);
+  for (int k = 1; k <= countryCount; ++k) collect(inpop, InputSection::population, values);
   return values;
 }
 

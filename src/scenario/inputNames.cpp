@@ -4,6 +4,7 @@
 
 #include "reports/reportFile.h"
 
+#include "model/countryRecord.h"
 #include "reports/reportLayouts.h"
 
 namespace {
@@ -37,8 +38,8 @@ const std::vector<NamedInput>& namedInputs() {
   static const std::vector<NamedInput> inputs = [] {
     std::vector<NamedInput> all;
     addSection(all, InputSection::world, 0);
-    for (int k = 1; k <= 7; ++k) addSection(all, InputSection::country, k);
-    for (int k = 1; k <= 7; ++k) addSection(all, InputSection::population, k);
+    for (int k = 1; k <= countryCount; ++k) addSection(all, InputSection::country, k);
+    for (int k = 1; k <= countryCount; ++k) addSection(all, InputSection::population, k);
     return all;
   }();
   return inputs;

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "model/countryRecord.h"
+
 namespace {
 
 std::string trailingBlanksRemoved(std::string text) {
@@ -14,7 +16,7 @@ std::string trailingBlanksRemoved(std::string text) {
 std::string linesOfEveryCountry(InputSection section, int first) {
   const int lines = linesOf(section);
   return std::to_string(first) + ", " + std::to_string(first + lines) + ", ..., " +
-         std::to_string(first + 6 * lines);
+         std::to_string(first + (countryCount - 1) * lines);
 }
 
 // Where a value of the section stands: the line in the file for the world,
