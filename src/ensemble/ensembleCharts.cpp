@@ -75,14 +75,6 @@ void addChart(Script& script, const std::string& name, int width, int height, co
   script.names.push_back(name);
 }
 
-// The q-quantile of sorted values, interpolated between order statistics.
-double quantile(const std::vector<double>& sorted, double q) {
-  double position = q * static_cast<double>(sorted.size() - 1);
-  size_t below = static_cast<size_t>(position);
-  size_t above = std::min(below + 1, sorted.size() - 1);
-  return sorted[below] + (position - static_cast<double>(below)) * (sorted[above] - sorted[below]);
-}
-
 void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::vector<double>>& years) {
   std::string rows = "# year q05 q25 median q75 q95 runs\n";
   size_t most = 0;
@@ -95,7 +87,7 @@ void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::
     most = std::max(most, values.size());
     rows += std::to_string(year);
     for (double q : {0.05, 0.25, 0.5, 0.75, 0.95}) {
-      rows += " " + number(quantile(values, q));
+      rows += " " + number(quantileOfSorted(values, q));
     }
     rows += " " + std::to_string(values.size()) + "\n";
   }

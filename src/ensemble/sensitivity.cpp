@@ -58,18 +58,6 @@ size_t drawIndex(std::mt19937_64& random, size_t count) {
   return static_cast<size_t>(draw % count);
 }
 
-// The q-quantile of sorted values, interpolated between order statistics.
-double quantileOfSorted(const std::vector<double>& sorted, double q) {
-  if (sorted.empty()) {
-    return notANumber;
-  }
-  double position = q * static_cast<double>(sorted.size() - 1);
-  size_t below = static_cast<size_t>(std::floor(position));
-  size_t above = std::min(below + 1, sorted.size() - 1);
-  double weight = position - static_cast<double>(below);
-  return sorted[below] + weight * (sorted[above] - sorted[below]);
-}
-
 // Percentile intervals of `statistics(sample, into)`, which writes one value
 // per factor for a list of block indices, over bootstrap resamples.
 template <typename Statistics>
@@ -120,6 +108,17 @@ int changedFactor(const std::vector<double>& before, const std::vector<double>& 
 }
 
 }  // namespace
+
+double quantileOfSorted(const std::vector<double>& sorted, double q) {
+  if (sorted.empty()) {
+    return notANumber;
+  }
+  double position = q * static_cast<double>(sorted.size() - 1);
+  size_t below = static_cast<size_t>(std::floor(position));
+  size_t above = std::min(below + 1, sorted.size() - 1);
+  double weight = position - static_cast<double>(below);
+  return sorted[below] + weight * (sorted[above] - sorted[below]);
+}
 
 double unitPosition(const FactorScale& scale, double value) {
   if (scale.logarithmic) {

@@ -19,6 +19,10 @@ struct FactorScale {
 // Where the unit interval puts `value`: 0 at low, 1 at high.
 double unitPosition(const FactorScale& scale, double value);
 
+// The q-quantile of sorted values, interpolated between order statistics;
+// NaN for none.
+double quantileOfSorted(const std::vector<double>& sorted, double q);
+
 // One run of the ensemble as the design laid it out. A Morris trajectory is a
 // block with points 0..k, each point differing from the one before in one
 // factor. A Saltelli block has point 0 = A, 1 = B and 1 + i = AB_i, the point
