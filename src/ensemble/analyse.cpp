@@ -84,7 +84,7 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
   DesignTable table = readDesignTable(outDir / ensembleFiles::designTable);
   checkFactorColumns(design, table, outDir);
   attachUnitPoints(design, table, outDir);
-  std::vector<RunStatus> status = readStatusTable(outDir / ensembleFiles::status, table);
+  std::vector<RunRecord> status = readStatusTable(outDir / ensembleFiles::status, table);
   OutcomeTable outcomes = readOutcomeTable(outDir / ensembleFiles::outcomes, table, status);
 
   std::vector<OutcomeSensitivity> results;

@@ -140,16 +140,16 @@ DesignTable readDesignTable(const fs::path& file) {
   return table;
 }
 
-std::vector<RunStatus> readStatusTable(const fs::path& file, const DesignTable& design) {
+std::vector<RunRecord> readStatusTable(const fs::path& file, const DesignTable& design) {
   TableReader reader(file);
   reader.header({"run", "status", "exit_code", "year"});
-  std::vector<RunStatus> status(design.runs.size());
+  std::vector<RunRecord> status(design.runs.size());
   std::vector<std::string> fields;
   while (reader.next(fields)) {
     if (fields.size() < 4) {
       reader.fail("has fewer than 4 fields");
     }
-    RunStatus& run = status[rowOf(reader, design, fields[0])];
+    RunRecord& run = status[rowOf(reader, design, fields[0])];
     static const std::set<std::string> known = {"completed", "stopped", "timeout", "crashed"};
     if (!known.contains(fields[1])) {
       reader.fail("unknown status '" + fields[1] + "'");
@@ -162,7 +162,7 @@ std::vector<RunStatus> readStatusTable(const fs::path& file, const DesignTable& 
   return status;
 }
 
-OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, const std::vector<RunStatus>& status) {
+OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status) {
   TableReader reader(file);
   reader.header({"run", "outcome", "value"});
   OutcomeTable table;
@@ -185,7 +185,7 @@ OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, c
   return table;
 }
 
-SeriesValues readDataSeries(const fs::path& file, const DesignTable& design, const std::vector<RunStatus>& status,
+SeriesValues readDataSeries(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status,
                             const std::vector<SeriesKey>& wanted) {
   TableReader reader(file);
   reader.header({"run", "year", "country", "variable", "value"});

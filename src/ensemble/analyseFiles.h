@@ -30,13 +30,13 @@ DesignTable readDesignTable(const std::filesystem::path& file);
 
 // status.csv, row by row in design order: what became of each run. A run
 // that status.csv does not list has status "not run".
-struct RunStatus {
+struct RunRecord {
   std::string status = "not run";  // completed, stopped, timeout, crashed
   int exitCode = 0;
   int year = 0;  // of an error stop; 0 when unknown
 };
 
-std::vector<RunStatus> readStatusTable(const std::filesystem::path& file, const DesignTable& design);
+std::vector<RunRecord> readStatusTable(const std::filesystem::path& file, const DesignTable& design);
 
 // outcomes.csv: each outcome's values by design row, NaN where a run has
 // none or did not complete. Outcomes in the order they first appear.
@@ -46,7 +46,7 @@ struct OutcomeTable {
 };
 
 OutcomeTable readOutcomeTable(const std::filesystem::path& file, const DesignTable& design,
-                              const std::vector<RunStatus>& status);
+                              const std::vector<RunRecord>& status);
 
 // A variable of one country ("world" for world values) in data.csv.
 using SeriesKey = std::pair<std::string, std::string>;  // variable, country
@@ -57,4 +57,4 @@ using SeriesValues = std::map<SeriesKey, std::map<int, std::vector<double>>>;
 // Reads data.csv (run,year,country,variable,value) once, keeping the wanted
 // series of the completed runs.
 SeriesValues readDataSeries(const std::filesystem::path& file, const DesignTable& design,
-                            const std::vector<RunStatus>& status, const std::vector<SeriesKey>& wanted);
+                            const std::vector<RunRecord>& status, const std::vector<SeriesKey>& wanted);

@@ -255,7 +255,7 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
   int timeouts = 0;
   int crashes = 0;
   int stopped = 0;
-  for (const RunStatus& run : data.status) {
+  for (const RunRecord& run : data.status) {
     if (run.status == "stopped") {
       ++byErrorAndYear[run.exitCode][run.year];
       ++stopped;

@@ -49,9 +49,9 @@ bool OutcomeSensitivity::hasIndices() const {
   return (morris && !morris->factors.empty()) || (sobol && !sobol->factors.empty());
 }
 
-RunCounts countRuns(const std::vector<RunStatus>& status) {
+RunCounts countRuns(const std::vector<RunRecord>& status) {
   RunCounts counts;
-  for (const RunStatus& run : status) {
+  for (const RunRecord& run : status) {
     ++counts.total;
     const std::string& s = run.status;
     ++(s == "completed" ? counts.completed

@@ -33,7 +33,7 @@ struct RunCounts {
   int leftOut() const { return total - completed; }
 };
 
-RunCounts countRuns(const std::vector<RunStatus>& status);
+RunCounts countRuns(const std::vector<RunRecord>& status);
 
 OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTable& table, const std::string& outcome,
                                   const std::vector<double>& values, const BootstrapSettings& bootstrap);

@@ -243,7 +243,7 @@ TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
   }
   // A run that status.csv does not list was not run, and its outcome is left out.
   writeFile(scratch.path / "status.csv", "run,status,exit_code,year\n2,completed,0,\n");
-  std::vector<RunStatus> status = readStatusTable(scratch.path / "status.csv", table);
+  std::vector<RunRecord> status = readStatusTable(scratch.path / "status.csv", table);
   EXPECT_EQ(status[0].status, "not run");
   writeFile(scratch.path / "outcomes.csv", "run,outcome,value\n1,y,5\n2,y,7\n");
   OutcomeTable outcomes = readOutcomeTable(scratch.path / "outcomes.csv", table, status);
