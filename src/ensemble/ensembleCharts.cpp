@@ -7,7 +7,9 @@
 #include <stdexcept>
 
 #include "reports/reportFile.h"
+#include "reportTool/charts.h"
 #include "reportTool/gnuplotRunner.h"
+#include "reportTool/reportReader.h"
 #include "reportTool/stagedDirectory.h"
 
 namespace fs = std::filesystem;
@@ -340,18 +342,17 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
       }
     }
     runGnuplot(staged.temporary, scriptName);
-    for (const std::string& name : script.names) {
-      for (const char* extension : {".png", ".svg"}) {
-        std::error_code error;
-        if (fs::file_size(staged.temporary / (name + extension), error) == 0 || error) {
-          throw std::runtime_error("gnuplot did not draw " + name + extension);
-        }
-      }
-    }
     std::vector<std::string> files;
     for (const std::string& name : script.names) {
-      files.push_back(name + ".png");
-      files.push_back(name + ".svg");
+      for (const char* extension : {".png", ".svg"}) {
+        const std::string file = name + extension;
+        std::error_code error;
+        if (!fs::is_regular_file(staged.temporary / file, error) ||
+            !chartIsComplete(file, readRegularFile(staged.temporary / file))) {
+          throw std::runtime_error("gnuplot did not draw " + file);
+        }
+        files.push_back(file);
+      }
     }
     commitFiles(staged, files);
     return script.names;
