@@ -109,8 +109,16 @@ class Reader {
   fs::path file_;
 };
 
-bool isColumnName(const std::string& name) {
-  return !name.empty() && name.find_first_of(",\"\n\r") == std::string::npos;
+// The `name` of `table`, which names a column of the ensemble's tables, or
+// `otherwise` when it has none.
+std::string columnName(const Reader& reader, const toml::table& table, const std::string& what,
+                       std::string otherwise) {
+  const toml::node* node = table.get("name");
+  if (node == nullptr) return otherwise;
+  std::string name = reader.text(*node, "name");
+  if (name.empty() || name.find_first_of(",\"\n\r") != std::string::npos)
+    reader.fail(*node, what + " name must not be empty or hold , \" or a line end");
+  return name;
 }
 
 Sampling samplingFrom(const Reader& reader, const toml::node& node) {
@@ -208,11 +216,7 @@ Factor readFactor(const Reader& reader, const toml::table& table) {
   factor.input = reader.text(input, "input");
   if (const std::string problem = inputProblem(factor.input); !problem.empty())
     reader.fail(input, "factor input '" + factor.input + "': " + problem + " (worldsim --list-inputs lists them)");
-  factor.name = factor.input;
-  if (const toml::node* name = table.get("name")) {
-    factor.name = reader.text(*name, "name");
-    if (!isColumnName(factor.name)) reader.fail(*name, "a factor name must not be empty or hold , \" or a line end");
-  }
+  factor.name = columnName(reader, table, "a factor", factor.input);
   const toml::node& change =
       reader.required(table, "change", factor.line, "factor '" + factor.name + "' needs change = \"set\" or \"scale\"");
   const std::string how = reader.text(change, "change");
@@ -279,11 +283,7 @@ Outcome readOutcome(const Reader& reader, const toml::table& table) {
   } else {
     reader.fail(outcome.line, "an [[outcome]] needs a year, or years with a statistic");
   }
-  outcome.name = outcome.country + "." + outcome.variable + "." + suffix;
-  if (const toml::node* name = table.get("name")) {
-    outcome.name = reader.text(*name, "name");
-    if (!isColumnName(outcome.name)) reader.fail(*name, "an outcome name must not be empty or hold , \" or a line end");
-  }
+  outcome.name = columnName(reader, table, "an outcome", outcome.country + "." + outcome.variable + "." + suffix);
   return outcome;
 }
 
