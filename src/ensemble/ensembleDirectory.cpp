@@ -51,12 +51,6 @@ std::string designTable(const Design& design, const std::vector<Variant>& varian
   return text;
 }
 
-// The run number that starts a CSV line, 0 for none.
-int leadingRun(std::string_view line) {
-  const std::optional<long long> run = parseInteger(line.substr(0, line.find(',')));
-  return run && *run > 0 && *run <= 1'000'000'000 ? static_cast<int>(*run) : 0;
-}
-
 // Cuts `file` back to its header and the lines of finished runs, which
 // come before any line of an unfinished one; with no `finished` set, back
 // to its whole lines.
@@ -92,6 +86,11 @@ void append(std::FILE* stream, const std::string& text, const char* name) {
 }
 
 }  // namespace
+
+int leadingRun(std::string_view line) {
+  const std::optional<long long> run = parseInteger(line.substr(0, line.find(',')));
+  return run && *run > 0 && *run <= 1'000'000'000 ? static_cast<int>(*run) : 0;
+}
 
 void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
   if (fs::exists(outDir))

@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "ensemble/design.h"
@@ -39,6 +40,10 @@ void checkSameDesign(const Design& design, const std::filesystem::path& outDir);
 // The directory where part `part` of `parts` keeps its results; `outDir`
 // itself for a run of the whole design.
 std::filesystem::path resultsDirectory(const std::filesystem::path& outDir, int part, int parts);
+
+// The run number that starts a line of status.csv, outcomes.csv or
+// data.csv; 0 for none.
+int leadingRun(std::string_view line);
 
 // One line of status.csv.
 struct StatusRow {

@@ -41,9 +41,9 @@ std::map<int, std::string> linesByRun(const fs::path& file) {
       header = false;
       return;
     }
-    const std::optional<long long> run = parseInteger(line.substr(0, line.find(',')));
-    if (!run) return;
-    std::string& text = lines[static_cast<int>(*run)];
+    const int run = leadingRun(line);
+    if (run == 0) return;
+    std::string& text = lines[run];
     text += line;
     text += '\n';
   });
@@ -119,7 +119,7 @@ CollectReport collectParts(const fs::path& outDir) {
     const std::map<int, std::string> data =
         design.dataVariables.empty() ? std::map<int, std::string>() : linesByRun(part / ensembleFiles::data);
     for (const auto& [run, line] : status) {
-      if (run < 1 || run > report.runs || !recorded.insert(run).second) continue;
+      if (run > report.runs || !recorded.insert(run).second) continue;
       const auto outcome = outcomes.find(run);
       const auto rows = data.find(run);
       writer.recordLines(outcome == outcomes.end() ? "" : outcome->second, rows == data.end() ? "" : rows->second,
