@@ -9,7 +9,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <fstream>
 
 #include <cstdio>
 #include <set>
@@ -184,11 +183,7 @@ int slurmCommand(const SlurmOptions& options) {
   createEnsembleDirectory(design, variants, job.outDir);
   fs::create_directories(job.outDir / "slurm");
   const fs::path script = job.outDir / "slurm" / "job.sh";
-  {
-    std::ofstream out(script);
-    out << slurmScript(job);
-    if (!out) throw std::runtime_error("cannot write " + script.string());
-  }
+  writeWholeFile(script, slurmScript(job));
   fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
   if (!options.submit) {
     std::printf("wrote %s: %lld runs in %d array tasks; submit it with: sbatch %s\n", script.c_str(), runs, job.tasks,

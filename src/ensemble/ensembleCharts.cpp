@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 
+#include "ensemble/ensembleDirectory.h"
 #include "reports/reportFile.h"
 #include "reportTool/charts.h"
 #include "reportTool/gnuplotRunner.h"
@@ -53,12 +53,7 @@ struct Script {
 // A new data file in the script's data/ directory, as the script names it.
 std::string writeData(Script& script, const std::string& content) {
   std::string name = "data/d" + std::to_string(++script.dataFiles) + ".dat";
-  std::ofstream out(script.directory / name, std::ios::binary);
-  out << content;
-  out.close();
-  if (!out) {
-    throw std::runtime_error("cannot write " + (script.directory / name).string());
-  }
+  writeWholeFile(script.directory / name, content);
   return name;
 }
 
@@ -333,14 +328,7 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
     }
     addStoppedChart(script, data);
     const std::string scriptName = "charts.gp";
-    {
-      std::ofstream out(staged.temporary / scriptName, std::ios::binary);
-      out << script.text;
-      out.close();
-      if (!out) {
-        throw std::runtime_error("cannot write the gnuplot script in " + staged.temporary.string());
-      }
-    }
+    writeWholeFile(staged.temporary / scriptName, script.text);
     runGnuplot(staged.temporary, scriptName);
     std::vector<std::string> files;
     for (const std::string& name : script.names) {

@@ -31,13 +31,6 @@ std::string readFile(const fs::path& file) {
   return text.str();
 }
 
-void writeFile(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
-}
-
 std::string designTable(const Design& design, const std::vector<Variant>& variants) {
   std::string text = "run,block,point";
   for (const Factor& factor : design.factors) text.append(",").append(factor.name);
@@ -87,6 +80,13 @@ void append(std::FILE* stream, const std::string& text, const char* name) {
 
 }  // namespace
 
+void writeWholeFile(const fs::path& file, const std::string& text) {
+  std::ofstream out(file, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
+}
+
 int leadingRun(std::string_view line) {
   const std::optional<long long> run = parseInteger(line.substr(0, line.find(',')));
   return run && *run > 0 && *run <= 1'000'000'000 ? static_cast<int>(*run) : 0;
@@ -101,8 +101,8 @@ void createEnsembleDirectory(const Design& design, const std::vector<Variant>& v
   if (error) throw std::runtime_error("cannot create the output directory " + outDir.string() + ": " + error.message());
   if (access(outDir.c_str(), W_OK) != 0)
     throw std::runtime_error("cannot write into the output directory " + outDir.string());
-  writeFile(outDir / ensembleFiles::design, readFile(design.file));
-  writeFile(outDir / ensembleFiles::designTable, designTable(design, variants));
+  writeWholeFile(outDir / ensembleFiles::design, readFile(design.file));
+  writeWholeFile(outDir / ensembleFiles::designTable, designTable(design, variants));
 }
 
 void checkSameDesign(const Design& design, const fs::path& outDir) {

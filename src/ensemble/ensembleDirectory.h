@@ -41,6 +41,10 @@ void checkSameDesign(const Design& design, const std::filesystem::path& outDir);
 // itself for a run of the whole design.
 std::filesystem::path resultsDirectory(const std::filesystem::path& outDir, int part, int parts);
 
+// Writes `text` as the whole of `file`. Throws std::runtime_error naming
+// the file.
+void writeWholeFile(const std::filesystem::path& file, const std::string& text);
+
 // The run number that starts a line of status.csv, outcomes.csv or
 // data.csv; 0 for none.
 int leadingRun(std::string_view line);
