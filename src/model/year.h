@@ -3,6 +3,3 @@
 #pragma once
 
 extern int year;
-
-// The last year of every run.
-inline constexpr int finalYear = 102;

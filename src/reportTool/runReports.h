@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/year.h"
+#include "model/finalYear.h"
 #include "reportTool/reportReader.h"
 
 struct RunStatus {

@@ -15,6 +15,7 @@
 #include "markets/technology.h"
 #include "markets/worldMarket.h"
 #include "model/countryData.h"
+#include "model/finalYear.h"
 #include "model/populationData.h"
 #include "model/runError.h"
 #include "model/worldValues.h"
