@@ -10,7 +10,10 @@
 TEST(CsvText, FieldsReadBackAsWritten) {
   const std::vector<std::string> fields{"plain", "a,b", "say \"hi\"", "two\r\nlines", "", "x"};
   std::string line;
-  for (const std::string& field : fields) line += (line.empty() ? "" : ",") + csvField(field);
+  for (const std::string& field : fields) {
+    if (!line.empty()) line += ',';
+    line += csvField(field);
+  }
   EXPECT_EQ(fields, splitCsvLine(line));
   // A carriage return outside quotes is a line end's, not a field's.
   EXPECT_EQ((std::vector<std::string>{"id", "name"}), splitCsvLine("id,name\r"));
