@@ -125,7 +125,7 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
                   << key.second << "\n";
       }
     }
-    EnsembleChartData data{design, table, status, outcomes, results, fans, options.bootstrap.level};
+    EnsembleChartData data{design, table, status, runs, outcomes, results, fans, options.bootstrap.level};
     std::vector<std::string> charts = drawEnsembleCharts(outDir / "charts", data);
     std::ostringstream chartList;
     chartList << "\nCharts (PNG and SVG) in " << (outDir / "charts").string() << ":";

@@ -249,26 +249,22 @@ void addScatterChart(Script& script, const EnsembleChartData& data, const Outcom
 void addStoppedChart(Script& script, const EnsembleChartData& data) {
   // Count by error number and year; the bars of a year stack by error number.
   std::map<int, std::map<int, int>> byErrorAndYear;
-  int timeouts = 0;
-  int crashes = 0;
-  int stopped = 0;
   for (const RunRecord& run : data.status) {
     if (run.status == "stopped") {
       ++byErrorAndYear[run.exitCode][run.year];
-      ++stopped;
     }
-    timeouts += run.status == "timeout";
-    crashes += run.status == "crashed";
   }
-  std::string title = std::to_string(stopped) + " of " + std::to_string(data.status.size()) +
+  const RunCounts& runs = data.runs;
+  std::string title = std::to_string(runs.stopped) + " of " + std::to_string(runs.total) +
                       " runs stopped by an error, by year and error number";
-  if (timeouts + crashes > 0) {
-    title += " (not shown: " + std::to_string(timeouts) + " timed out, " + std::to_string(crashes) + " crashed)";
+  if (runs.timeout + runs.crashed > 0) {
+    title += " (not shown: " + std::to_string(runs.timeout) + " timed out, " + std::to_string(runs.crashed) +
+             " crashed)";
   }
   std::string body = "set title " + gnuplotString(title) +
                      "\nset xlabel 'year of the stop (0: not known)'\nset ylabel 'runs'\nset grid y\n"
                      "set style fill solid 0.9 noborder\nset key top left\nset xrange [-1:103]\n";
-  if (stopped == 0) {
+  if (runs.stopped == 0) {
     body += "set label 1 'no run stopped' at graph 0.5, graph 0.5 center\nset yrange [0:1]\nplot NaN notitle\n";
     addChart(script, "stopped", 900, 480, body);
     return;

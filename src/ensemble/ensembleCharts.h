@@ -15,6 +15,7 @@ struct EnsembleChartData {
   const AnalysisDesign& design;
   const DesignTable& table;
   const std::vector<RunRecord>& status;
+  const RunCounts& runs;  // of status
   const OutcomeTable& outcomes;
   const std::vector<OutcomeSensitivity>& results;  // in the order of outcomes.names
   const SeriesValues& fans;                        // the series to draw as fan charts
