@@ -160,15 +160,9 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
   addChart(script, name, 900, std::max(pixels, 320), body + plot + "\n");
 }
 
-std::string percent(double level) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%g %%", 100 * level);
-  return text;
-}
-
 void addInfluenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
   const AnalysisDesign& design = data.design;
-  std::string interval = percent(data.level) + " bootstrap interval";
+  std::string interval = levelPercent(data.level) + " bootstrap interval";
   if (r.morris && !r.morris->factors.empty()) {
     BarSeries bars{"mu*", orange, {}, {}};
     for (const MorrisFactor& m : r.morris->factors) {

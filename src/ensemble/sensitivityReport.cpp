@@ -22,8 +22,6 @@ std::string formatted(const char* format, double value) {
   return text;
 }
 
-std::string percent(double level) { return formatted("%g", 100 * level) + " %"; }
-
 std::string plural(int count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -44,6 +42,8 @@ std::vector<size_t> rankedBy(size_t count, auto key) {
 }
 
 }  // namespace
+
+std::string levelPercent(double level) { return formatted("%g", 100 * level) + " %"; }
 
 bool OutcomeSensitivity::hasIndices() const {
   return (morris && !morris->factors.empty()) || (sobol && !sobol->factors.empty());
@@ -236,7 +236,7 @@ void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, con
            "only.\n";
   }
   if (design.method != DesignMethod::other) {
-    out << "Intervals: " << percent(bootstrap.level) << " bootstrap percentile intervals from "
+    out << "Intervals: " << levelPercent(bootstrap.level) << " bootstrap percentile intervals from "
         << bootstrap.resamples << " resamples of the " << (design.method == DesignMethod::morris ? "trajectories" : "blocks")
         << ", seed " << bootstrap.seed << ".\n";
   }

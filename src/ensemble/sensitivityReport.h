@@ -22,6 +22,10 @@ struct OutcomeSensitivity {
   bool hasIndices() const;
 };
 
+// The level of the bootstrap intervals as the summary and the charts name
+// it: "95 %".
+std::string levelPercent(double level);
+
 // What became of the runs, by status.
 struct RunCounts {
   int total = 0;
