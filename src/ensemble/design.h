@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "model/finalYear.h"
+
 enum class FactorChange { set, scale };  // worldsim's --set or --scale
 enum class Distribution { uniform, logUniform, values };
 enum class Sampling { grid, random, latinHypercube, sobol, morris, saltelli };
@@ -72,6 +74,6 @@ void checkRunnable(const Design& design);
 
 // Years a run simulates.
 constexpr int firstModelYear = 1;
-constexpr int lastModelYear = 102;
+constexpr int lastModelYear = finalYear;
 
 const char* samplingName(Sampling sampling);
