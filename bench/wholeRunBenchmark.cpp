@@ -125,12 +125,13 @@ void inProcessRun(benchmark::State& state, const BenchWorld& world, bool withDat
     const SilencedOutput silenced;
     for (auto _ : state) {
       RunFiles files;
-      openRunFiles(files);
       if (withData) {
-        DataRecorder data("");
+        DataRecorder data;
+        openRunFiles(files, "", "", data.outputFiles());
         runSimulation(files, &data);
         data.close();
       } else {
+        openRunFiles(files);
         runSimulation(files);
       }
       closeRunFiles(files);

@@ -30,11 +30,8 @@ std::string_view trimmedName(const std::string& name) {
 
 }  // namespace
 
-DataRecorder::DataRecorder(const std::string& directory)
+DataRecorder::DataRecorder()
     : values_(variables().size()), taken_(variables().size()), byMoment_(momentCount) {
-  createReportFile(data_, pathIn(directory, "data.csv"));
-  createReportFile(countries_, pathIn(directory, "countries.csv"));
-  writeText(data_, "year,country,variable,value\n");
   const auto all = variables();
   for (size_t i = 0; i < all.size(); ++i) {
     for (int k = 0; k <= countryCount; ++k) {
@@ -57,8 +54,20 @@ DataRecorder::~DataRecorder() {
   }
 }
 
+std::array<OtherOutput, 2> DataRecorder::outputFiles() {
+  return {{{&data_, "data.csv"}, {&countries_, "countries.csv"}}};
+}
+
+// A stop before the first year still leaves a data file with its header.
+void DataRecorder::writeHeaderOnce() {
+  if (headerWritten_ || data_.handle == nullptr) return;
+  headerWritten_ = true;
+  writeText(data_, "year,country,variable,value\n");
+}
+
 void DataRecorder::observe(RunMoment moment, const ModelState& state, int country) {
   if (moment == RunMoment::startUp) {
+    writeHeaderOnce();
     writeCountries(state);
     return;
   }
@@ -115,6 +124,7 @@ void DataRecorder::writeCountries(const ModelState& state) {
 }
 
 void DataRecorder::close() {
+  writeHeaderOnce();
   writeYear();
   closeReportFile(data_);
   closeReportFile(countries_);
@@ -122,6 +132,7 @@ void DataRecorder::close() {
 
 void DataRecorder::flushQuietly() {
   try {
+    writeHeaderOnce();
     writeYear();
   } catch (...) {
     // The run is stopping for its own reason; that one is reported.

@@ -9,19 +9,21 @@
 
 #include "data/variables.h"
 #include "reports/reportFile.h"
+#include "run/runFiles.h"
 #include "run/runObserver.h"
 
 class DataRecorder final : public RunObserver {
  public:
   static constexpr size_t nameRoom = 64;  // a variable's name with a comma on each side
 
-  // Creates data.csv and countries.csv in `directory` ("" for the working
-  // directory), replacing older ones; stops the run (RunError 3, 5 or 101)
-  // when it cannot.
-  explicit DataRecorder(const std::string& directory);
+  DataRecorder();
   ~DataRecorder();
   DataRecorder(const DataRecorder&) = delete;
   DataRecorder& operator=(const DataRecorder&) = delete;
+
+  // data.csv and countries.csv, for openRunFiles to create with the
+  // reports; the recorder writes nothing before they are open.
+  std::array<OtherOutput, 2> outputFiles();
 
   void observe(RunMoment moment, const ModelState& state, int country) override;
 
@@ -32,6 +34,7 @@ class DataRecorder final : public RunObserver {
   void flushQuietly();
 
  private:
+  void writeHeaderOnce();
   void writeYear();
   void writeCountries(const ModelState& state);
 
@@ -41,6 +44,7 @@ class DataRecorder final : public RunObserver {
   std::vector<std::array<double, countryCount + 1>> values_;
   std::vector<std::array<bool, countryCount + 1>> taken_;
   bool anyTaken_ = false;
+  bool headerWritten_ = false;
   // By RunMoment, the variable index and country index of each value taken.
   std::vector<std::vector<std::pair<size_t, int>>> byMoment_;
   struct NameText {

@@ -135,11 +135,14 @@ void runModel(const RunOptions& options) {
   // block before the stop hook writes out the recorder's last rows.
   std::unique_ptr<DataRecorder> data;
   try {
-    openRunFiles(*files, options.inDirectory, options.outDirectory);
+    std::vector<OtherOutput> others;  // created with the reports
     if (options.data) {
-      data = std::make_unique<DataRecorder>(options.outDirectory);
+      data = std::make_unique<DataRecorder>();
       openData = data.get();
+      const auto dataFiles = data->outputFiles();
+      others.assign(dataFiles.begin(), dataFiles.end());
     }
+    openRunFiles(*files, options.inDirectory, options.outDirectory, others);
     enableArithmeticStops();
     runSimulation(*files, data.get());
     disableArithmeticStops();

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "model/runError.h"
 
@@ -20,7 +21,7 @@ constexpr size_t reportCount = 12;
 
 // The members in the order the reports are opened, with the names as they
 // are given to the open call; a trailing blank is not part of a file name.
-std::array<std::pair<ReportFile*, const char*>, reportCount> reportsInOpeningOrder(RunFiles& f) {
+std::array<OtherOutput, reportCount> reportsInOpeningOrder(RunFiles& f) {
   return {{{&f.fdiFile, "FDI.txt"},
            {&f.supDmndFile, "sup_dmnd.txt"},
            {&f.gdpFile, "gdp.txt "},
@@ -99,29 +100,30 @@ std::string pathIn(const std::string& directory, const std::string& name) {
   return directory.empty() ? name : (std::filesystem::path(directory) / name).string();
 }
 
-void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::string& outDirectory) {
+void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::string& outDirectory,
+                  std::span<const OtherOutput> others) {
   claimOutputDirectory(outDirectory);
   const std::string inputs[] = {pathIn(inDirectory, "input.txt"), pathIn(inDirectory, "inpop.txt")};
-  // Every report is checked before the first one is emptied.
-  std::array<int, reportCount> descriptors{};
-  std::array<std::string, reportCount> paths;
   const auto reports = reportsInOpeningOrder(files);
-  for (size_t i = 0; i < reportCount; ++i) {
-    paths[i] = pathIn(outDirectory, withoutTrailingBlanks(reports[i].second));
-    descriptors[i] = openReportKeepingContent(paths[i]);
-    for (const std::string& input : inputs) refuseReportOnInput(descriptors[i], paths[i], input);
+  std::vector<OtherOutput> outputs(reports.begin(), reports.end());
+  outputs.insert(outputs.end(), others.begin(), others.end());
+  // Every file is checked before the first one is emptied.
+  std::vector<int> descriptors;
+  std::vector<std::string> paths;
+  for (const OtherOutput& output : outputs) {
+    paths.push_back(pathIn(outDirectory, withoutTrailingBlanks(output.name)));
+    descriptors.push_back(openReportKeepingContent(paths.back()));
+    for (const std::string& input : inputs) refuseReportOnInput(descriptors.back(), paths.back(), input);
   }
-  for (size_t i = 0; i < reportCount; ++i) emptyReportFile(*reports[i].first, descriptors[i], paths[i]);
+  for (size_t i = 0; i < outputs.size(); ++i) emptyReportFile(*outputs[i].file, descriptors[i], paths[i]);
   loadInputFile(inputs[0], files.inputFile);
   loadInputFile(inputs[1], files.inpopFile);
 }
 
 void closeRunFiles(RunFiles& files) {
-  for (auto& entry : reportsInOpeningOrder(files)) {
-    closeReportFile(*entry.first);
-  }
+  for (const OtherOutput& report : reportsInOpeningOrder(files)) closeReportFile(*report.file);
 }
 
 void keepWholeReportLines(RunFiles& files) {
-  for (auto& entry : reportsInOpeningOrder(files)) keepWholeLines(*entry.first);
+  for (const OtherOutput& report : reportsInOpeningOrder(files)) keepWholeLines(*report.file);
 }

@@ -1,6 +1,7 @@
 // The fourteen files of a run: twelve reports written and two inputs read.
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "model/inputFile.h"
@@ -23,17 +24,24 @@ struct RunFiles {
   InputFile inpopFile;      // inpop.txt
 };
 
+// A file a run writes into its output directory beside the reports (as
+// the data file does), opened, refused and emptied as a report is.
+struct OtherOutput {
+  ReportFile* file;
+  const char* name;  // inside the output directory
+};
+
 // Creates the twelve reports empty (replacing older files), in their fixed
-// order, in `outDirectory`, then reads the two inputs from `inDirectory`; ""
-// stands for the working directory. A missing `outDirectory` is created
-// first, then locked for this process: another run writing there stops this
-// one with 5 before anything is touched. A report name that is a symbolic
-// link, a FIFO, a device or an input under another name is refused with 5
-// before any report is emptied. Stops with 3 or 5 when the directory or a
-// report cannot be created, 2 when an input does not exist (and as
-// loadInputFile says).
+// order, then the `others`, in `outDirectory`, then reads the two inputs
+// from `inDirectory`; "" stands for the working directory. A missing
+// `outDirectory` is created first, then locked for this process: another
+// run writing there stops this one with 5 before anything is touched. A
+// report or other output whose name is a symbolic link, a FIFO, a device or
+// an input under another name is refused with 5 before any file is emptied.
+// Stops with 3 or 5 when the directory or a file cannot be created, 2 when
+// an input does not exist (and as loadInputFile says).
 void openRunFiles(RunFiles& files, const std::string& inDirectory = "",
-                  const std::string& outDirectory = "");
+                  const std::string& outDirectory = "", std::span<const OtherOutput> others = {});
 
 // Creates `directory` ("" for the working directory) and its parents where
 // missing, stopping with 3 or 5 (or 101) when that fails, then takes an

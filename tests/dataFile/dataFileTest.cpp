@@ -196,7 +196,7 @@ TEST(DataFileOfAStoppedRun, EndsEveryStopAsWithoutIt) {
 }
 
 // With --out the two files go where the reports go; a data file that cannot
-// be created stops the run before its first year, as a report would.
+// be created stops the run before anything is emptied, as a report would.
 TEST(DataFileOptions, FollowsOutAndStopsWhenItCannotBeCreated) {
   const std::string directory = makeScratchDirectory();
   const WorldRun run = runProgramIn(
@@ -208,13 +208,15 @@ TEST(DataFileOptions, FollowsOutAndStopsWhenItCannotBeCreated) {
 
   std::filesystem::create_directory(directory + "/blocked");
   std::filesystem::create_directory(directory + "/blocked/data.csv");
+  const std::string older = "a line of an older run\r\n";
+  writeWholeFile(directory + "/blocked/gdp.txt", older);
   const WorldRun blocked = runProgramIn(
       directory, "--in '" WORLDSIM_SOURCE_DIR "/tests/data/reference' --out blocked --data");
   EXPECT_EQ(5, blocked.exitCode);
   EXPECT_NE(std::string::npos, blocked.errors.find("Runtime error 5"));
   EXPECT_NE(std::string::npos, blocked.errors.find("blocked/data.csv")) << blocked.errors;
   EXPECT_TRUE(std::filesystem::is_directory(directory + "/blocked/data.csv"));
-  EXPECT_EQ("", readWholeFile(directory + "/blocked/gdp.txt"));
+  EXPECT_EQ(older, readWholeFile(directory + "/blocked/gdp.txt"));
 }
 
 // Names given in the input with commas or quotes stay one CSV field.

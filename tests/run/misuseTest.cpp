@@ -232,7 +232,7 @@ TEST(Limits, AFileSizeLimitStopsWith101WithWholeLines) {
   expectInputsUntouched(world);
 }
 
-// Report names that must not be written through, and inputs that must not
+// Report and data file names that must not be written through, and inputs that must not
 // be read; each refused before any report is emptied.
 struct Misuse {
   const char* name;
@@ -241,6 +241,7 @@ struct Misuse {
   const char* detail;
   int limit = -1;
   rlim_t limitValue = 0;
+  std::vector<std::string> arguments = {};
 };
 
 const std::string older = "a line of an older run\r\n";
@@ -265,6 +266,30 @@ const Misuse misuses[] = {
        fs::create_hard_link(world + "/inpop.txt", world + "/welfare.txt");
      },
      5, "cannot create welfare.txt: it is the same file as inpop.txt"},
+    {"DataFileIsADirectory",
+     [](const std::string& world) {
+       writeWholeFile(world + "/FDI.txt", older);
+       fs::create_directory(world + "/data.csv");
+     },
+     5, "cannot create data.csv: Is a directory", -1, 0, {"--data"}},
+    {"DataFileLinkedToAnInput",
+     [](const std::string& world) {
+       writeWholeFile(world + "/FDI.txt", older);
+       fs::create_symlink("input.txt", world + "/data.csv");
+     },
+     5, "cannot create data.csv: it is a symbolic link", -1, 0, {"--data"}},
+    {"CountriesFileIsAFifo",
+     [](const std::string& world) {
+       writeWholeFile(world + "/FDI.txt", older);
+       mkfifo((world + "/countries.csv").c_str(), 0600);
+     },
+     5, "cannot create countries.csv: it is not a regular file", -1, 0, {"--data"}},
+    {"CountriesFileIsAnInputUnderAnotherName",
+     [](const std::string& world) {
+       writeWholeFile(world + "/FDI.txt", older);
+       fs::create_hard_link(world + "/input.txt", world + "/countries.csv");
+     },
+     5, "cannot create countries.csv: it is the same file as input.txt", -1, 0, {"--data"}},
     {"InputLinkedToARegularFile",
      [](const std::string& world) {
        fs::create_directory(world + "/elsewhere");
@@ -298,6 +323,7 @@ TEST_P(Refusal, StopsWithItsNumberBeforeAnyReportIsEmptied) {
   Launch launch;
   launch.limit = misuse.limit;
   launch.limitValue = misuse.limitValue;
+  launch.arguments = misuse.arguments;
   EXPECT_EQ(finish(start(world, launch)), misuse.exitCode) << errorsOf(world);
   EXPECT_NE(errorsOf(world).find(misuse.detail), std::string::npos) << errorsOf(world);
   if (misuse.exitCode == 0) {
