@@ -1,6 +1,7 @@
 #include "markets/labourMarket.h"
 
 #include "model/power.h"
+#include "model/recentResults.h"
 #include "model/year.h"
 
 namespace {
@@ -14,25 +15,28 @@ struct GoodsLabourFactors {
   double alphaTerm = 0, betaTerm = 0, resourcePriceTerm = 0, capacityTerm = 0;
 };
 
+// `bases` keeps the logarithms of the resource price and of the human
+// capital, which the two goods sectors and the resource sector share.
 GoodsLabourFactors goodsLabourFactors(const SectorRecord& sector, double price,
-                                      double resourcePrice) {
+                                      double resourcePrice, RecentBases<2>& bases) {
   const double alpha = sector.labourExponent;
   const double beta = sector.resourceExponent;
   const double e = 1 / (alpha + beta - 1);
   return {.wageExponent = (beta - 1) * e,
           .alphaTerm = Power(alpha, (beta - 1) * e),
           .betaTerm = Power(1 / beta, beta * e),
-          .resourcePriceTerm = Power(resourcePrice, beta * e),
-          .capacityTerm = Power(1 / (Power(sector.humanCapital, alpha) *
+          .resourcePriceTerm = bases.power(resourcePrice, beta * e),
+          .capacityTerm = Power(1 / (bases.power(sector.humanCapital, alpha) *
                                      Power(sector.capital, sector.capitalExponent) *
                                      sector.productivity * price * sector.technology),
                                 e)};
 }
 
 // Workers a goods sector hires at wage `wage` when labour and the resource
-// input are both paid their marginal revenue products with capital fixed.
-double goodsLabourDemand(const GoodsLabourFactors& f, double wage) {
-  return Power(1 / wage, f.wageExponent) * f.alphaTerm * f.betaTerm *
+// input are both paid their marginal revenue products with capital fixed;
+// `inverseWage` is 1 / wage, whose logarithm both goods sectors use.
+double goodsLabourDemand(const GoodsLabourFactors& f, PowerBase& inverseWage) {
+  return inverseWage.raisedTo(f.wageExponent) * f.alphaTerm * f.betaTerm *
          f.resourcePriceTerm * f.capacityTerm;
 }
 
@@ -44,14 +48,14 @@ struct ResourceLabourFactors {
 };
 
 ResourceLabourFactors resourceLabourFactors(const CountryRecord& country,
-                                            double resourcePrice) {
+                                            double resourcePrice, RecentBases<2>& bases) {
   const double alpha = country.resourceLabourExponent;
   return {.revenueTerm = resourcePrice * country.resourceProductivity *
                          country.resourceReserve * country.resourceTechnology * alpha *
                          Power(country.resourceExperience,
                                country.resourceExperienceExponent) *
                          Power(country.resourceCapital, country.resourceCapitalExponent) *
-                         Power(country.resourceHumanCapital, alpha),
+                         bases.power(country.resourceHumanCapital, alpha),
           .exponent = 1 / (1 - alpha)};
 }
 
@@ -71,16 +75,18 @@ void clearLabourMarket(CountryRecord& country, double resourcePrice,
   double industryDemand = 0;
   double serviceDemand = 0;
   double resourceDemand = 0;
+  RecentBases<2> bases;
   const GoodsLabourFactors industry =
-      goodsLabourFactors(country.industry, industryPrice, resourcePrice);
+      goodsLabourFactors(country.industry, industryPrice, resourcePrice, bases);
   const GoodsLabourFactors service =
-      goodsLabourFactors(country.service, servicePrice, resourcePrice);
-  const ResourceLabourFactors resource = resourceLabourFactors(country, resourcePrice);
+      goodsLabourFactors(country.service, servicePrice, resourcePrice, bases);
+  const ResourceLabourFactors resource = resourceLabourFactors(country, resourcePrice, bases);
   // Every demand falls as the wage rises, so the search ends; it stops at
   // the first wage at which demand is no longer above the labour force.
   for (;;) {
-    industryDemand = goodsLabourDemand(industry, wage);
-    serviceDemand = goodsLabourDemand(service, wage);
+    PowerBase inverseWage(1 / wage);
+    industryDemand = goodsLabourDemand(industry, inverseWage);
+    serviceDemand = goodsLabourDemand(service, inverseWage);
     resourceDemand = resourceLabourDemand(resource, wage);
     if (industryDemand + serviceDemand + resourceDemand > labourForce) {
       wage = wage * 1.05;

@@ -1,5 +1,5 @@
 // Results of a pure computation kept for the few arguments it was last asked
-// for, and a base whose logarithm serves several powers.
+// for, and bases whose logarithm serves several powers.
 #pragma once
 
 #include <array>
@@ -82,4 +82,20 @@ class PowerBase {
   double base_;
   double log_ = 0;
   bool logged_ = false;
+};
+
+// Power(x, y) with the logarithms of the last `Size` bases kept: for a step
+// that raises the same few bases (a price, a human capital) to several
+// exponents. Each power is Power(x, y) to the last bit, as in PowerBase; a
+// logarithm is taken at the first power of its base.
+template <std::size_t Size = 2>
+class RecentBases {
+ public:
+  double power(double x, double y) {
+    if (!(x > 0)) return 0.0;
+    return std::exp(y * logarithms_.get({x}, [x] { return std::log(x); }));
+  }
+
+ private:
+  RecentResults<double, 1, Size> logarithms_{};
 };

@@ -22,6 +22,24 @@ TEST(PowerBase, GivesPowerToTheLastBitForEveryExponent) {
   }
 }
 
+TEST(RecentBases, GivesPowerToTheLastBitWhicheverBasesItKeeps) {
+  RecentBases<2> kept;
+  const double bases[] = {0.0, -0.0, -2.5, 1e-300, 0.05, 0.93, 1.0, 1.07, 2.0, 1e300};
+  // Bases revisited in turn, so that some logarithms are kept and some
+  // have been forgotten.
+  for (int round = 0; round < 3; ++round) {
+    for (double base : bases) {
+      for (double exponent : {0.0, -0.0, 0.2, 1.0, -14.0, 0.785}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.power(base, exponent)),
+                  std::bit_cast<std::uint64_t>(Power(base, exponent)))
+            << base << "^" << exponent;
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.power(0.5, exponent)),
+                  std::bit_cast<std::uint64_t>(Power(0.5, exponent)));
+      }
+    }
+  }
+}
+
 TEST(RecentResults, ComputesEachKeptKeyOnceAndForgetsTheLeastRecentlyUsed) {
   RecentResults<double, 1, 2> kept;
   int computed = 0;
