@@ -8,17 +8,19 @@
 GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExponent,
                                       double productivity, double technology,
                                       double humanCapital, double capital,
-                                      double capitalExponent, double wage, double price) {
+                                      double capitalExponent, double wage, double price,
+                                      GoodsFactorPowers& kept) {
   const double alpha = labourExponent;
   const double beta = resourceExponent;
   const double e = 1 / (1 - alpha - beta);
-  return {.capacity = Power(productivity * technology * Power(humanCapital, alpha) *
+  return {.capacity = Power(productivity * technology *
+                                kept.humanCapital.power(humanCapital, alpha) *
                                 Power(capital, capitalExponent),
                             e),
           .resourceExponent = beta,
           .resourcePriceExponent = beta * e,
           .labour = Power(alpha / wage, alpha * e),
-          .ownPrice = Power(price, (alpha + beta) * e)};
+          .ownPrice = keptPower(kept.ownPrice, price, (alpha + beta) * e)};
 }
 
 double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice) {
@@ -39,9 +41,10 @@ double optimalSectorOutput(double labourExponent, double resourceExponent,
                            double humanCapital, double capital,
                            double capitalExponent, double wage,
                            double resourcePrice, double price) {
+  GoodsFactorPowers none;
   return optimalSectorOutputAt(
       goodsOutputFactors(labourExponent, resourceExponent, productivity, technology,
-                         humanCapital, capital, capitalExponent, wage, price),
+                         humanCapital, capital, capitalExponent, wage, price, none),
       resourcePrice);
 }
 

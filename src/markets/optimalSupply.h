@@ -33,10 +33,18 @@ struct GoodsOutputFactors {
   double labour = 0;          // (alpha / wage)^(alpha e)
   double ownPrice = 0;        // price^((alpha + beta) e)
 };
+// Powers that the goods sectors of one price search share: the logarithm of
+// the human capital, which both sectors of a country have, and the power of
+// each sector's own price, the same in every country with the same exponents.
+struct GoodsFactorPowers {
+  RecentBases<1> humanCapital;
+  RecentPowers<2> ownPrice;
+};
 GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExponent,
                                       double productivity, double technology,
                                       double humanCapital, double capital,
-                                      double capitalExponent, double wage, double price);
+                                      double capitalExponent, double wage, double price,
+                                      GoodsFactorPowers& kept);
 // optimalSectorOutput at `resourcePrice`, bit for bit.
 double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice);
 

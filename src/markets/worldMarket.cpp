@@ -49,17 +49,18 @@ struct ResourceMarketFactors {
 };
 
 ResourceMarketFactors resourceMarketFactors(const CountryRecord& country, double wage,
-                                            double servicePrice, double industryPrice) {
+                                            double servicePrice, double industryPrice,
+                                            GoodsFactorPowers& goodsPowers) {
   ResourceMarketFactors factors;
   factors.supply = resourceSupplyFactors(
       country.resourceHumanCapital, country.resourceLabourExponent, wage,
       country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
       country.resourceCapitalExponent, country.resourceReserve,
       country.resourceExperienceExponent, country.resourceExperience);
-  const auto goods = [wage](const SectorRecord& sector, double price) {
+  const auto goods = [wage, &goodsPowers](const SectorRecord& sector, double price) {
     return goodsOutputFactors(sector.labourExponent, sector.resourceExponent,
                               sector.productivity, sector.technology, sector.humanCapital,
-                              sector.capital, sector.capitalExponent, wage, price);
+                              sector.capital, sector.capitalExponent, wage, price, goodsPowers);
   };
   factors.industry = goods(country.industry, industryPrice);
   factors.service = goods(country.service, servicePrice);
@@ -96,6 +97,7 @@ void adjustWorldPrices(const Countries& countries, double serviceSupply,
   // Each country's supply and demand at next year's wage; `previousWage`
   // still holds last year's.
   std::array<ResourceMarketFactors, countryCount + 1> factors;
+  GoodsFactorPowers goodsPowers;
   for (int c = 1; c <= countryCount; ++c) {
     const CountryRecord& country = countries[c];
     double wage = country.wageRate;
@@ -103,7 +105,7 @@ void adjustWorldPrices(const Countries& countries, double serviceSupply,
       wage = ((country.wageRate - country.previousWage) / country.previousWage + 1) *
              country.wageRate;
     }
-    factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice);
+    factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice, goodsPowers);
   }
 
   double trialPrice = resourcePrice;
