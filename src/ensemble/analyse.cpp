@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <set>
@@ -21,17 +20,16 @@ namespace {
 void writeWhole(const fs::path& file, const std::string& text) {
   fs::path temporary = file;
   temporary += ".partial";
-  {
-    std::ofstream out(temporary, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temporary, ignored);
-      throw std::runtime_error("cannot write " + file.string());
-    }
+  try {
+    writeWholeFile(temporary, text);
+  } catch (...) {
+    std::error_code ignored;
+    fs::remove(temporary, ignored);
+    throw;
   }
-  fs::rename(temporary, file);
+  std::error_code failure;
+  fs::rename(temporary, file, failure);
+  if (failure) throw std::runtime_error("cannot write " + file.string() + ": " + failure.message());
 }
 
 void checkFactorColumns(const AnalysisDesign& design, const DesignTable& table, const fs::path& outDir) {

@@ -66,9 +66,10 @@ std::FILE* openForAppend(const fs::path& file, const char* header) {
   const bool fresh = !fs::exists(file) || fs::file_size(file) == 0;
   std::FILE* stream = std::fopen(file.c_str(), "ab");
   if (stream == nullptr) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
-  if (fresh) {
-    std::fputs(header, stream);
-    std::fflush(stream);
+  if (fresh && (std::fputs(header, stream) < 0 || std::fflush(stream) != 0)) {
+    const int error = errno;
+    std::fclose(stream);
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(error));
   }
   return stream;
 }
@@ -81,10 +82,15 @@ void append(std::FILE* stream, const std::string& text, const char* name) {
 }  // namespace
 
 void writeWholeFile(const fs::path& file, const std::string& text) {
-  std::ofstream out(file, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
+  std::FILE* stream = std::fopen(file.c_str(), "wb");
+  bool written = stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
+                 std::fflush(stream) == 0;
+  int error = errno;
+  if (stream != nullptr && std::fclose(stream) != 0 && written) {
+    written = false;
+    error = errno;
+  }
+  if (!written) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(error));
 }
 
 int leadingRun(std::string_view line) {

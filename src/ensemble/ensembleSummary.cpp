@@ -1,6 +1,5 @@
 // summary.txt: what became of the runs of an ensemble (or of one part).
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -65,6 +64,5 @@ void writeSummary(const fs::path& directory, const Design& design, const std::ve
     std::snprintf(seconds, sizeof seconds, "time: %.1f s of run time in all\n", runSeconds);
   }
   text << seconds;
-  std::ofstream out(directory / ensembleFiles::summary);
-  out << text.str();
+  writeWholeFile(directory / ensembleFiles::summary, text.str());
 }

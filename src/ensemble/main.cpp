@@ -4,6 +4,7 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include <CLI/CLI.hpp>
@@ -39,6 +40,15 @@ void addPartOption(CLI::App& command, RunOptions& options) {
           },
           "run only part I of N of the design (the Slurm array tasks use it)")
       ->type_name("I/N");
+}
+
+// `code` once everything written to standard output has reached it; when
+// it has not, that is said on standard error and a success becomes 1.
+int outputChecked(int code) {
+  std::cout.flush();
+  if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
+  std::fprintf(stderr, "worldsim-ensemble: cannot write to standard output\n");
+  return code == 0 ? 1 : code;
 }
 
 }  // namespace
@@ -101,16 +111,16 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
-    if (error.get_exit_code() == 0) return app.exit(error);  // --help, --version
+    if (error.get_exit_code() == 0) return outputChecked(app.exit(error));  // --help, --version
     std::fprintf(stderr, "worldsim-ensemble: %s (see worldsim-ensemble --help)\n", error.what());
     return usageExit;
   }
   slurm.submit = !noSubmit;
   try {
-    if (runCommandLine->parsed()) return runCommand(run);
-    if (slurmCommandLine->parsed()) return slurmCommand(slurm);
-    if (collectCommandLine->parsed()) return collectCommand(collect);
-    return analyse();
+    if (runCommandLine->parsed()) return outputChecked(runCommand(run));
+    if (slurmCommandLine->parsed()) return outputChecked(slurmCommand(slurm));
+    if (collectCommandLine->parsed()) return outputChecked(collectCommand(collect));
+    return outputChecked(analyse());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "worldsim-ensemble: %s\n", error.what());
     return 1;

@@ -227,6 +227,30 @@ TEST_F(StandInEnsemble, AResumeCutsTheTornTailOfAKilledEnsemble) {
   EXPECT_EQ(csvRows(out / "status.csv").size(), 11u);
 }
 
+// A summary or a console line that could not be written is a failure, not
+// a success.
+TEST_F(StandInEnsemble, AFailedWriteOfTheSummaryOrOfStandardOutputIsAnError) {
+  writeText(design, designText(4, 0.1, 0.5));
+  const fs::path out = directory / "out";
+  ASSERT_EQ(ensemble(runArguments(out)).exitCode, 0);
+  fs::remove(out / "summary.txt");
+  fs::create_directory(out / "summary.txt");
+  const ProgramRun resumed = ensemble(runArguments(out, {"--resume"}));
+  EXPECT_EQ(resumed.exitCode, 1);
+  EXPECT_NE(resumed.errors.find("worldsim-ensemble: cannot write " + (out / "summary.txt").string()),
+            std::string::npos)
+      << resumed.errors;
+
+  fs::remove(out / "summary.txt");
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"collect", out.string()}, std::vector<std::string>{"--version"}}) {
+    const ProgramRun full = runEnsemble(arguments, {}, {}, "/dev/full");
+    EXPECT_EQ(full.exitCode, 1) << arguments[0];
+    EXPECT_NE(full.errors.find("worldsim-ensemble: cannot write to standard output"), std::string::npos)
+        << full.errors;
+  }
+}
+
 TEST_F(StandInEnsemble, AnOutputDirectoryThatCannotBeMadeStopsBeforeAnyRun) {
   writeText(design, designText(4, 0.1, 0.5));
   writeText(directory / "file", "");

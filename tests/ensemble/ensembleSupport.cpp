@@ -43,7 +43,7 @@ std::vector<std::vector<std::string>> csvRows(const fs::path& file) {
 }
 
 ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
-                       const std::function<void()>& whileRunning) {
+                       const std::function<void()>& whileRunning, const std::string& output) {
   std::vector<std::string> words{WORLDSIM_ENSEMBLE_BINARY};
   words.insert(words.end(), arguments.begin(), arguments.end());
   std::vector<char*> argv;
@@ -59,6 +59,7 @@ ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vec
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (!output.empty()) posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY, 0);
   pid_t pid = 0;
   if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
     throw std::runtime_error("cannot start worldsim-ensemble");

@@ -20,7 +20,8 @@ struct ProgramRun {
 };
 
 // Runs worldsim-ensemble with `arguments` and `environment` (NAME=VALUE
-// entries added to this process's). With `whileRunning`, calls it once the
-// program has started and then sends the program SIGINT.
+// entries added to this process's), its standard output on `output` when
+// given. With `whileRunning`, calls it once the program has started and then
+// sends the program SIGINT.
 ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
-                       const std::function<void()>& whileRunning = {});
+                       const std::function<void()>& whileRunning = {}, const std::string& output = "");
