@@ -11,12 +11,13 @@
 #include <CLI/CLI.hpp>
 
 #include "ensemble/analyseFiles.h"
+#include "ensemble/ensembleDirectory.h"
 #include "ensemble/sampling.h"
 #include "ensemble/sensitivity.h"
 
 // Exit codes of `analyse` beyond 0 (done), 1 (an error while writing or
-// drawing) and 64 (bad command line).
-inline constexpr int notAnEnsembleExit = 4;  // OUTDIR lacks an ensemble's files or they are malformed
+// drawing), 64 (bad command line) and notAnEnsembleExit (OUTDIR lacks an
+// ensemble's files or they are malformed).
 inline constexpr int noIndicesExit = 5;      // the design's method gives no indices, or no block is
                                              // complete; the rank correlations are written all the same
 

@@ -117,7 +117,7 @@ int runCommand(const RunOptions& options) {
     checkSameDesign(design, options.outDir);
     if (fs::exists(results) && !options.resume)
       throw std::runtime_error(results.string() + " already exists: give --resume to continue this part");
-  } else if (options.resume && fs::exists(options.outDir)) {
+  } else if (options.resume) {
     checkSameDesign(design, options.outDir);
   } else {
     createEnsembleDirectory(design, variants, options.outDir);

@@ -113,8 +113,12 @@ void createEnsembleDirectory(const Design& design, const std::vector<Variant>& v
 
 void checkSameDesign(const Design& design, const fs::path& outDir) {
   const fs::path stored = outDir / ensembleFiles::design;
+  if (!fs::exists(outDir))
+    throw NotAnEnsembleError(outDir.string() +
+                             " does not exist, so there is no ensemble to continue in it (start one without --resume)");
   if (!fs::exists(stored))
-    throw std::runtime_error(outDir.string() + " is not an ensemble directory (it has no " + ensembleFiles::design + ")");
+    throw NotAnEnsembleError(outDir.string() + " holds no ensemble to continue (it has no " + ensembleFiles::design +
+                             ")");
   if (readFile(stored) != readFile(design.file))
     throw std::runtime_error(design.file.string() + " differs from the design the ensemble in " + outDir.string() +
                              " was started with (" + stored.string() + "); resume with the same design file");

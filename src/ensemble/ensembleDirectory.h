@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,8 +34,18 @@ inline constexpr const char* parts = "parts";
 void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants,
                              const std::filesystem::path& outDir);
 
+// Exit code of `run --resume` and `run --part` when OUTDIR holds no
+// ensemble to continue, and of `analyse` when it holds none to analyse.
+inline constexpr int notAnEnsembleExit = 4;
+
+// A directory that was to hold an ensemble holds none.
+struct NotAnEnsembleError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
 // Checks that `outDir` holds an ensemble of this very design file (byte for
-// byte). Throws std::runtime_error saying what differs.
+// byte). Throws NotAnEnsembleError when it holds none (or does not exist),
+// else std::runtime_error saying what differs.
 void checkSameDesign(const Design& design, const std::filesystem::path& outDir);
 
 // The directory where part `part` of `parts` keeps its results; `outDir`

@@ -11,6 +11,7 @@
 
 #include "ensemble/analyse.h"
 #include "ensemble/commands.h"
+#include "ensemble/ensembleDirectory.h"
 
 namespace {
 
@@ -60,7 +61,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   app.footer(
       "Exit codes: 0 success; 1 an error before or while running (see the message);\n"
-      "64 bad command line; 3 runs are missing (collect); 130 interrupted (run).");
+      "3 runs are missing (collect); 4 OUTDIR holds no ensemble to continue (run --resume,\n"
+      "run --part) or to analyse; 64 bad command line; 130 interrupted (run).");
 
   RunOptions run;
   run.worldsim = programBeside(argv[0], "worldsim");
@@ -121,6 +123,9 @@ int main(int argc, char** argv) {
     if (slurmCommandLine->parsed()) return outputChecked(slurmCommand(slurm));
     if (collectCommandLine->parsed()) return outputChecked(collectCommand(collect));
     return outputChecked(analyse());
+  } catch (const NotAnEnsembleError& error) {
+    std::fprintf(stderr, "worldsim-ensemble: %s\n", error.what());
+    return notAnEnsembleExit;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "worldsim-ensemble: %s\n", error.what());
     return 1;

@@ -251,6 +251,23 @@ TEST_F(StandInEnsemble, AFailedWriteOfTheSummaryOrOfStandardOutputIsAnError) {
   }
 }
 
+// Asked to continue an ensemble where there is none, run refuses with 4 and
+// creates nothing, whole or in part.
+TEST_F(StandInEnsemble, AResumeWithNoEnsembleToContinueIsRefused) {
+  writeText(design, designText(4, 0.1, 0.5));
+  fs::create_directory(directory / "empty");
+  for (const auto& [name, more] : std::vector<std::pair<const char*, std::vector<std::string>>>{
+           {"missing", {"--resume"}}, {"empty", {"--resume"}}, {"missing", {"--part", "1/2", "--resume"}}}) {
+    const fs::path out = directory / name;
+    const ProgramRun run = ensemble(runArguments(out, more));
+    EXPECT_EQ(run.exitCode, 4) << name << ": " << run.errors;
+    EXPECT_NE(run.errors.find("worldsim-ensemble: " + out.string()), std::string::npos) << run.errors;
+    EXPECT_NE(run.errors.find("no ensemble to continue"), std::string::npos) << run.errors;
+    EXPECT_EQ(fs::exists(out), std::string(name) == "empty") << name;
+    if (fs::exists(out)) EXPECT_TRUE(fs::is_empty(out)) << name;
+  }
+}
+
 TEST_F(StandInEnsemble, AnOutputDirectoryThatCannotBeMadeStopsBeforeAnyRun) {
   writeText(design, designText(4, 0.1, 0.5));
   writeText(directory / "file", "");
