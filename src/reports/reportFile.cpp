@@ -195,7 +195,7 @@ void emptyReportFile(ReportFile& file, int descriptor, const std::string& path) 
   }
   // A buffer given by address: asked for by size alone, the library keeps
   // its own block-sized one.
-  file.buffer = std::make_unique<char[]>(reportBufferSize);
+  file.buffer = std::make_unique_for_overwrite<char[]>(reportBufferSize);
   std::setvbuf(file.handle, file.buffer.get(), _IOFBF, reportBufferSize);
 }
 
