@@ -27,58 +27,73 @@ namespace {
 
 __extension__ typedef unsigned __int128 Wide;
 
-constexpr uint64_t powersOfTen[] = {1,      10,      100,      1000,      10000,
-                                    100000, 1000000, 10000000, 100000000, 1000000000};
+constexpr uint64_t powersOfTen[] = {1,      10,      100,      1000,     10000,
+                                    100000, 1000000, 10000000, 100000000};
+constexpr int fastDecimals = 8;     // most decimals of the own formatting
+constexpr int fastWidth = 32;       // widest field of the own formatting
+constexpr uint64_t fastDigits = 10000000000000000;  // 16 digits
 
-// The digits of |value| x 10^decimals (decimals 0 to 9) rounded to the nearest integer, ties
-// to even, exactly as printf rounds (it works on the exact binary value).
-// False when the value is too large for 128-bit integer arithmetic.
-bool scaledDigits(double value, int decimals, Wide& digits) {
+// |value| x 10^decimals (decimals 0 to 8) rounded to the nearest integer,
+// ties to even, exactly as printf rounds (it works on the exact binary
+// value). False for values that are no numbers or of 2^52 or more.
+bool scaledDigits(double value, int decimals, uint64_t& digits) {
   const auto bits = std::bit_cast<uint64_t>(value);
   const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+  if (biased == 0x7ff) return false;
   if (biased == 0 && mantissa == 0) {
     digits = 0;
     return true;
   }
-  // |value| = mantissa x 2^shift with an integer mantissa.
-  int shift = -1074;  // subnormal
+  // |value| = mantissa x 2^-shift with an integer mantissa below 2^53.
+  int shift = 1074;  // subnormal
   if (biased != 0) {
     mantissa |= uint64_t{1} << 52;
-    shift = biased - 1075;
+    shift = 1075 - biased;
   }
-  const Wide exact = static_cast<Wide>(mantissa) * powersOfTen[decimals];
-  if (shift >= 0) {
-    if (shift + 53 + 4 * decimals > 126) return false;
-    digits = exact << shift;
+  if (shift <= 0) return false;
+  const Wide exact = static_cast<Wide>(mantissa) * powersOfTen[decimals];  // below 2^80
+  if (shift < 64) {
+    const auto high = static_cast<uint64_t>(exact >> 64);
+    const auto low = static_cast<uint64_t>(exact);
+    if ((high >> shift) != 0) return false;  // 2^64 or more
+    const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
+    const uint64_t remainder = low & ((uint64_t{1} << shift) - 1);
+    const uint64_t half = uint64_t{1} << (shift - 1);
+    digits = quotient + (remainder > half || (remainder == half && (quotient & 1) != 0));
     return true;
   }
-  if (-shift > 120) {  // far below half a unit of the last decimal
+  if (shift >= 128) {  // far below half a unit of the last decimal
     digits = 0;
     return true;
   }
-  const Wide half = static_cast<Wide>(1) << (-shift - 1);
-  const Wide quotient = exact >> -shift;
-  const Wide remainder = exact & ((half << 1) - 1);
-  digits = quotient;
-  if (remainder > half || (remainder == half && (quotient & 1) != 0)) ++digits;
+  const auto quotient = static_cast<uint64_t>(exact >> shift);
+  const Wide remainder = exact & ((static_cast<Wide>(1) << shift) - 1);
+  const Wide half = static_cast<Wide>(1) << (shift - 1);
+  digits = quotient + (remainder > half || (remainder == half && (quotient & 1) != 0));
   return true;
 }
 
-constexpr char digitPairs[] =
-    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
-    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
-    "8081828384858687888990919293949596979899";
-
-// Number of decimal digits of n (1 for 0).
-int decimalDigits(uint64_t n) {
-  int count = 1;
-  while (n >= 10000) {
-    n /= 10000;
-    count += 4;
-  }
-  return count + (n >= 10) + (n >= 100) + (n >= 1000);
+// The eight decimal digits of n (below 10^8, with leading zeros), one a
+// byte from the first digit in the lowest byte, as values 0 to 9: the four
+// two-digit and then the eight one-digit parts are split off in parallel.
+uint64_t eightDigits(uint64_t n) {
+  const uint64_t fours = (n / 10000) | ((n % 10000) << 32);
+  const uint64_t hundreds = ((fours * 10486) >> 20) & 0x0000007F0000007F;  // / 100
+  const uint64_t pairs = ((fours - 100 * hundreds) << 16) | hundreds;
+  const uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000F;  // / 10
+  return ((pairs - 10 * tens) << 8) | tens;
 }
+
+constexpr uint64_t asciiZeros = 0x3030303030303030;
+
+// Stores the bytes of `word` at `at`, its lowest byte first.
+void storeBytes(char* at, uint64_t word) {
+  if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+  std::memcpy(at, &word, sizeof word);
+}
+
+constexpr char blanks[] = "                ";
 
 }  // namespace
 
@@ -88,76 +103,73 @@ std::string shortestReal(double value) {
 }
 
 size_t formatRealInto(char* out, double value, int width, int decimals) {
-  Wide wide = 0;
-  if (!(std::isfinite(value) && decimals >= 0 && decimals < std::ssize(powersOfTen) &&
-        scaledDigits(value, decimals, wide) && wide <= UINT64_MAX)) {
-    // Huge or non-finite values: the C library's own text.
+  uint64_t digits = 0;
+  if (!(decimals >= 0 && decimals <= fastDecimals && width <= fastWidth &&
+        scaledDigits(value, decimals, digits) && digits < fastDigits)) {
+    // Huge or non-finite values, many decimals, wide fields: the C
+    // library's own text.
     const int length = std::snprintf(out, realTextCapacity, "%*.*f",
                                      width < 0 ? 0 : width, decimals, value);
     return length < 0 ? 0 : std::min(static_cast<size_t>(length), realTextCapacity - 1);
   }
-  // The text is written from its last character back: the decimals, the
-  // point, then the whole part (at least one digit), two digits at a time.
-  auto digits = static_cast<uint64_t>(wide);
-  const int count = std::max(decimalDigits(digits), decimals + 1);
+  // The sixteen digits with leading zeros go to text[16, 32), blanks over
+  // the zeros before the first digit that is written, then the decimals
+  // move one place on for the point; the field is the text's last
+  // `width` characters (or more).
+  char text[80];
+  std::memcpy(text, blanks, 16);
+  const uint64_t high = digits / powersOfTen[8];
+  const uint64_t low = eightDigits(digits % powersOfTen[8]);
+  const uint64_t highDigits = high == 0 ? 0 : eightDigits(high);
+  storeBytes(text + 16, highDigits + asciiZeros);
+  storeBytes(text + 24, low + asciiZeros);
+  const int leadingZeros = high != 0 ? std::countr_zero(highDigits) / 8 : 8 + std::countr_zero(low) / 8;
+  const int first = 32 - std::max(16 - leadingZeros, decimals + 1);  // of the digits written
+  std::memcpy(text + first - 16, blanks, 16);
   const bool negative = std::signbit(value);
-  const int length = negative + count + (decimals > 0);
-  const int padding = width > length ? width - length : 0;
-  // Sixteen blanks at once cover the usual padding; what lies past it is
-  // written over below (out has realTextCapacity characters).
-  std::memcpy(out, "                ", 16);
-  for (int i = 16; i < padding; ++i) out[i] = ' ';
-  if (negative) out[padding] = '-';
-  char* at = out + padding + length;
+  if (negative) text[first - 1] = '-';
+  int end = 32;
   if (decimals > 0) {
-    int left = decimals;
-    if (left % 2 != 0) {
-      *--at = static_cast<char>('0' + digits % 10);
-      digits /= 10;
-      --left;
-    }
-    for (; left > 0; left -= 2) {
-      at -= 2;
-      std::memcpy(at, digitPairs + 2 * (digits % 100), 2);
-      digits /= 100;
-    }
-    *--at = '.';
+    storeBytes(text + 33 - decimals, (low + asciiZeros) >> (8 * (8 - decimals)));
+    text[32 - decimals] = '.';
+    end = 33;
   }
-  while (digits >= 100) {
-    at -= 2;
-    std::memcpy(at, digitPairs + 2 * (digits % 100), 2);
-    digits /= 100;
-  }
-  if (digits >= 10) {
-    at -= 2;
-    std::memcpy(at, digitPairs + 2 * digits, 2);
-  } else {
-    *--at = static_cast<char>('0' + digits);
-  }
-  return static_cast<size_t>(padding + length);
+  const int length = std::max(end - first + negative, width);
+  std::memcpy(out, text + end - length, fastWidth);
+  return static_cast<size_t>(length);
 }
 
-void writeText(ReportFile& file, std::string_view text) {
-  if (std::fwrite(text.data(), 1, text.size(), file.handle) != text.size()) {
+ReportFile::ReportFile(std::FILE* openHandle, std::string fileName)
+    : handle(openHandle), name(std::move(fileName)) {
+  if (handle == nullptr) return;
+  buffer = std::make_unique_for_overwrite<char[]>(reportBufferSize);
+  std::setvbuf(handle, nullptr, _IONBF, 0);
+}
+
+void handOnReport(ReportFile& file) {
+  const size_t length = file.used;
+  file.used = 0;
+  if (length != 0 && std::fwrite(file.buffer.get(), 1, length, file.handle) != length) {
     writeFailed(file);
   }
 }
 
 void writeReal(ReportFile& file, double value, int width, int decimals) {
-  char text[realTextCapacity];
-  writeText(file, std::string_view(text, formatRealInto(text, value, width, decimals)));
+  if (reportBufferSize - file.used < realTextCapacity) handOnReport(file);
+  file.used += formatRealInto(file.buffer.get() + file.used, value, width, decimals);
 }
 
 void writeInteger(ReportFile& file, long value) {
-  writeText(file, std::to_string(value));
+  char text[24];
+  writeText(file, std::string_view(text, std::to_chars(text, text + sizeof text, value).ptr));
 }
 
 void endLine(ReportFile& file) { writeText(file, "\r\n"); }
 
 void flushReport(ReportFile& file) {
-  if (file.handle != nullptr && std::fflush(file.handle) != 0) {
-    writeFailed(file);
-  }
+  if (file.handle == nullptr) return;
+  handOnReport(file);
+  if (std::fflush(file.handle) != 0) writeFailed(file);
 }
 
 int openReportKeepingContent(const std::string& path) {
@@ -182,21 +194,17 @@ int openReportKeepingContent(const std::string& path) {
 }
 
 void emptyReportFile(ReportFile& file, int descriptor, const std::string& path) {
-  file.name = path;
   if (::ftruncate(descriptor, 0) != 0) {
     raiseRunError(writeFault, "cannot create " + path + ": " + std::strerror(errno));
   }
   ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-  file.handle = ::fdopen(descriptor, "wb");
-  if (file.handle == nullptr) {
+  std::FILE* handle = ::fdopen(descriptor, "wb");
+  if (handle == nullptr) {
     const int error = errno;
     ::close(descriptor);
     raiseRunError(errorNumberForOpen(error, true), "cannot create " + path + ": " + std::strerror(error));
   }
-  // A buffer given by address: asked for by size alone, the library keeps
-  // its own block-sized one.
-  file.buffer = std::make_unique_for_overwrite<char[]>(reportBufferSize);
-  std::setvbuf(file.handle, file.buffer.get(), _IOFBF, reportBufferSize);
+  file = ReportFile(handle, path);
 }
 
 void createReportFile(ReportFile& file, const std::string& path) {
@@ -213,6 +221,9 @@ void closeReportFile(ReportFile& file) {
 
 void keepWholeLines(ReportFile& file) {
   if (file.handle == nullptr) return;
+  const size_t buffered = file.used;
+  file.used = 0;
+  if (buffered != 0) std::fwrite(file.buffer.get(), 1, buffered, file.handle);
   std::fflush(file.handle);
   const int descriptor = ::fileno(file.handle);
   struct stat status {};

@@ -3,22 +3,26 @@
 #pragma once
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
+inline constexpr size_t reportBufferSize = size_t{1} << 16;
+
+// The text written is gathered in `buffer` and handed to the stream, which
+// keeps no buffer of its own, a whole buffer at a time.
 struct ReportFile {
   ReportFile() = default;
-  ReportFile(std::FILE* openHandle, std::string fileName)
-      : handle(openHandle), name(std::move(fileName)) {}
+  // Writes to `openHandle` (a null one is kept as it is, unopened).
+  ReportFile(std::FILE* openHandle, std::string fileName);
 
   std::FILE* handle = nullptr;
   std::string name;  // file name, for error messages
-  std::unique_ptr<char[]> buffer;  // the stream's buffer (reportBufferSize bytes)
+  std::unique_ptr<char[]> buffer;  // reportBufferSize bytes, of which the first `used` are not yet handed on
+  size_t used = 0;
 };
-
-inline constexpr size_t reportBufferSize = size_t{1} << 16;
 
 // For a run that is stopping: writes out what is buffered and cuts the file
 // back to the end of its last whole line, so that no part of a line stays.
@@ -40,12 +44,27 @@ size_t formatRealInto(char* out, double value, int width, int decimals);
 // "-inf" and "nan" for the values that are no numbers).
 std::string shortestReal(double value);
 
-void writeText(ReportFile& file, std::string_view text);
+// Hands the buffered text to the stream and empties the buffer (the text is
+// dropped when that fails); stops with 101 on failure.
+void handOnReport(ReportFile& file);
+
+inline void writeText(ReportFile& file, std::string_view text) {
+  while (text.size() > reportBufferSize - file.used) {
+    const size_t part = reportBufferSize - file.used;
+    std::memcpy(file.buffer.get() + file.used, text.data(), part);
+    file.used = reportBufferSize;
+    handOnReport(file);
+    text.remove_prefix(part);
+  }
+  std::memcpy(file.buffer.get() + file.used, text.data(), text.size());
+  file.used += text.size();
+}
+
 void writeReal(ReportFile& file, double value, int width, int decimals);
 void writeInteger(ReportFile& file, long value);  // no padding
 void endLine(ReportFile& file);                    // carriage return, line feed
 
-// Writes out the buffered part; stops with 101 on failure.
+// Writes out what is buffered; stops with 101 on failure.
 void flushReport(ReportFile& file);
 
 // Opens the file at `path` for reading and writing, creating it when

@@ -39,6 +39,7 @@ Planned plan(const CountryRecord& country, const PlanningWorld& world = {}) {
   std::istringstream lines(testing::internal::GetCapturedStdout());
   for (std::string line; std::getline(lines, line);) result.console.push_back(line);
 
+  flushReport(report);
   std::rewind(report.handle);
   char text[512] = {};
   result.report.assign(text, std::fread(text, 1, sizeof text - 1, report.handle));

@@ -6,32 +6,15 @@
 #include <string>
 
 #include "model/year.h"
+#include "support/scratchReport.h"
 
 namespace {
 
 class YearlyTables : public testing::Test {
  protected:
-  void SetUp() override {
-    file.handle = std::tmpfile();
-    file.name = "report.txt";
-    ASSERT_NE(file.handle, nullptr);
-  }
-  void TearDown() override {
-    std::fclose(file.handle);
-    year = 1;
-  }
+  void TearDown() override { year = 1; }
   // Everything written so far.
-  std::string written() {
-    std::fflush(file.handle);
-    std::rewind(file.handle);
-    std::string text;
-    char buffer[4096];
-    size_t count;
-    while ((count = std::fread(buffer, 1, sizeof buffer, file.handle)) > 0) {
-      text.append(buffer, count);
-    }
-    return text;
-  }
+  std::string written() { return scratch.text(); }
   // Seven countries that differ in their first digit.
   static Countries sampleCountries() {
     Countries countries;
@@ -57,7 +40,8 @@ class YearlyTables : public testing::Test {
     countries[4].population = 123456.7;   // overflows it
     return countries;
   }
-  ReportFile file;
+  ScratchReport scratch;
+  ReportFile& file = scratch.file;
 };
 
 TEST_F(YearlyTables, MarketReportHasHeaderInYearOneAndPricesBeforeQuantities) {

@@ -14,7 +14,7 @@ struct ScratchReport {
   ~ScratchReport() { std::fclose(file.handle); }
 
   std::string text() {
-    std::fflush(file.handle);
+    flushReport(file);
     std::rewind(file.handle);
     std::string content;
     for (int c = std::fgetc(file.handle); c != EOF; c = std::fgetc(file.handle)) {

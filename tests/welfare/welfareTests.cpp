@@ -87,6 +87,7 @@ TEST(ComputeWelfare, WritesSevenFieldsAndRecordsTheYear) {
   EXPECT_EQ(quality, 4700);
   EXPECT_EQ(welfare, welfareIndex(4700, 40, a));
 
+  flushReport(file);
   std::rewind(file.handle);
   char text[256] = {};
   const size_t length = std::fread(text, 1, sizeof text - 1, file.handle);
