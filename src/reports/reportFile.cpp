@@ -67,10 +67,10 @@ bool scaledDigits(double value, int decimals, uint64_t& digits) {
     digits = 0;
     return true;
   }
-  const auto quotient = static_cast<uint64_t>(exact >> shift);
+  // No tie: one needs 2^(shift - 1) to divide exact, which has at most
+  // 52 + decimals factors 2.
   const Wide remainder = exact & ((static_cast<Wide>(1) << shift) - 1);
-  const Wide half = static_cast<Wide>(1) << (shift - 1);
-  digits = quotient + (remainder > half || (remainder == half && (quotient & 1) != 0));
+  digits = static_cast<uint64_t>(exact >> shift) + (remainder > (static_cast<Wide>(1) << (shift - 1)));
   return true;
 }
 
