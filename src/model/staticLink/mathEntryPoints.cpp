@@ -9,7 +9,9 @@
 // the program reads. Faults still trap inside the computation itself, so an
 // arithmetic stop keeps its number and context. Linked only when the
 // configure check finds these entry points (a static link with the GNU C
-// library); elsewhere the program calls exp and log as they are.
+// library); elsewhere the program calls exp and log as they are. It sits in
+// a folder of its own so that no library or build that takes src/model's
+// sources picks it up.
 
 extern "C" {
 double __ieee754_exp(double);
