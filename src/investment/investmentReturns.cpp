@@ -58,17 +58,20 @@ void prepareEducation(InvestmentContext& c) {
   c.entrantWeight = country.pop6to17 / 12;
   c.adultHumanCapital = c.adultWeight * country.service.humanCapital;
   c.skillWeightTotal = c.adultWeight + c.entrantWeight;
-  c.serviceValueScale = country.service.output * c.servicePrice /
-                        Power(country.service.humanCapital, country.service.labourExponent);
-  c.industryValueScale = country.industry.output * c.industryPrice /
-                         Power(country.industry.humanCapital, country.industry.labourExponent);
-  c.resourceValueScale = country.resourceOutput * c.resourcePrice /
-                         Power(country.resourceHumanCapital, country.resourceLabourExponent);
+  c.serviceValueScale =
+      country.service.output * c.servicePrice /
+      c.humanCapitalBase.power(country.service.humanCapital, country.service.labourExponent);
+  c.industryValueScale =
+      country.industry.output * c.industryPrice /
+      c.humanCapitalBase.power(country.industry.humanCapital, country.industry.labourExponent);
+  c.resourceValueScale =
+      country.resourceOutput * c.resourcePrice /
+      c.humanCapitalBase.power(country.resourceHumanCapital, country.resourceLabourExponent);
   c.baseOutputValue = outputValue(c, humanCapitalReached(c, c.averageEducationSpending));
 
   const double r = country.interestRate;
-  const double grownLife = Power(1 + r, c.workingLifeExpectancy);
-  const double grownSchool = Power(1 + r, 11);
+  const double grownLife = c.interestGrowth.raisedTo(c.workingLifeExpectancy);
+  const double grownSchool = c.interestGrowth.raisedTo(11);
   c.educationAnnuity = (grownLife - 1) / (grownLife * r) *
                        ((grownSchool - 1) / (grownSchool * r) + 1);
   c.educationReady = true;
@@ -90,7 +93,7 @@ void prepareExploration(InvestmentContext& c) {
   c.explorationUnitCost = explorationUnitCost(
       country.rentRate * country.realToNominal, country.wageRate * country.realToNominal,
       country.initialResourceReserve, country.resourceTechnology,
-      country.resourceHumanCapital);
+      country.resourceHumanCapital, c.humanCapitalBase);
   c.discoveryDamping =
       discoveryDepletion(country.cumulativeDiscoveries, country.initialResourceReserve);
   double experience = (7 * country.resourceExperience + country.resourceOutput) / 8;
@@ -99,7 +102,7 @@ void prepareExploration(InvestmentContext& c) {
   }
   c.projectedExperience = experience;
   const double r = country.interestRate;
-  c.fiveYearDiscount = 1 / (Power(1 + r, 5) * r);
+  c.fiveYearDiscount = 1 / (c.interestGrowth.raisedTo(5) * r);
   c.baseReserve = country.initialResourceReserve + country.cumulativeDiscoveries;
   c.reserveFactors = reserveSupplyFactors(
       country.resourceHumanCapital, country.resourceLabourExponent, country.wageRate,
@@ -118,20 +121,20 @@ void prepareResearch(InvestmentContext& c) {
   }
   const CountryRecord& country = c.country;
   c.rootMeanTechnology = Power(c.meanTechnology, 0.5);
-  c.firstHumanCapitalFactor = Power(country.service.humanCapital, 0.8);
-  c.laterHumanCapitalFactor = Power(country.service.humanCapital, 0.5);
+  c.firstHumanCapitalFactor = c.humanCapitalBase.power(country.service.humanCapital, 0.8);
+  c.laterHumanCapitalFactor = c.humanCapitalBase.power(country.service.humanCapital, 0.5);
 
   // Output value gained per unit of technology each year, less the value of
   // the capital that is still there when the gain arrives.
   const double r = country.interestRate;
-  const double delta = c.depreciationRate;
   const double outputValue = country.service.output * c.servicePrice +
                              country.industry.output * c.industryPrice +
                              country.resourceOutput * c.resourcePrice;
   const double capitalValue =
       (country.service.capital + country.industry.capital + country.resourceCapital) *
       c.capitalUnitCost;
-  PowerBase grown(1 + r), depreciated(1 - delta);
+  PowerBase& grown = c.interestGrowth;
+  PowerBase& depreciated = c.depreciationKept;
   const double grownTen = grown.raisedTo(10);
   double discount = 1 / (grownTen * r);
   c.firstNetValue = outputValue * discount - depreciated.raisedTo(10) * capitalValue / grownTen;
@@ -209,10 +212,15 @@ double annuityTail(double depreciationRate, double interestRate, PowerBase& kept
 }  // namespace
 
 double capitalAnnuity(double depreciationRate, double interestRate) {
+  PowerBase kept(1 - depreciationRate), discounted(1 + interestRate);
+  return capitalAnnuity(depreciationRate, interestRate, kept, discounted);
+}
+
+double capitalAnnuity(double depreciationRate, double interestRate, PowerBase& kept,
+                      PowerBase& discounted) {
   const double terms = std::trunc(1 / depreciationRate);
   double sum = 0;
   double previous = HUGE_VAL;
-  PowerBase kept(1 - depreciationRate), discounted(1 + interestRate);
   // L is a real because trunc(1 / delta) can exceed every integer type.
   for (double L = 1; L <= terms; L += 1) {
     if (L > summedAnnuityTerms) {
@@ -259,16 +267,20 @@ InvestmentContext makeInvestmentContext(
       .richLaggardIncome = richLaggardIncome,
       .welfareIncomeBase = welfareIncomeBase,
       .middleIncome = middleIncome,
-      // The wage and rent enter without the real-to-nominal factor.
-      .capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, resourcePrice,
-                                             country.industry.technology,
-                                             country.service.humanCapital),
-      .capitalAnnuity = capitalAnnuity(depreciationRate, country.interestRate),
-      .meanTechnology = (country.industry.technology + country.service.technology +
-                         country.resourceTechnology) /
-                        3,
-      .environmentWeight = environmentWeight(welfareIncomeBase, country.smoothedIncome),
+      .interestGrowth = PowerBase(1 + country.interestRate),
+      .depreciationKept = PowerBase(1 - depreciationRate),
   };
+  // In this order, the order of their possible arithmetic stops.
+  // The wage and rent enter without the real-to-nominal factor.
+  c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, resourcePrice,
+                                          country.industry.technology,
+                                          country.service.humanCapital);
+  c.capitalAnnuity = capitalAnnuity(depreciationRate, country.interestRate, c.depreciationKept,
+                                    c.interestGrowth);
+  c.meanTechnology =
+      (country.industry.technology + country.service.technology + country.resourceTechnology) /
+      3;
+  c.environmentWeight = environmentWeight(welfareIncomeBase, country.smoothedIncome);
   return c;
 }
 

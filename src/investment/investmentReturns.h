@@ -32,10 +32,18 @@ struct InvestmentContext {
   double diffusionCoefficient;
   double richLaggardIncome, welfareIncomeBase, middleIncome;
 
-  double capitalUnitCost;    // C: cost of one unit of new capital
-  double capitalAnnuity;     // A: discounted, depreciating yield of one unit of capital
-  double meanTechnology;     // mean of the three sectors' technology levels
-  double environmentWeight;  // weight of environment quality in welfare
+  // 1 + r and 1 - delta, whose logarithms the capital annuity and the
+  // education, exploration and research values share.
+  PowerBase interestGrowth;    // 1 + r
+  PowerBase depreciationKept;  // 1 - delta
+  // The logarithm of the human capital (all three sectors have the same),
+  // which education, exploration and research each raise to their exponents.
+  RecentBases<1> humanCapitalBase{};
+
+  double capitalUnitCost = 0;    // C: cost of one unit of new capital
+  double capitalAnnuity = 0;     // A: discounted, depreciating yield of one unit of capital
+  double meanTechnology = 0;     // mean of the three sectors' technology levels
+  double environmentWeight = 0;  // weight of environment quality in welfare
 
   // The research return of a trial amount in (0.000001, 1] uses the gain
   // last computed for a larger amount in this call; 0 until there is one.
@@ -103,6 +111,10 @@ InvestmentContext makeInvestmentContext(
 // Sum over L = 1..trunc(1 / delta) of (1 - delta)^(L-1) (1 + r)^-L; 0 when
 // there is no whole term. Terms past the millionth are summed in closed form.
 double capitalAnnuity(double depreciationRate, double interestRate);
+// The same with the logarithms of 1 - delta and 1 + r taken from, and kept
+// in, `depreciationKept` and `interestGrowth`.
+double capitalAnnuity(double depreciationRate, double interestRate,
+                      PowerBase& depreciationKept, PowerBase& interestGrowth);
 
 struct SectorReturns {
   double service = 0, industry = 0, resource = 0;

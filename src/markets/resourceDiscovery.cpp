@@ -25,8 +25,16 @@ void exploreResources(CountryRecord& country) {
 
 double explorationUnitCost(double realRent, double realWage, double reserve,
                            double resourceTechnology, double resourceHumanCapital) {
+  RecentBases<1> none;
+  return explorationUnitCost(realRent, realWage, reserve, resourceTechnology,
+                             resourceHumanCapital, none);
+}
+
+double explorationUnitCost(double realRent, double realWage, double reserve,
+                           double resourceTechnology, double resourceHumanCapital,
+                           RecentBases<1>& humanCapitalBase) {
   return Power(realRent / 0.7, 0.7) * Power(realWage / 0.3, 0.3) /
-         (0.25 * reserve * resourceTechnology * Power(resourceHumanCapital, 0.3));
+         (0.25 * reserve * resourceTechnology * humanCapitalBase.power(resourceHumanCapital, 0.3));
 }
 
 double discoveryDepletion(double cumulativeDiscoveries, double initialResourceReserve) {

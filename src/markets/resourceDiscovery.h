@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/countryRecord.h"
+#include "model/recentResults.h"
 
 // Adds the discovery that matures this year to the reserve, shifts the
 // discovery pipeline, and puts this year's discovery from
@@ -15,6 +16,11 @@ void exploreResources(CountryRecord& country);
 // (realWage / 0.3)^0.3 / (0.25 x reserve x technology x humanCapital^0.3).
 double explorationUnitCost(double realRent, double realWage, double reserve,
                            double resourceTechnology, double resourceHumanCapital);
+// The same with the logarithm of the human capital from, and kept in,
+// `humanCapitalBase`.
+double explorationUnitCost(double realRent, double realWage, double reserve,
+                           double resourceTechnology, double resourceHumanCapital,
+                           RecentBases<1>& humanCapitalBase);
 
 // Reserve found with exploration effort `effort` (spending / unit cost):
 // proportional up to 1, then rising with exponent 0.6; `depletion` falls
