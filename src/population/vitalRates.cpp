@@ -45,11 +45,14 @@ void updateVitalRates(CountryRecord& country, double richLaggardIncome,
   double* const fertility[] = {&country.fertility15to19, &country.fertility20to29,
                                &country.fertility30to34, &country.fertility35to39,
                                &country.fertility40to49};
+  // The rich countries' decline factor, the same for every age group: taken
+  // where the first group's update would take it.
+  const double richDecline = country.isRich ? std::exp(-0.31225 / t) : 0;
   for (double* f : fertility) {
     if (!country.isRich) {
       *f = ((-0.02947 * humanCapitalGrowth) + (0.39961 * infantMortalityGrowth) + 1) * *f;
     } else {
-      *f = std::exp(-0.31225 / t) * *f;
+      *f = richDecline * *f;
       if (fertilityBefore > 2) {
         *f = ((-0.02947 * humanCapitalGrowth) + 1) * *f;
       }
