@@ -16,10 +16,16 @@ namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
-// Reads a table line by line, naming its file and line in every error.
+// Reads a table line by line, naming its file and line in every error. An
+// ensemble that is running appends to its results files as runs end: a
+// last line without its line end is one being written, and a reader of
+// such a file leaves it out (it is the torn tail).
 class TableReader {
  public:
-  explicit TableReader(const fs::path& file) : file_(file), in_(file) {
+  enum class Tail { kept, tornLeftOut };
+
+  explicit TableReader(const fs::path& file, Tail tail = Tail::tornLeftOut)
+      : file_(file), in_(file), tail_(tail) {
     if (!in_) {
       throw EnsembleFileError("cannot read " + file.string());
     }
@@ -29,6 +35,10 @@ class TableReader {
   bool nextLine(std::string_view& line) {
     while (std::getline(in_, line_)) {
       ++lineNumber_;
+      if (in_.eof() && tail_ == Tail::tornLeftOut) {
+        tornTail_ = line_;
+        return false;
+      }
       if (!line_.empty() && line_.back() == '\r') {
         line_.pop_back();
       }
@@ -88,10 +98,15 @@ class TableReader {
     return text.empty() ? notANumber : number<double>(text, what);
   }
 
+  // The last line left out for want of its line end; empty when there was none.
+  const std::string& tornTail() const { return tornTail_; }
+
  private:
   fs::path file_;
   std::ifstream in_;
+  Tail tail_;
   std::string line_;
+  std::string tornTail_;
   int lineNumber_ = 0;
 };
 
@@ -107,7 +122,7 @@ size_t rowOf(const TableReader& reader, const DesignTable& design, std::string_v
 }  // namespace
 
 DesignTable readDesignTable(const fs::path& file) {
-  TableReader reader(file);
+  TableReader reader(file, TableReader::Tail::kept);  // written whole before any run
   std::vector<std::string> header = reader.header({"run", "block", "point"});
   DesignTable table;
   table.factorNames.assign(header.begin() + 3, header.end());
@@ -158,6 +173,17 @@ std::vector<RunRecord> readStatusTable(const fs::path& file, const DesignTable& 
     run.status = fields[1];
     run.exitCode = fields[2].empty() ? 0 : reader.number<int>(fields[2], "exit code");
     run.year = fields[3].empty() ? 0 : reader.number<int>(fields[3], "year");
+  }
+  // The run whose status line is being written, when its number is whole.
+  const std::string& torn = reader.tornTail();
+  const size_t comma = torn.find(',');
+  long run = 0;
+  if (comma != std::string::npos &&
+      std::from_chars(torn.data(), torn.data() + comma, run).ptr == torn.data() + comma) {
+    auto row = design.rowOfRun.find(run);
+    if (row != design.rowOfRun.end() && status[row->second].status == "not run") {
+      status[row->second].status = "incomplete";
+    }
   }
   return status;
 }

@@ -1,5 +1,7 @@
 // Readers of an ensemble output directory's tables for the analysis:
-// design.csv, status.csv, outcomes.csv and the per-run data.csv.
+// design.csv, status.csv, outcomes.csv and the per-run data.csv. The last
+// three may be read while the ensemble still appends to them: a last line
+// without its line end is left out; any other malformed line is an error.
 #pragma once
 
 #include <filesystem>
@@ -29,9 +31,11 @@ struct DesignTable {
 DesignTable readDesignTable(const std::filesystem::path& file);
 
 // status.csv, row by row in design order: what became of each run. A run
-// that status.csv does not list has status "not run".
+// that status.csv does not list has status "not run"; one whose status line
+// the ensemble is still writing (the last line, without its line end),
+// "incomplete".
 struct RunRecord {
-  std::string status = "not run";  // completed, stopped, timeout, crashed
+  std::string status = "not run";  // completed, stopped, timeout, crashed, incomplete
   int exitCode = 0;
   int year = 0;  // of an error stop; 0 when unknown
 };

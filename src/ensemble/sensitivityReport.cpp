@@ -54,11 +54,12 @@ RunCounts countRuns(const std::vector<RunRecord>& status) {
   for (const RunRecord& run : status) {
     ++counts.total;
     const std::string& s = run.status;
-    ++(s == "completed" ? counts.completed
-       : s == "stopped" ? counts.stopped
-       : s == "timeout" ? counts.timeout
-       : s == "crashed" ? counts.crashed
-                        : counts.notRun);
+    ++(s == "completed"    ? counts.completed
+       : s == "stopped"    ? counts.stopped
+       : s == "timeout"    ? counts.timeout
+       : s == "crashed"    ? counts.crashed
+       : s == "incomplete" ? counts.incomplete
+                           : counts.notRun);
   }
   return counts;
 }
@@ -139,7 +140,7 @@ void writeLeftOut(std::ostream& out, const RunCounts& runs) {
   std::string causes;
   const std::pair<int, const char*> kinds[] = {
       {runs.stopped, "stopped by an error"}, {runs.timeout, "timed out"}, {runs.crashed, "crashed"},
-      {runs.notRun, "not run"}};
+      {runs.incomplete, "incomplete (still being written)"}, {runs.notRun, "not run"}};
   for (auto [count, what] : kinds) {
     if (count > 0) {
       causes += (causes.empty() ? "" : ", ") + std::to_string(count) + " " + what;

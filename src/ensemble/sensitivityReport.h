@@ -34,6 +34,7 @@ struct RunCounts {
   int timeout = 0;
   int crashed = 0;
   int notRun = 0;
+  int incomplete = 0;  // whose status line was being written
   int leftOut() const { return total - completed; }
 };
 

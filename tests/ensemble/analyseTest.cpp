@@ -251,6 +251,41 @@ TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
   EXPECT_EQ(outcomes.values[0][1], 7);
 }
 
+// An ensemble still running ends its files in a line being written: that
+// line is left out, and the run whose status it is counts as incomplete.
+TEST(AnalyseEnsemble, AnEnsembleStillBeingWrittenHasItsHalfWrittenLastLinesLeftOut) {
+  Scratch scratch;
+  Ensemble e = saltelliEnsemble(20, ishigamiScales, ishigami);
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2", "x3"}, {}, 2);
+  const std::string last = std::to_string(e.runs.size());
+  std::string status = readFile(scratch.path / "status.csv");
+  status.resize(status.rfind(last + ",completed"));
+  writeFile(scratch.path / "status.csv", status + last + ",compl");
+  writeFile(scratch.path / "outcomes.csv", readFile(scratch.path / "outcomes.csv") + last + ",y,0.5");
+  writeFile(scratch.path / "data.csv", readFile(scratch.path / "data.csv") + "1,3,world,y,1e");
+
+  AnalyseOptions options;
+  options.bootstrap.resamples = 20;
+  options.charts = false;
+  testing::internal::CaptureStdout();
+  const int exit = analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(exit, 0);
+  EXPECT_NE(printed.find("Runs: 99 of 100 completed; 1 left out (1 incomplete (still being written))"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("19 complete blocks, 1 incomplete one left out whole"), std::string::npos) << printed;
+
+  const DesignTable table = readDesignTable(scratch.path / "design.csv");
+  const std::vector<RunRecord> records = readStatusTable(scratch.path / "status.csv", table);
+  const SeriesValues series = readDataSeries(scratch.path / "data.csv", table, records, {{"y", "world"}});
+  EXPECT_EQ(series.at({"y", "world"}).size(), 2u) << "the two whole years, not the third being written";
+
+  // A complete line that is malformed is still refused, torn tail or not.
+  writeFile(scratch.path / "status.csv", status + "1,finished,0,\n" + last + ",compl");
+  EXPECT_THROW(readStatusTable(scratch.path / "status.csv", table), EnsembleFileError);
+}
+
 struct CommandResult {
   int exitCode;
   std::string output;  // standard output and error
