@@ -9,6 +9,8 @@ EXAMPLE    ?= examples/baseline
 RUN_DIR    ?= run
 BENCH_REPETITIONS ?= 7
 CMAKE_ARGS ?=
+# Google Benchmark's header, whose absence `make bench` reports.
+BENCHMARK_HEADER ?= /usr/include/benchmark/benchmark.h
 
 # Robustness checks: the sanitizer build, the fuzzer of the input readers and
 # the perturbation stress run each have a build directory of their own.
@@ -81,8 +83,10 @@ run: tools $(BUILD)/CMakeCache.txt
 	  else echo "Exit status $$status: the run stopped; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
 
 bench: tools $(BUILD)/CMakeCache.txt
-	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_analyse worldsim worldsim-ensemble -j $(JOBS) \
-	  || { echo "the benchmarks need Google Benchmark: install the Debian package 'libbenchmark-dev'"; exit 1; }
+	@[ -f $(BENCHMARK_HEADER) ] || $(call missing,Google Benchmark,libbenchmark-dev)
+	@# Installed after the build was configured: configure again to find it.
+	@! grep -qs '^benchmark_DIR:PATH=.*NOTFOUND' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) >/dev/null
+	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_analyse worldsim worldsim-ensemble -j $(JOBS)
 	@$(BUILD)/bench/bench_allocation
 	@$(BUILD)/bench/bench_run --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	@$(BUILD)/bench/bench_calls
