@@ -9,7 +9,6 @@
 #include <limits>
 #include <map>
 #include <span>
-#include <sstream>
 #include <stdexcept>
 
 #include "model/countryRecord.h"
@@ -428,27 +427,55 @@ AgeCounts ageCountsOf(const RunData& run) {
   return counts;
 }
 
-// Rows of one country's pyramid: age from, age to, % per year of age in
-// the first year and in the last year; empty when the run has no year.
-std::string pyramidData(const AgeCounts& ages, int country) {
+// One age group of a country's pyramid: % of the population per year of
+// age in the first and in the last year (not finite where the population
+// is 0 or missing).
+struct PyramidBar {
+  const AgeGroup* group;
+  double first;
+  double last;
+};
+
+// The bars of one country's pyramid; none when the run has no year.
+std::vector<PyramidBar> pyramidBars(const AgeCounts& ages, int country) {
   const Series& population = ages.population;
   if (population.empty()) {
-    return "";
+    return {};
   }
   int firstYear = population.begin()->first;
   int lastYear = population.rbegin()->first;
-  std::string text;
+  std::vector<PyramidBar> bars;
   auto c = static_cast<size_t>(country);
   for (size_t g = 0; g < std::size(ageGroups); ++g) {
     const AgeGroup& group = ageGroups[g];
     const Series& counts = ages.groups[g];
     double span = group.to - group.from;
-    double first = counts.at(firstYear)[c] / population.at(firstYear)[c] * 100 / span;
-    double last = counts.at(lastYear)[c] / population.at(lastYear)[c] * 100 / span;
-    text += number(group.from) + " " + number(group.to) + " " + (std::isfinite(first) ? number(first) : "NaN") +
-            " " + (std::isfinite(last) ? number(last) : "NaN") + "\n";
+    bars.push_back({&group, counts.at(firstYear)[c] / population.at(firstYear)[c] * 100 / span,
+                    counts.at(lastYear)[c] / population.at(lastYear)[c] * 100 / span});
+  }
+  return bars;
+}
+
+// Rows of the chart data: age from, age to, first, last.
+std::string pyramidData(const std::vector<PyramidBar>& bars) {
+  std::string text;
+  for (const PyramidBar& bar : bars) {
+    text += number(bar.group->from) + " " + number(bar.group->to) + " " +
+            (std::isfinite(bar.first) ? number(bar.first) : "NaN") + " " +
+            (std::isfinite(bar.last) ? number(bar.last) : "NaN") + "\n";
   }
   return text;
+}
+
+// The widest finite bar; 0 when there is none.
+double widestBar(const std::vector<PyramidBar>& bars) {
+  double widest = 0;
+  for (const PyramidBar& bar : bars) {
+    for (double share : {bar.first, bar.last}) {
+      if (std::isfinite(share)) widest = std::fmax(widest, share);
+    }
+  }
+  return widest;
 }
 
 void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
@@ -471,10 +498,11 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
                           "set arrow from 0, graph 0 to 0, graph 1 nohead lc rgb '#404040' dt 1\n";
     double widest = 0;
     for (size_t r = 0; r < runs.size(); ++r) {
-      std::string data = pyramidData(ages[r], c);
-      if (data.empty()) {
+      const std::vector<PyramidBar> bars = pyramidBars(ages[r], c);
+      if (bars.empty()) {
         continue;
       }
+      const std::string data = pyramidData(bars);
       std::string file =
           gnuplotString(writeRunData(script, r, "pyramid_" + std::string(reportCountryNames[c]), data));
       if (r == 0) {
@@ -487,11 +515,7 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
                               gnuplotString(runLegendColour) + " lw 2 dt " + std::to_string(dashTypeOf(r)) +
                               " notitle");
       }
-      std::istringstream rows(data);
-      double from = 0, to = 0, first = 0, last = 0;
-      while (rows >> from >> to >> first >> last) {
-        widest = std::fmax(widest, std::fmax(std::isfinite(first) ? first : 0, std::isfinite(last) ? last : 0));
-      }
+      widest = std::fmax(widest, widestBar(bars));
     }
     if (widest > 0) {
       // Both sides count from 0: the tics carry no minus sign.

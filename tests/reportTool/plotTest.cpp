@@ -260,6 +260,36 @@ TEST_F(Plot, DirectoryNameThatIsNotUtf8GivesWellFormedSvg) {
   }
 }
 
+// A country with no population in the first year has no bars on that side;
+// its pyramid still gets the symmetric axis of its other side's bars.
+TEST_F(Plot, PyramidAxisSpansTheFiniteBarsOfACountryWithoutPeople) {
+  fs::path run = copyReferenceRun(".", "run");
+  std::string population = readFile(run / "pop_data.txt");
+  const size_t year1 = population.find('\n') + 1;  // rich1's total comes first
+  ASSERT_EQ(population.substr(year1, 8), "  332.71");
+  writeFile(run / "pop_data.txt", population.replace(year1, 8, "    0.00"));
+  // A gnuplot that keeps its script.
+  fs::path bin = scratch.path / "bin";
+  fs::create_directory(bin);
+  writeFile(bin / "gnuplot", "#!/bin/sh\ncp \"$1\" '" + (scratch.path / "script.gp").string() +
+                                 "'\nPATH=/usr/local/bin:/usr/bin:/bin exec gnuplot \"$@\"\n");
+  fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+  ToolResult result = runReportTool({"plot", "run"}, bin.string() + ":/usr/bin:/bin");
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+
+  const std::string script = readFile(scratch.path / "script.gp");
+  const size_t start = script.find("populationPyramids.png");
+  ASSERT_NE(start, std::string::npos);
+  const std::string pyramids = script.substr(start, script.find("set output", start + 1) - start);
+  auto count = [&](const std::string& text) {
+    size_t found = 0;
+    for (size_t at = pyramids.find(text); at != std::string::npos; at = pyramids.find(text, at + 1)) ++found;
+    return found;
+  };
+  EXPECT_EQ(count("set yrange [0:90]"), 7u) << "a panel a country";
+  EXPECT_EQ(count("set xrange [-"), 7u) << pyramids;
+}
+
 TEST_F(Plot, FailureLeavesTheChartsAsTheyWere) {
   fs::path run = copyReferenceRun(scratch.path, "run one");
   fs::path damaged = copyReferenceRun(scratch.path, "run two");
