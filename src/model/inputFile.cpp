@@ -214,7 +214,7 @@ void skipLine(InputFile& file) {
 std::string readName(InputFile& file) {
   std::string name(10, ' ');
   // The characters stop at nine, at the line end or at the end of the file.
-  for (size_t taken = 0; taken < 9 && !atEnd(file) && !atLineEnd(file); ++taken) {
+  for (size_t taken = 0; taken < longestCountryName && !atEnd(file) && !atLineEnd(file); ++taken) {
     name[taken] = file.content[file.position];
     ++file.position;
   }

@@ -54,6 +54,9 @@ double readNumber(InputFile& file, size_t* tokenStart = nullptr);
 // end of the file.
 void skipLine(InputFile& file);
 
+// The most characters of a country's name that the input gives.
+inline constexpr size_t longestCountryName = 9;
+
 // A country name of ten characters: up to nine characters of the current
 // line, taken as they stand (blanks included), then blanks; the tenth is
 // always blank. Stops before the line end, which is left to skipLine; an

@@ -6,11 +6,10 @@
 #include "model/inputFile.h"
 #include "model/runError.h"
 #include "reports/reportFile.h"
+#include "scenario/inputNames.h"
 #include "scenario/scenarioError.h"
 
 namespace {
-
-constexpr size_t longestName = 9;
 
 std::string_view trimmed(std::string_view text) {
   const auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
@@ -26,8 +25,8 @@ std::string joined(const std::vector<std::string>& names) {
 }
 
 void checkName(std::string_view value, const std::string& origin) {
-  if (value.empty() || value.size() > longestName) {
-    throw ScenarioError(malformedValueExit, origin + ": a country name has 1 to 9 characters, not " +
+  if (value.empty() || value.size() > longestCountryName) {
+    throw ScenarioError(malformedValueExit, origin + ": a country name has " + countryNameRange() + ", not " +
                                                 std::to_string(value.size()) + " ('" +
                                                 std::string(value) + "')");
   }

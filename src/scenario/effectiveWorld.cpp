@@ -40,11 +40,11 @@ bool isLineEnd(const std::string& text, size_t at) {
   return at >= text.size() || text[at] == '\r' || text[at] == '\n' || text[at] == 26;
 }
 
-// The text that replaces a name: padded to nine characters when the line
+// The text that replaces a name: padded to the longest name when the line
 // goes on after the old name, so that the rest of it stays unread.
 std::string nameInPlace(const std::string& name, const std::string& content, const ValueToken& token) {
   std::string text = name;
-  if (!isLineEnd(content, token.start + token.length)) text.resize(9, ' ');
+  if (!isLineEnd(content, token.start + token.length)) text.resize(longestCountryName, ' ');
   return text;
 }
 

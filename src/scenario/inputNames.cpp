@@ -5,6 +5,7 @@
 #include "reports/reportFile.h"
 
 #include "model/countryRecord.h"
+#include "model/inputFile.h"
 #include "reports/reportLayouts.h"
 
 namespace {
@@ -90,8 +91,10 @@ std::vector<std::string> nearestNames(std::string_view name, size_t count) {
   return names;
 }
 
+std::string countryNameRange() { return "1 to " + std::to_string(longestCountryName) + " characters"; }
+
 std::string describeRange(const InputDefinition& definition) {
-  if (definition.isText) return "1 to 9 characters";
+  if (definition.isText) return countryNameRange();
   std::string range = definition.lowOpen ? "(" : "[";
   range += shortestReal(definition.low);
   range += ", ";

@@ -32,6 +32,8 @@ std::vector<const NamedInput*> inputsMatching(std::string_view pattern);
 // Up to `count` names closest to `name` (fewest edits), nearest first.
 std::vector<std::string> nearestNames(std::string_view name, size_t count = 3);
 
-// "[0, 1]", "(0, inf)", "1 to 9 characters" ...
+// "[0, 1]", "(0, inf)", countryNameRange() ...
 std::string describeRange(const InputDefinition& definition);
+// The lengths a country's name may have: "1 to 9 characters".
+std::string countryNameRange();
 bool isInRange(const InputDefinition& definition, double value);
