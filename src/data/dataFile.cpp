@@ -54,7 +54,7 @@ DataRecorder::~DataRecorder() {
   }
 }
 
-std::array<OtherOutput, 2> DataRecorder::outputFiles() {
+std::array<OutputFile, 2> DataRecorder::outputFiles() {
   return {{{&data_, "data.csv"}, {&countries_, "countries.csv"}}};
 }
 

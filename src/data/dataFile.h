@@ -23,7 +23,7 @@ class DataRecorder final : public RunObserver {
 
   // data.csv and countries.csv, for openRunFiles to create with the
   // reports; the recorder writes nothing before they are open.
-  std::array<OtherOutput, 2> outputFiles();
+  std::array<OutputFile, 2> outputFiles();
 
   void observe(RunMoment moment, const ModelState& state, int country) override;
 

@@ -135,7 +135,7 @@ void runModel(const RunOptions& options) {
   // block before the stop hook writes out the recorder's last rows.
   std::unique_ptr<DataRecorder> data;
   try {
-    std::vector<OtherOutput> others;  // created with the reports
+    std::vector<OutputFile> others;  // created with the reports
     if (options.data) {
       data = std::make_unique<DataRecorder>();
       openData = data.get();

@@ -21,7 +21,7 @@ constexpr size_t reportCount = 12;
 
 // The members in the order the reports are opened, with the names as they
 // are given to the open call; a trailing blank is not part of a file name.
-std::array<OtherOutput, reportCount> reportsInOpeningOrder(RunFiles& f) {
+std::array<OutputFile, reportCount> reportsInOpeningOrder(RunFiles& f) {
   return {{{&f.fdiFile, "FDI.txt"},
            {&f.supDmndFile, "sup_dmnd.txt"},
            {&f.gdpFile, "gdp.txt "},
@@ -101,16 +101,16 @@ std::string pathIn(const std::string& directory, const std::string& name) {
 }
 
 void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::string& outDirectory,
-                  std::span<const OtherOutput> others) {
+                  std::span<const OutputFile> others) {
   claimOutputDirectory(outDirectory);
   const std::string inputs[] = {pathIn(inDirectory, "input.txt"), pathIn(inDirectory, "inpop.txt")};
   const auto reports = reportsInOpeningOrder(files);
-  std::vector<OtherOutput> outputs(reports.begin(), reports.end());
+  std::vector<OutputFile> outputs(reports.begin(), reports.end());
   outputs.insert(outputs.end(), others.begin(), others.end());
   // Every file is checked before the first one is emptied.
   std::vector<int> descriptors;
   std::vector<std::string> paths;
-  for (const OtherOutput& output : outputs) {
+  for (const OutputFile& output : outputs) {
     paths.push_back(pathIn(outDirectory, withoutTrailingBlanks(output.name)));
     descriptors.push_back(openReportKeepingContent(paths.back()));
     for (const std::string& input : inputs) refuseReportOnInput(descriptors.back(), paths.back(), input);
@@ -121,9 +121,9 @@ void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::st
 }
 
 void closeRunFiles(RunFiles& files) {
-  for (const OtherOutput& report : reportsInOpeningOrder(files)) closeReportFile(*report.file);
+  for (const OutputFile& report : reportsInOpeningOrder(files)) closeReportFile(*report.file);
 }
 
 void keepWholeReportLines(RunFiles& files) {
-  for (const OtherOutput& report : reportsInOpeningOrder(files)) keepWholeLines(*report.file);
+  for (const OutputFile& report : reportsInOpeningOrder(files)) keepWholeLines(*report.file);
 }

@@ -24,9 +24,9 @@ struct RunFiles {
   InputFile inpopFile;      // inpop.txt
 };
 
-// A file a run writes into its output directory beside the reports (as
-// the data file does), opened, refused and emptied as a report is.
-struct OtherOutput {
+// A file a run writes into its output directory, with its name there: a
+// report, or another file written beside the reports (as the data file).
+struct OutputFile {
   ReportFile* file;
   const char* name;  // inside the output directory
 };
@@ -41,7 +41,7 @@ struct OtherOutput {
 // Stops with 3 or 5 when the directory or a file cannot be created, 2 when
 // an input does not exist (and as loadInputFile says).
 void openRunFiles(RunFiles& files, const std::string& inDirectory = "",
-                  const std::string& outDirectory = "", std::span<const OtherOutput> others = {});
+                  const std::string& outDirectory = "", std::span<const OutputFile> others = {});
 
 // Creates `directory` ("" for the working directory) and its parents where
 // missing, stopping with 3 or 5 (or 101) when that fails, then takes an
