@@ -20,11 +20,11 @@ constexpr double pollutionChargeWeight = 0.45;
 
 // Human capital of the working-age population when this year's school
 // leavers had education spending `spending` per child.
-double humanCapitalReached(const InvestmentContext& c, double spending) {
+double humanCapitalReached(InvestmentContext& c, double spending) {
   const double skill = skillForEducation(
       c.poorEducationBenchmark, c.middleEducationBenchmark,
       c.richEducationBenchmark, c.richStartHumanCapital,
-      c.middleStartHumanCapital, c.poorStartHumanCapital, spending);
+      c.middleStartHumanCapital, c.poorStartHumanCapital, spending, c.richBenchmarkRoot);
   return (c.adultHumanCapital + c.entrantWeight * skill) / c.skillWeightTotal;
 }
 

@@ -71,6 +71,7 @@ struct InvestmentContext {
   double serviceValueScale = 0, industryValueScale = 0, resourceValueScale = 0;  // output value per h^exponent
   double baseOutputValue = 0;           // output value at the average spending
   RecentResults<double, 1, 3> outputValues{};  // by human capital (the passes repeat it)
+  RecentPowers<1> richBenchmarkRoot{};  // (2 x rich benchmark)^0.5 of the skill curve
   double educationAnnuity = 0;          // discounted working life of a school leaver
 
   bool explorationReady = false;

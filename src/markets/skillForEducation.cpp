@@ -1,11 +1,32 @@
 #include "markets/skillForEducation.h"
 
 #include "model/power.h"
+#include "model/recentResults.h"
+
+namespace {
+
+// The square-root growth beyond twice the rich benchmark x3 (level y3).
+// Apart, so that the common cases above it pay nothing for the kept power.
+[[gnu::noinline]] double skillBeyondTwiceRich(double y3, double x3, double x,
+                                              RecentPowers<1>& richRoot) {
+  return 2 * y3 / keptPower(richRoot, 2 * x3, 0.5) * Power(x, 0.5);
+}
+
+}  // namespace
 
 double skillForEducation(double poorBenchmark, double middleBenchmark,
                          double richBenchmark, double richLevel,
                          double middleLevel, double poorLevel,
                          double spending) {
+  RecentPowers<1> none;
+  return skillForEducation(poorBenchmark, middleBenchmark, richBenchmark, richLevel,
+                           middleLevel, poorLevel, spending, none);
+}
+
+double skillForEducation(double poorBenchmark, double middleBenchmark,
+                         double richBenchmark, double richLevel,
+                         double middleLevel, double poorLevel,
+                         double spending, RecentPowers<1>& richRoot) {
   const double x1 = poorBenchmark, x2 = middleBenchmark, x3 = richBenchmark;
   const double y1 = poorLevel, y2 = middleLevel, y3 = richLevel;
   const double x = spending;
@@ -26,7 +47,7 @@ double skillForEducation(double poorBenchmark, double middleBenchmark,
     skill = y3 * x / x3;
   }
   if (x > 2 * x3) {
-    skill = 2 * y3 / Power(2 * x3, 0.5) * Power(x, 0.5);
+    skill = skillBeyondTwiceRich(y3, x3, x, richRoot);
   }
   return skill;
 }

@@ -2,6 +2,8 @@
 // the education spending typical of the poor, middle and rich groups.
 #pragma once
 
+#include "model/recentResults.h"
+
 // Skill reached with education spending `spending` per school-age child:
 // a square-root rise up to the poor benchmark, straight lines between the
 // benchmarks, proportional growth up to twice the rich benchmark and
@@ -10,3 +12,9 @@ double skillForEducation(double poorBenchmark, double middleBenchmark,
                          double richBenchmark, double richLevel,
                          double middleLevel, double poorLevel,
                          double spending);
+// The same with the power of twice the rich benchmark kept in `richRoot`
+// (the planner's trials of one year ask for it again and again).
+double skillForEducation(double poorBenchmark, double middleBenchmark,
+                         double richBenchmark, double richLevel,
+                         double middleLevel, double poorLevel,
+                         double spending, RecentPowers<1>& richRoot);
