@@ -45,7 +45,6 @@ DataRecorder::DataRecorder()
     text.text[name.size() + 1] = ',';
     text.length = name.size() + 2;
   }
-  rows_.resize(all.size() * (countryCount + 1) * rowRoom);
 }
 
 DataRecorder::~DataRecorder() {
@@ -86,8 +85,10 @@ void DataRecorder::observe(RunMoment moment, const ModelState& state, int countr
 // of the dictionary.
 void DataRecorder::writeYear() {
   if (!anyTaken_) return;
+  // Not again for this year, should a write fail and the stop write out
+  // what is left: the file keeps a start of its rows.
+  anyTaken_ = false;
   const auto all = variables();
-  char* at = rows_.data();
   for (int k = 0; k <= countryCount; ++k) {
     char prefix[prefixRoom] = {};
     char* prefixEnd = std::to_chars(prefix, prefix + 4, year).ptr;
@@ -98,16 +99,16 @@ void DataRecorder::writeYear() {
     for (size_t i = 0; i < all.size(); ++i) {
       if (!taken_[i][k]) continue;
       taken_[i][k] = false;
+      char* at = roomFor(data_, rowRoom);
       std::memcpy(at, prefix, prefixRoom);
       at += prefixLength;
       std::memcpy(at, names_[i].text.data(), nameRoom);
       at += names_[i].length;
       at = std::to_chars(at, at + numberRoom, values_[i][k]).ptr;
       *at++ = '\n';
+      keepWritten(data_, at);
     }
   }
-  anyTaken_ = false;
-  writeText(data_, std::string_view(rows_.data(), static_cast<size_t>(at - rows_.data())));
 }
 
 void DataRecorder::writeCountries(const ModelState& state) {

@@ -52,5 +52,4 @@ class DataRecorder final : public RunObserver {
     size_t length = 0;
   };
   std::vector<NameText> names_;  // of each variable
-  std::vector<char> rows_;                     // the text of a year's rows
 };

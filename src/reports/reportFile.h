@@ -60,6 +60,17 @@ inline void writeText(ReportFile& file, std::string_view text) {
   file.used += text.size();
 }
 
+// Room for `size` characters (at most reportBufferSize) after the text
+// buffered, handing that on first when there is less; the caller writes
+// there and then calls keepWritten with the end of what it wrote.
+inline char* roomFor(ReportFile& file, size_t size) {
+  if (reportBufferSize - file.used < size) handOnReport(file);
+  return file.buffer.get() + file.used;
+}
+inline void keepWritten(ReportFile& file, const char* end) {
+  file.used = static_cast<size_t>(end - file.buffer.get());
+}
+
 void writeReal(ReportFile& file, double value, int width, int decimals);
 void writeInteger(ReportFile& file, long value);  // no padding
 void endLine(ReportFile& file);                    // carriage return, line feed

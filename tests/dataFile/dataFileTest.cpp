@@ -3,6 +3,7 @@
 // the dictionary's variables; the reports and the console do not change.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <filesystem>
@@ -193,6 +194,32 @@ TEST(DataFileOfAStoppedRun, EndsEveryStopAsWithoutIt) {
     EXPECT_TRUE(text.empty() || text.back() == '\n');
     EXPECT_EQ("", readDataFile(run.directory + "/data.csv").problems);
   }
+}
+
+// A data file that cannot be written to its end (a file size limit
+// below its size and above the reports') stops the run with 101 naming it
+// and keeps a start of the whole run's rows, ending with a whole row.
+TEST(DataFileOfAStoppedRun, AFailedWriteKeepsAStartOfTheRows) {
+  const std::string world = std::string(WORLDSIM_SOURCE_DIR) + "/tests/data/reference";
+  const WorldRun whole = runWorld(world, "--data");
+  ASSERT_EQ(0, whole.exitCode) << whole.errors;
+  const std::string complete = readWholeFile(whole.directory + "/data.csv");
+
+  rlimit original{};
+  ASSERT_EQ(0, getrlimit(RLIMIT_FSIZE, &original));
+  rlimit limited = original;
+  limited.rlim_cur = 1000000;
+  ASSERT_LT(limited.rlim_cur, complete.size());
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &limited));
+  const WorldRun cut = runWorld(world, "--data");
+  ASSERT_EQ(0, setrlimit(RLIMIT_FSIZE, &original));
+
+  EXPECT_EQ(101, cut.exitCode) << cut.errors;
+  EXPECT_NE(std::string::npos, cut.errors.find("cannot write data.csv")) << cut.errors;
+  const std::string kept = readWholeFile(cut.directory + "/data.csv");
+  EXPECT_GT(kept.size(), complete.size() / 4);
+  EXPECT_EQ('\n', kept.back());
+  EXPECT_EQ(0, complete.compare(0, kept.size(), kept)) << "data.csv is not a start of the whole run's";
 }
 
 // With --out the two files go where the reports go; a data file that cannot
