@@ -33,11 +33,9 @@ constexpr int fastDecimals = 8;     // most decimals of the own formatting
 constexpr int fastWidth = 32;       // widest field of the own formatting
 constexpr uint64_t fastDigits = 10000000000000000;  // 16 digits
 
-// |value| x 10^decimals (decimals 0 to 8) rounded to the nearest integer,
-// ties to even, exactly as printf rounds (it works on the exact binary
-// value). False for values that are no numbers or of 2^52 or more.
-bool scaledDigits(double value, int decimals, uint64_t& digits) {
-  const auto bits = std::bit_cast<uint64_t>(value);
+// The digits of the values that are no multiples of 1 / 2^63 or of 2^52
+// or more, for scaledDigits.
+bool rareScaledDigits(uint64_t bits, int decimals, uint64_t& digits) {
   const auto biased = static_cast<int>((bits >> 52) & 0x7ff);
   uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
   if (biased == 0x7ff) return false;
@@ -52,25 +50,36 @@ bool scaledDigits(double value, int decimals, uint64_t& digits) {
     shift = 1075 - biased;
   }
   if (shift <= 0) return false;
-  const Wide exact = static_cast<Wide>(mantissa) * powersOfTen[decimals];  // below 2^80
-  if (shift < 64) {
-    const auto high = static_cast<uint64_t>(exact >> 64);
-    const auto low = static_cast<uint64_t>(exact);
-    if ((high >> shift) != 0) return false;  // 2^64 or more
-    const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
-    const uint64_t remainder = low & ((uint64_t{1} << shift) - 1);
-    const uint64_t half = uint64_t{1} << (shift - 1);
-    digits = quotient + (remainder > half || (remainder == half && (quotient & 1) != 0));
-    return true;
-  }
   if (shift >= 128) {  // far below half a unit of the last decimal
     digits = 0;
     return true;
   }
   // No tie: one needs 2^(shift - 1) to divide exact, which has at most
   // 52 + decimals factors 2.
+  const Wide exact = static_cast<Wide>(mantissa) * powersOfTen[decimals];  // below 2^80
   const Wide remainder = exact & ((static_cast<Wide>(1) << shift) - 1);
   digits = static_cast<uint64_t>(exact >> shift) + (remainder > (static_cast<Wide>(1) << (shift - 1)));
+  return true;
+}
+
+// |value| x 10^decimals (decimals 0 to 8) rounded to the nearest integer,
+// ties to even, exactly as printf rounds (it works on the exact binary
+// value). False for values that are no numbers or of 2^52 or more.
+bool scaledDigits(double value, int decimals, uint64_t& digits) {
+  const auto bits = std::bit_cast<uint64_t>(value);
+  // |value| = mantissa x 2^-shift, for the usual sizes with 1 <= shift < 64.
+  const int shift = 1075 - static_cast<int>((bits >> 52) & 0x7ff);
+  if (shift < 1 || shift > 63) return rareScaledDigits(bits, decimals, digits);
+  const uint64_t mantissa = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
+  const Wide exact = static_cast<Wide>(mantissa) * powersOfTen[decimals];  // below 2^80
+  const auto high = static_cast<uint64_t>(exact >> 64);
+  const auto low = static_cast<uint64_t>(exact);
+  if ((high >> shift) != 0) return false;  // 2^64 or more
+  const uint64_t quotient = (high << (64 - shift)) | (low >> shift);
+  const uint64_t remainder = low & ((uint64_t{1} << shift) - 1);
+  // One more when the remainder is over half, or half and the quotient odd.
+  const uint64_t halfBelow = (uint64_t{1} << (shift - 1)) - 1 + (quotient & 1);
+  digits = quotient + ((remainder + halfBelow) >> shift);
   return true;
 }
 
@@ -118,12 +127,17 @@ size_t formatRealInto(char* out, double value, int width, int decimals) {
   // `width` characters (or more).
   char text[80];
   std::memcpy(text, blanks, 16);
-  const uint64_t high = digits / powersOfTen[8];
-  const uint64_t low = eightDigits(digits % powersOfTen[8]);
-  const uint64_t highDigits = high == 0 ? 0 : eightDigits(high);
+  uint64_t low = 0, highDigits = 0;  // highDigits is 0 just when the first eight digits are
+  if (digits < powersOfTen[8]) {
+    low = eightDigits(digits);
+  } else {
+    low = eightDigits(digits % powersOfTen[8]);
+    highDigits = eightDigits(digits / powersOfTen[8]);
+  }
   storeBytes(text + 16, highDigits + asciiZeros);
   storeBytes(text + 24, low + asciiZeros);
-  const int leadingZeros = high != 0 ? std::countr_zero(highDigits) / 8 : 8 + std::countr_zero(low) / 8;
+  const int leadingZeros =
+      highDigits != 0 ? std::countr_zero(highDigits) / 8 : 8 + std::countr_zero(low) / 8;
   const int first = 32 - std::max(16 - leadingZeros, decimals + 1);  // of the digits written
   std::memcpy(text + first - 16, blanks, 16);
   const bool negative = std::signbit(value);
