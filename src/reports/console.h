@@ -9,6 +9,9 @@ void consoleLine(std::string_view text);
 // Makes the lines written so far reach the terminal (once a year at least).
 void flushConsole();
 
+// For a run that is stopping: writes out the lines held, ignoring failures.
+void flushConsoleQuietly();
+
 // Writes out the console at the end and checks that no earlier write to
 // standard output failed.
 void finishConsole();

@@ -12,6 +12,7 @@
 
 #include "data/dataFile.h"
 #include "model/runError.h"
+#include "reports/console.h"
 #include "run/processSetup.h"
 #include "run/runFiles.h"
 #include "run/yearlyCycle.h"
@@ -25,6 +26,7 @@ RunFiles* openFiles = nullptr;
 DataRecorder* openData = nullptr;
 
 void flushOnStop() {
+  flushConsoleQuietly();
   if (openFiles != nullptr) keepWholeReportLines(*openFiles);
   if (openData != nullptr) openData->flushQuietly();
 }

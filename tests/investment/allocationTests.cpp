@@ -11,6 +11,7 @@
 #include "investment/investmentReturns.h"
 #include "investment/sampleCountry.h"
 #include "model/year.h"
+#include "reports/console.h"
 #include "reports/reportFile.h"
 #include "welfare/pollution.h"
 #include "welfare/welfare.h"
@@ -35,7 +36,7 @@ Planned plan(const CountryRecord& country, const PlanningWorld& world = {}) {
   ReportFile report{std::tmpfile(), "investR.txt"};
   testing::internal::CaptureStdout();
   allocate(result.after, report, world);
-  std::fflush(stdout);
+  flushConsole();
   std::istringstream lines(testing::internal::GetCapturedStdout());
   for (std::string line; std::getline(lines, line);) result.console.push_back(line);
 
