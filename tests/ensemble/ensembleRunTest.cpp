@@ -264,7 +264,9 @@ TEST_F(StandInEnsemble, AResumeWithNoEnsembleToContinueIsRefused) {
     EXPECT_NE(run.errors.find("worldsim-ensemble: " + out.string()), std::string::npos) << run.errors;
     EXPECT_NE(run.errors.find("no ensemble to continue"), std::string::npos) << run.errors;
     EXPECT_EQ(fs::exists(out), std::string(name) == "empty") << name;
-    if (fs::exists(out)) EXPECT_TRUE(fs::is_empty(out)) << name;
+    if (fs::exists(out)) {
+      EXPECT_TRUE(fs::is_empty(out)) << name;
+    }
   }
 }
 
