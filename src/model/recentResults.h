@@ -26,18 +26,28 @@ class RecentResults {
   // would have without the record.
   template <typename Compute>
   const Result& get(const Key& key, Compute&& compute) {
-    std::size_t oldest = 0;
-    for (std::size_t i = 0; i < Size; ++i) {
-      if (lastUse_[i] != 0 && sameBits(keys_[i], key)) {
-        lastUse_[i] = ++uses_;
-        return results_[i];
+    if constexpr (Size == 1) {
+      // One slot: nothing to count or choose.
+      if (lastUse_[0] == 0 || !sameBits(keys_[0], key)) {
+        results_[0] = compute();
+        keys_[0] = key;
+        lastUse_[0] = 1;
       }
-      if (lastUse_[i] < lastUse_[oldest]) oldest = i;
+      return results_[0];
+    } else {
+      std::size_t oldest = 0;
+      for (std::size_t i = 0; i < Size; ++i) {
+        if (lastUse_[i] != 0 && sameBits(keys_[i], key)) {
+          lastUse_[i] = ++uses_;
+          return results_[i];
+        }
+        if (lastUse_[i] < lastUse_[oldest]) oldest = i;
+      }
+      results_[oldest] = compute();
+      keys_[oldest] = key;
+      lastUse_[oldest] = ++uses_;
+      return results_[oldest];
     }
-    results_[oldest] = compute();
-    keys_[oldest] = key;
-    lastUse_[oldest] = ++uses_;
-    return results_[oldest];
   }
 
  private:

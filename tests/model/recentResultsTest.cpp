@@ -60,6 +60,23 @@ TEST(RecentResults, ComputesEachKeptKeyOnceAndForgetsTheLeastRecentlyUsed) {
   EXPECT_EQ(computed, 4);
 }
 
+TEST(RecentResults, WithOneSlotKeepsTheLastKeyOnly) {
+  RecentResults<double, 1, 1> kept;
+  int computed = 0;
+  auto square = [&](double x) {
+    return kept.get({x}, [&] {
+      ++computed;
+      return x * x;
+    });
+  };
+  EXPECT_EQ(square(0.0), 0);  // a zero key is a key, not an empty slot
+  EXPECT_EQ(square(0.0), 0);
+  EXPECT_EQ(computed, 1);
+  EXPECT_EQ(square(3), 9);
+  EXPECT_EQ(square(0.0), 0);
+  EXPECT_EQ(computed, 3);
+}
+
 TEST(RecentResults, TellsZeroFromMinusZero) {
   RecentResults<double> kept;
   auto same = [&](double x) { return kept.get({x}, [x] { return x; }); };
