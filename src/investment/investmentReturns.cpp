@@ -367,7 +367,8 @@ double plannedEmissions(InvestmentContext& c, double industryOutput, double cons
   const CountryRecord& country = c.country;
   return c.emissions.get({industryOutput, consumption}, [&] {
     return pollutionEmissions(industryOutput, consumption, country.population,
-                              country.smoothedIncome, c.richLaggardIncome, c.middleIncome);
+                              country.smoothedIncome, c.richLaggardIncome, c.middleIncome,
+                              c.welfarePowers.consumptionBase);
   });
 }
 

@@ -1,6 +1,7 @@
 #include "welfare/pollution.h"
 
 #include "model/power.h"
+#include "model/recentResults.h"
 
 namespace {
 
@@ -15,6 +16,15 @@ constexpr double multiplierRise = 1.413, exponentRise = 0.067;
 double pollutionEmissions(double industryOutput, double consumption,
                           double population, double smoothedIncome,
                           double richLaggardIncome, double middleIncome) {
+  RecentBases<1> none;
+  return pollutionEmissions(industryOutput, consumption, population, smoothedIncome,
+                            richLaggardIncome, middleIncome, none);
+}
+
+double pollutionEmissions(double industryOutput, double consumption,
+                          double population, double smoothedIncome,
+                          double richLaggardIncome, double middleIncome,
+                          RecentBases<1>& consumptionBase) {
   const double y = smoothedIncome, yR = richLaggardIncome, yM = middleIncome;
   double k, e;
   if (y >= yR) {
@@ -28,7 +38,7 @@ double pollutionEmissions(double industryOutput, double consumption,
     e = (y - yM) * (exponentRise / (yR - yM)) + lowExponent;
   }
   return industryOutput / 3.902 +
-         (k * Power(consumption / population, e)) * population * 0.1;
+         (k * consumptionBase.power(consumption / population, e)) * population * 0.1;
 }
 
 double abatedShare(double z) { return 0.99 - Power(0.05, z) * 0.99; }

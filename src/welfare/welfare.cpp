@@ -23,15 +23,25 @@ double welfareIndex(double environmentQuality, double consumptionPerHead,
   return welfareIndex(environmentQuality, consumptionPerHead, environmentWeight, none);
 }
 
+namespace {
+
+double consumptionPower(WelfarePowers& kept, double consumptionPerHead, double b) {
+  return kept.consumption.get({consumptionPerHead, b}, [&] {
+    return kept.consumptionBase.power(consumptionPerHead, b);
+  });
+}
+
+}  // namespace
+
 double welfareIndex(double environmentQuality, double consumptionPerHead,
                     double environmentWeight, WelfarePowers& kept) {
   const double a = environmentWeight;
   const double b = 1 - a;
   if (environmentQuality >= 1) {
     return keptPower(kept.quality, environmentQuality, a) *
-           keptPower(kept.consumption, consumptionPerHead, b);
+           consumptionPower(kept, consumptionPerHead, b);
   }
-  return keptPower(kept.consumption, consumptionPerHead, b) /
+  return consumptionPower(kept, consumptionPerHead, b) /
          keptPower(kept.quality, std::fabs(environmentQuality), a);
 }
 

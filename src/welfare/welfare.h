@@ -12,6 +12,7 @@
 // qualities to a (a saturated abatement search asks for the same quality
 // over and over) and the consumption that makes up for a change.
 struct WelfarePowers {
+  RecentBases<1> consumptionBase;  // its logarithm, which the emissions use too
   RecentPowers<1> consumption;
   RecentPowers<3> quality;
   RecentPowers<2> needed;
