@@ -30,8 +30,8 @@ __extension__ typedef unsigned __int128 Wide;
 constexpr uint64_t powersOfTen[] = {1,      10,      100,      1000,     10000,
                                     100000, 1000000, 10000000, 100000000};
 constexpr int fastDecimals = 8;     // most decimals of the own formatting
-constexpr int fastWidth = 32;       // widest field of the own formatting
-constexpr uint64_t fastDigits = 10000000000000000;  // 16 digits
+constexpr int fastWidth = 16;    // widest field of the own formatting
+constexpr uint64_t fastDigits = 100000000000000;  // 14 digits: with point and sign 16 characters
 
 // The digits of the values that are no multiples of 1 / 2^63 or of 2^52
 // or more, for scaledDigits.

@@ -36,7 +36,7 @@ TEST(FormatReal, AgreesWithPrintfOnEdgeCases) {
 
 // The widths and decimals of the reports and the console, and those on
 // either side of where the formatting changes method.
-constexpr int widths[] = {0, 1, 6, 8, 10, 16, 31, 32, 33};
+constexpr int widths[] = {0, 1, 6, 8, 10, 15, 16, 17, 32};
 constexpr int maxDecimals = 10;
 
 // Values where rounding or the digit count changes: exact ties of every
