@@ -121,12 +121,11 @@ size_t formatRealInto(char* out, double value, int width, int decimals) {
                                      width < 0 ? 0 : width, decimals, value);
     return length < 0 ? 0 : std::min(static_cast<size_t>(length), realTextCapacity - 1);
   }
-  // The sixteen digits with leading zeros go to text[16, 32), blanks over
-  // the zeros before the first digit that is written, then the decimals
-  // move one place on for the point; the field is the text's last
-  // `width` characters (or more).
-  char text[80];
-  std::memcpy(text, blanks, 16);
+  // The sixteen digits with leading zeros go to text[16, 32), sixteen
+  // blanks up to the first digit that is written, then the decimals move
+  // one place on for the point; the field is the text's last `width`
+  // characters (or more), at most 16, so all of it lies from text[16] on.
+  char text[48];
   uint64_t low = 0, highDigits = 0;  // highDigits is 0 just when the first eight digits are
   if (digits < powersOfTen[8]) {
     low = eightDigits(digits);
