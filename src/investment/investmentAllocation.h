@@ -3,6 +3,7 @@
 // exploration, research and abatement.
 #pragma once
 
+#include "investment/planningMemory.h"
 #include "model/countryRecord.h"
 #include "reports/reportFile.h"
 
@@ -14,6 +15,22 @@
 // amounts and `averageReturn`, may change `savings` and `consumption`,
 // writes a console line per pass and one with the country's name, and
 // appends the country's nine numbers to `reportFile` without ending the line.
+// Values the run's earlier calls computed with the same operands are read
+// from `memory`, and the ones this call computes are added to it.
+void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
+                        double depreciationRate, double servicePrice,
+                        double industryPrice, double resourcePrice,
+                        double workingLifeExpectancy,
+                        double poorEducationBenchmark,
+                        double middleEducationBenchmark,
+                        double richEducationBenchmark,
+                        double richStartHumanCapital,
+                        double middleStartHumanCapital,
+                        double poorStartHumanCapital,
+                        double diffusionCoefficient, double richLaggardIncome,
+                        double welfareIncomeBase, double middleIncome,
+                        PlanningMemory& memory);
+// The same for a call on its own, with nothing kept from other calls.
 void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
                         double depreciationRate, double servicePrice,
                         double industryPrice, double resourcePrice,

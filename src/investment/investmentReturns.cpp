@@ -134,7 +134,7 @@ void prepareResearch(InvestmentContext& c) {
       (country.service.capital + country.industry.capital + country.resourceCapital) *
       c.capitalUnitCost;
   PowerBase& grown = c.interestGrowth;
-  PowerBase& depreciated = c.depreciationKept;
+  PowerLadder& depreciated = c.depreciationKept;
   const double grownTen = grown.raisedTo(10);
   double discount = 1 / (grownTen * r);
   c.firstNetValue = outputValue * discount - depreciated.raisedTo(10) * capitalValue / grownTen;
@@ -190,7 +190,7 @@ constexpr double summedAnnuityTerms = 1e6;
 
 // Term L of the capital annuity, (1 - delta)^(L-1) (1 + r)^-L, from the two
 // bases.
-double annuityTerm(PowerBase& kept, PowerBase& discounted, double L) {
+double annuityTerm(PowerLadder& kept, PowerBase& discounted, double L) {
   return kept.raisedTo(L - 1) * discounted.raisedTo(-L);
 }
 
@@ -198,7 +198,7 @@ double annuityTerm(PowerBase& kept, PowerBase& discounted, double L) {
 // q = (1 - delta) / (1 + r): (term first - term last+1) / (1 - q), or the
 // count of terms times the first when q is 1. 1 - q is formed from the same
 // two bases as the terms; their difference is exact.
-double annuityTail(double depreciationRate, double interestRate, PowerBase& kept,
+double annuityTail(double depreciationRate, double interestRate, PowerLadder& kept,
                    PowerBase& discounted, double first, double last) {
   const double firstTerm = annuityTerm(kept, discounted, first);
   const double ratioGap =
@@ -212,11 +212,12 @@ double annuityTail(double depreciationRate, double interestRate, PowerBase& kept
 }  // namespace
 
 double capitalAnnuity(double depreciationRate, double interestRate) {
-  PowerBase kept(1 - depreciationRate), discounted(1 + interestRate);
+  PowerLadder kept(1 - depreciationRate);
+  PowerBase discounted(1 + interestRate);
   return capitalAnnuity(depreciationRate, interestRate, kept, discounted);
 }
 
-double capitalAnnuity(double depreciationRate, double interestRate, PowerBase& kept,
+double capitalAnnuity(double depreciationRate, double interestRate, PowerLadder& kept,
                       PowerBase& discounted) {
   const double terms = std::trunc(1 / depreciationRate);
   double sum = 0;
@@ -249,7 +250,7 @@ InvestmentContext makeInvestmentContext(
     double richEducationBenchmark, double richStartHumanCapital,
     double middleStartHumanCapital, double poorStartHumanCapital,
     double diffusionCoefficient, double richLaggardIncome,
-    double welfareIncomeBase, double middleIncome) {
+    double welfareIncomeBase, double middleIncome, PlanningMemory& memory) {
   InvestmentContext c{
       .country = country,
       .depreciationRate = depreciationRate,
@@ -268,15 +269,17 @@ InvestmentContext makeInvestmentContext(
       .welfareIncomeBase = welfareIncomeBase,
       .middleIncome = middleIncome,
       .interestGrowth = PowerBase(1 + country.interestRate),
-      .depreciationKept = PowerBase(1 - depreciationRate),
+      .depreciationKept = memory.depreciationLadder(1 - depreciationRate),
   };
   // In this order, the order of their possible arithmetic stops.
   // The wage and rent enter without the real-to-nominal factor.
   c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, resourcePrice,
                                           country.industry.technology,
                                           country.service.humanCapital);
-  c.capitalAnnuity = capitalAnnuity(depreciationRate, country.interestRate, c.depreciationKept,
-                                    c.interestGrowth);
+  c.capitalAnnuity = memory.capitalAnnuities.get({depreciationRate, country.interestRate}, [&] {
+    return capitalAnnuity(depreciationRate, country.interestRate, c.depreciationKept,
+                          c.interestGrowth);
+  });
   c.meanTechnology =
       (country.industry.technology + country.service.technology + country.resourceTechnology) /
       3;

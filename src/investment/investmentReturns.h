@@ -7,6 +7,7 @@
 #include <array>
 
 #include "model/countryRecord.h"
+#include "investment/planningMemory.h"
 #include "markets/optimalSupply.h"
 #include "model/recentResults.h"
 #include "welfare/welfare.h"
@@ -33,9 +34,11 @@ struct InvestmentContext {
   double richLaggardIncome, welfareIncomeBase, middleIncome;
 
   // 1 + r and 1 - delta, whose logarithms the capital annuity and the
-  // education, exploration and research values share.
-  PowerBase interestGrowth;    // 1 + r
-  PowerBase depreciationKept;  // 1 - delta
+  // education, exploration and research values share. The powers of
+  // 1 - delta are the run's (in its PlanningMemory), shared with the other
+  // planning calls.
+  PowerBase interestGrowth;       // 1 + r
+  PowerLadder& depreciationKept;  // 1 - delta
   // The logarithm of the human capital (all three sectors have the same),
   // which education, exploration and research each raise to their exponents.
   RecentBases<1> humanCapitalBase{};
@@ -99,7 +102,8 @@ struct InvestmentContext {
 };
 
 // Computes the quantities shared by all returns (C, A, mean technology,
-// environment weight).
+// environment weight); A is taken from `memory` when an earlier call
+// computed it for the same rates.
 InvestmentContext makeInvestmentContext(
     const CountryRecord& country, double depreciationRate, double servicePrice,
     double industryPrice, double resourcePrice, double workingLifeExpectancy,
@@ -107,15 +111,15 @@ InvestmentContext makeInvestmentContext(
     double richEducationBenchmark, double richStartHumanCapital,
     double middleStartHumanCapital, double poorStartHumanCapital,
     double diffusionCoefficient, double richLaggardIncome,
-    double welfareIncomeBase, double middleIncome);
+    double welfareIncomeBase, double middleIncome, PlanningMemory& memory);
 
 // Sum over L = 1..trunc(1 / delta) of (1 - delta)^(L-1) (1 + r)^-L; 0 when
 // there is no whole term. Terms past the millionth are summed in closed form.
 double capitalAnnuity(double depreciationRate, double interestRate);
-// The same with the logarithms of 1 - delta and 1 + r taken from, and kept
-// in, `depreciationKept` and `interestGrowth`.
+// The same with the powers of 1 - delta and 1 + r taken from, and kept in,
+// `depreciationKept` and `interestGrowth`.
 double capitalAnnuity(double depreciationRate, double interestRate,
-                      PowerBase& depreciationKept, PowerBase& interestGrowth);
+                      PowerLadder& depreciationKept, PowerBase& interestGrowth);
 
 struct SectorReturns {
   double service = 0, industry = 0, resource = 0;

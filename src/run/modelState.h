@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "investment/planningMemory.h"
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
 
@@ -57,4 +58,6 @@ struct ModelState {
   // [3..7] the cohorts 20..34 of middle1..poor2 saved before emigration
   // (element a of an array is the cohort of age a; elements below 20 unused).
   std::array<std::array<double, 35>, countryCount + 1> youngAdultsBefore{};
+
+  PlanningMemory planningMemory;  // values the investment planning calls share
 };

@@ -2,6 +2,8 @@
 
 #include "support/caseName.h"
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <sstream>
 #include <string>
@@ -31,11 +33,12 @@ struct Planned {
 };
 
 // Plans `country` once, capturing the console lines and the report text.
-Planned plan(const CountryRecord& country, const PlanningWorld& world = {}) {
+Planned plan(const CountryRecord& country, const PlanningWorld& world = {},
+             PlanningMemory* memory = nullptr) {
   Planned result{country, country, {}, {}, {}};
   ReportFile report{std::tmpfile(), "investR.txt"};
   testing::internal::CaptureStdout();
-  allocate(result.after, report, world);
+  allocate(result.after, report, world, memory);
   flushConsole();
   std::istringstream lines(testing::internal::GetCapturedStdout());
   for (std::string line; std::getline(lines, line);) result.console.push_back(line);
@@ -137,6 +140,31 @@ INSTANTIATE_TEST_SUITE_P(
                     CutCase{"exploration and research cut", 60.89, 3000, true}),
     NameFromWhat());
 
+// A run's calls share what they compute with the same operands (the
+// annuity, the powers of 1 - delta): a call after others, with rates
+// repeated and changed, plans to the last bit as a call on its own does.
+TEST_F(Allocation, CallsSharingTheRunsMemoryPlanAsCallsOnTheirOwn) {
+  PlanningMemory memory;
+  const struct {
+    double interestRate, depreciationRate, humanCapital;
+  } calls[] = {{0.05, 0.07, 3.72}, {0.11, 0.07, 3.72}, {0.05, 0.07, 2.5},
+               {0.08, 0.07, 3.72}, {0.05, 0.05, 3.72}, {0.05, 0.07, 3.72}};
+  for (const auto& call : calls) {
+    CountryRecord c = country;
+    c.interestRate = call.interestRate;
+    c.service.humanCapital = c.industry.humanCapital = c.resourceHumanCapital = call.humanCapital;
+    PlanningWorld world;
+    world.depreciationRate = call.depreciationRate;
+    const Planned shared = plan(c, world, &memory), alone = plan(c, world);
+    EXPECT_EQ(shared.report, alone.report) << call.interestRate << " " << call.depreciationRate;
+    EXPECT_EQ(shared.console, alone.console);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.after.averageReturn),
+              std::bit_cast<std::uint64_t>(alone.after.averageReturn));
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.after.researchSpending),
+              std::bit_cast<std::uint64_t>(alone.after.researchSpending));
+  }
+}
+
 TEST_F(Allocation, NoSavingsAllocateNothing) {
   country.savings = 0;
   const Planned p = plan(country);
@@ -144,7 +172,8 @@ TEST_F(Allocation, NoSavingsAllocateNothing) {
   ASSERT_EQ(p.console.size(), 8u);
   EXPECT_EQ(p.console[0], "~~~##  0.000000^^^         0$$$  2@@@@@@@@@@@@@@@");
   // No search ran, so abatement and research end at (0 + 1) / 2.
-  InvestmentContext context = planningContext(country, PlanningWorld{});
+  PlanningMemory memory;
+  InvestmentContext context = planningContext(country, PlanningWorld{}, memory);
   const SectorReturns s = sectorReturns(context);
   auto floor0 = [](double r) { return r < 0 ? 0 : r; };
   EXPECT_DOUBLE_EQ(p.after.averageReturn,

@@ -14,9 +14,10 @@ namespace {
 class Returns : public testing::Test {
  protected:
   void SetUp() override { year = 2; }
-  InvestmentContext fresh() { return planningContext(country, world); }
+  InvestmentContext fresh() { return planningContext(country, world, memory); }
   CountryRecord country = sampleCountry();
   PlanningWorld world;
+  PlanningMemory memory;
 };
 
 // ---- capital annuity -------------------------------------------------------
@@ -79,7 +80,7 @@ TEST(CapitalAnnuity, PastAMillionTermsTheRestIsSummedInClosedForm) {
 
 TEST_F(Returns, ADepreciationRateAboveOneMakesEveryCapitalReturnMinusOne) {
   world.depreciationRate = 1.2;
-  InvestmentContext context = planningContext(country, world);
+  InvestmentContext context = planningContext(country, world, memory);
   const SectorReturns r = sectorReturns(context);
   EXPECT_EQ(r.service, -1);
   EXPECT_EQ(r.industry, -1);
@@ -104,7 +105,7 @@ TEST_F(Returns, IndustryPaysForPollutionOnlyAboveWeight045) {
   auto industryReturn = [&](double income) {
     CountryRecord c = country;
     c.smoothedIncome = income;
-    InvestmentContext context = planningContext(c, world);
+    InvestmentContext context = planningContext(c, world, memory);
     return sectorReturns(context).industry;
   };
   const double uncharged = industryReturn(0);  // weight 0.1
@@ -115,7 +116,7 @@ TEST_F(Returns, IndustryPaysForPollutionOnlyAboveWeight045) {
 // ---- the amount-dependent returns ---------------------------------------
 
 TEST_F(Returns, ATrialAmountOfZeroGivesZero) {
-  InvestmentContext context = planningContext(country, world);
+  InvestmentContext context = planningContext(country, world, memory);
   EXPECT_EQ(educationReturn(context, 0), 0);
   EXPECT_EQ(explorationReturn(context, 0), 0);
   EXPECT_EQ(researchReturn(context, 0), 0);
@@ -126,7 +127,7 @@ TEST_F(Returns, ATrialAmountOfZeroGivesZero) {
 TEST_F(Returns, ZeroEmissionsStopTheRunEvenWithoutAbatementSpending) {
   country.industry.output = 0;
   country.consumption = 0;
-  InvestmentContext context = planningContext(country, world);
+  InvestmentContext context = planningContext(country, world, memory);
   EXPECT_EXIT(
       {
         enableArithmeticStops();
@@ -137,7 +138,7 @@ TEST_F(Returns, ZeroEmissionsStopTheRunEvenWithoutAbatementSpending) {
 
 TEST_F(Returns, DiscoveriesAreContinuousWhereSpendingEqualsTheUnitCost) {
   country.cumulativeDiscoveries = 500000;
-  InvestmentContext context = planningContext(country, world);
+  InvestmentContext context = planningContext(country, world, memory);
   discoveries(context, 1);
   const double U = context.explorationUnitCost;
   const double f = Power(0.1, 0.25);
@@ -151,24 +152,24 @@ TEST_F(Returns, InYearOneAverageEducationSpendingIsThisYearsAlone) {
   // The history would lower the average a lot if it were counted.
   for (int i = 1; i <= 12; ++i) country.educationHistory[i] = 1;
   year = 1;
-  InvestmentContext first = planningContext(country, world);
+  InvestmentContext first = planningContext(country, world, memory);
   const double yearOne = educationReturn(first, 500);
   // From year 2 on eleven stored years and this one are averaged: with all
   // stored years equal to this year's spending the return is the same.
   const double current = country.realGdp * country.educationShare / country.pop6to17;
   for (int i = 1; i <= 12; ++i) country.educationHistory[i] = current;
   year = 2;
-  InvestmentContext later = planningContext(country, world);
+  InvestmentContext later = planningContext(country, world, memory);
   EXPECT_NEAR(educationReturn(later, 500), yearOne, 1e-12);
   EXPECT_GT(yearOne, 0);
 }
 
 TEST_F(Returns, SmallResearchAmountsReuseTheLatestGainOfTheCall) {
-  InvestmentContext context = planningContext(country, world);
+  InvestmentContext context = planningContext(country, world, memory);
   EXPECT_EQ(researchReturn(context, 0.5), -1);  // no gain computed yet
   EXPECT_EQ(researchReturn(context, 0.0000005), 0);
 
-  InvestmentContext fresh = planningContext(country, world);
+  InvestmentContext fresh = planningContext(country, world, memory);
   const double gain = researchGain(fresh, 800, 0);
   EXPECT_EQ(researchReturn(context, 800), gain / 800 - 1);
   EXPECT_EQ(researchReturn(context, 0.5), gain / 0.5 - 1);
@@ -177,7 +178,7 @@ TEST_F(Returns, SmallResearchAmountsReuseTheLatestGainOfTheCall) {
 // The research cut-back search asks for each level twice in a row; the
 // gains kept from one question must give the same bits as a fresh call.
 TEST_F(Returns, KeptResearchGainsGiveTheSameBits) {
-  InvestmentContext context = planningContext(country, world);
+  InvestmentContext context = planningContext(country, world, memory);
   const double SR = 1700;
   InvestmentContext other = fresh();
   EXPECT_EQ(researchReturn(context, 900), researchReturn(other, 900));

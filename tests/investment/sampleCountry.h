@@ -76,22 +76,27 @@ inline CountryRecord sampleCountry() {
   return c;
 }
 
+// A context for `country`; `memory` must outlive it.
 inline InvestmentContext planningContext(const CountryRecord& country,
-                                         const PlanningWorld& w) {
+                                         const PlanningWorld& w, PlanningMemory& memory) {
   return makeInvestmentContext(
       country, w.depreciationRate, w.servicePrice, w.industryPrice, w.resourcePrice,
       w.workingLifeExpectancy, w.poorEducationBenchmark, w.middleEducationBenchmark,
       w.richEducationBenchmark, w.richStartHumanCapital, w.middleStartHumanCapital,
       w.poorStartHumanCapital, w.diffusionCoefficient, w.richLaggardIncome,
-      w.welfareIncomeBase, w.middleIncome);
+      w.welfareIncomeBase, w.middleIncome, memory);
 }
 
-inline void allocate(CountryRecord& country, ReportFile& report, const PlanningWorld& w) {
+// Plans `country` with the values an earlier call kept in `memory`, or with
+// nothing kept when there is none.
+inline void allocate(CountryRecord& country, ReportFile& report, const PlanningWorld& w,
+                     PlanningMemory* memory = nullptr) {
+  PlanningMemory nothingKept;
   allocateInvestment(country, report, w.depreciationRate, w.servicePrice,
                      w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
                      w.poorEducationBenchmark, w.middleEducationBenchmark,
                      w.richEducationBenchmark, w.richStartHumanCapital,
                      w.middleStartHumanCapital, w.poorStartHumanCapital,
                      w.diffusionCoefficient, w.richLaggardIncome, w.welfareIncomeBase,
-                     w.middleIncome);
+                     w.middleIncome, memory ? *memory : nothingKept);
 }

@@ -22,6 +22,21 @@ TEST(PowerBase, GivesPowerToTheLastBitForEveryExponent) {
   }
 }
 
+TEST(PowerLadder, GivesPowerToTheLastBitOnAndOffItsRungs) {
+  for (double base : {0.0, -0.0, -2.5, 1e-300, 0.05, 0.93, 1.0, 1.07, 1e300}) {
+    PowerLadder kept(base);
+    // Twice, so that the second round reads the kept rungs.
+    for (int round = 0; round < 2; ++round) {
+      for (double exponent : {0.0, -0.0, 1.0, 10.0, 20.0, 63.0, 64.0, 65.0, 1e6, 0.5, 10.5,
+                              -1.0, -14.0, 0.785}) {
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(kept.raisedTo(exponent)),
+                  std::bit_cast<std::uint64_t>(Power(base, exponent)))
+            << base << "^" << exponent;
+      }
+    }
+  }
+}
+
 TEST(RecentBases, GivesPowerToTheLastBitWhicheverBasesItKeeps) {
   RecentBases<2> kept;
   const double bases[] = {0.0, -0.0, -2.5, 1e-300, 0.05, 0.93, 1.0, 1.07, 2.0, 1e300};
