@@ -16,15 +16,22 @@ struct GoodsLabourFactors {
 };
 
 // `bases` keeps the logarithms of the resource price and of the human
-// capital, which the two goods sectors and the resource sector share.
+// capital, which the two goods sectors and the resource sector share; the
+// alpha and beta terms come from `memory` when an earlier search had the
+// same exponents.
 GoodsLabourFactors goodsLabourFactors(const SectorRecord& sector, double price,
-                                      double resourcePrice, RecentBases<2>& bases) {
+                                      double resourcePrice, RecentBases<2>& bases,
+                                      LabourDemandMemory& memory) {
   const double alpha = sector.labourExponent;
   const double beta = sector.resourceExponent;
   const double e = 1 / (alpha + beta - 1);
+  const std::array<double, 2>& exponentTerms = memory.exponentTerms.get(
+      {alpha, beta}, [&] {
+        return std::array<double, 2>{Power(alpha, (beta - 1) * e), Power(1 / beta, beta * e)};
+      });
   return {.wageExponent = (beta - 1) * e,
-          .alphaTerm = Power(alpha, (beta - 1) * e),
-          .betaTerm = Power(1 / beta, beta * e),
+          .alphaTerm = exponentTerms[0],
+          .betaTerm = exponentTerms[1],
           .resourcePriceTerm = bases.power(resourcePrice, beta * e),
           .capacityTerm = Power(1 / (bases.power(sector.humanCapital, alpha) *
                                      Power(sector.capital, sector.capitalExponent) *
@@ -68,7 +75,7 @@ double resourceLabourDemand(const ResourceLabourFactors& f, double wage) {
 
 void clearLabourMarket(CountryRecord& country, double resourcePrice,
                        double industryPrice, double servicePrice,
-                       double& expectedWage) {
+                       double& expectedWage, LabourDemandMemory& memory) {
   double wage = country.wageRate;
   const double labourForce = country.labourForce;
 
@@ -77,9 +84,9 @@ void clearLabourMarket(CountryRecord& country, double resourcePrice,
   double resourceDemand = 0;
   RecentBases<2> bases;
   const GoodsLabourFactors industry =
-      goodsLabourFactors(country.industry, industryPrice, resourcePrice, bases);
+      goodsLabourFactors(country.industry, industryPrice, resourcePrice, bases, memory);
   const GoodsLabourFactors service =
-      goodsLabourFactors(country.service, servicePrice, resourcePrice, bases);
+      goodsLabourFactors(country.service, servicePrice, resourcePrice, bases, memory);
   const ResourceLabourFactors resource = resourceLabourFactors(country, resourcePrice, bases);
   // Every demand falls as the wage rises, so the search ends; it stops at
   // the first wage at which demand is no longer above the labour force.

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "investment/planningMemory.h"
+#include "markets/labourMarket.h"
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
 
@@ -59,5 +60,6 @@ struct ModelState {
   // (element a of an array is the cohort of age a; elements below 20 unused).
   std::array<std::array<double, 35>, countryCount + 1> youngAdultsBefore{};
 
-  PlanningMemory planningMemory;  // values the investment planning calls share
+  PlanningMemory planningMemory;          // values the investment planning calls share
+  LabourDemandMemory labourDemandMemory;  // constant powers of the labour demands
 };

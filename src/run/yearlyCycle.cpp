@@ -118,7 +118,8 @@ void produceAndAccount(ModelState& s, RunFiles& files) {
   // 2.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
-    clearLabourMarket(c[k], s.resourcePrice, s.industryPrice, s.servicePrice, s.expectedWage[k]);
+    clearLabourMarket(c[k], s.resourcePrice, s.industryPrice, s.servicePrice, s.expectedWage[k],
+                      s.labourDemandMemory);
   }
   // 3.
   for (int k = 1; k <= countryCount; ++k) {

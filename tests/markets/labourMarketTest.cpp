@@ -47,7 +47,8 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
                           2;
     CountryRecord country = unitCountry(labourForce, 1);
     double expectedWage = 0;
-    clearLabourMarket(country, 1, 1, 1, expectedWage);
+    LabourDemandMemory memory;
+    clearLabourMarket(country, 1, 1, 1, expectedWage, memory);
 
     const double wage = offerRaised(1, raises);
     EXPECT_EQ(country.wageRate, wage);
@@ -62,18 +63,19 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
 TEST(ClearLabourMarket, DemandEqualToTheLabourForceEndsTheSearch) {
   year = 1;
   double expectedWage = 0;
+  LabourDemandMemory memory;
   CountryRecord probe = unitCountry(1e9, 2);
-  clearLabourMarket(probe, 1, 1, 1, expectedWage);
+  clearLabourMarket(probe, 1, 1, 1, expectedWage, memory);
   const double demand =
       probe.industry.labour + probe.service.labour + probe.resourceLabour;
 
   CountryRecord exact = unitCountry(demand, 2);
-  clearLabourMarket(exact, 1, 1, 1, expectedWage);
+  clearLabourMarket(exact, 1, 1, 1, expectedWage, memory);
   EXPECT_EQ(exact.wageRate, 2);
   EXPECT_EQ(exact.unemploymentRate, 0);
 
   CountryRecord justShort = unitCountry(std::nextafter(demand, 0.0), 2);
-  clearLabourMarket(justShort, 1, 1, 1, expectedWage);
+  clearLabourMarket(justShort, 1, 1, 1, expectedWage, memory);
   EXPECT_EQ(justShort.wageRate, 2 * 1.05);
 }
 
@@ -100,7 +102,8 @@ TEST(ClearLabourMarket, RunningMeansSwitchToFixedWeights) {
     CountryRecord country = unitCountry(labourForce, 1);
     country.averageUnemployment = 0.1;
     double expectedWage = 2;
-    clearLabourMarket(country, 1, 1, 1, expectedWage);
+    LabourDemandMemory memory;
+    clearLabourMarket(country, 1, 1, 1, expectedWage, memory);
     EXPECT_NEAR(country.unemploymentRate, u, 1e-14);
     EXPECT_NEAR(country.averageUnemployment, c.averageUnemployment, 1e-14);
     EXPECT_NEAR(expectedWage, c.expectedWage, 1e-14);
@@ -114,7 +117,8 @@ TEST(ClearLabourMarketDeathTest, ZeroLabourForceStopsWithDivisionByZero) {
         enableArithmeticStops();
         CountryRecord country = unitCountry(0, 1);
         double expectedWage = 0;
-        clearLabourMarket(country, 1, 1, 1, expectedWage);
+        LabourDemandMemory memory;
+        clearLabourMarket(country, 1, 1, 1, expectedWage, memory);
       },
       ::testing::ExitedWithCode(200), "Runtime error 200");
 }

@@ -46,7 +46,8 @@ TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
   country.wageRate = 0.1;
   const double resourcePrice = 0.7, industryPrice = 1.2, servicePrice = 0.9;
   double expectedWage = 0;
-  clearLabourMarket(country, resourcePrice, industryPrice, servicePrice, expectedWage);
+  LabourDemandMemory memory;
+  clearLabourMarket(country, resourcePrice, industryPrice, servicePrice, expectedWage, memory);
   ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
   const double wage = country.wageRate;
   produceResource(country);
