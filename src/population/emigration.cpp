@@ -1,5 +1,9 @@
 #include "population/emigration.h"
 
+#include <bit>
+#include <cmath>
+#include <cstdint>
+
 #include "model/power.h"
 #include "reports/fieldWriter.h"
 
@@ -21,13 +25,52 @@ double computeEmigrationRate(double x, ReportFile& migrantsFile) {
   return x < 1 ? 0 : rate;
 }
 
+namespace {
+
+constexpr double ratioExponents[] = {1.5, 2, 0.2};  // by SkillRatioPowers::Exponent
+
+bool sameBits(const ByCountry& a, const ByCountry& b) {
+  for (int k = 1; k <= countryCount; ++k) {
+    if (std::bit_cast<std::uint64_t>(a[k]) != std::bit_cast<std::uint64_t>(b[k])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+double SkillRatioPowers::power(const ByCountry& skillLevel, int i, int j, Exponent which) {
+  if (!any_ || !sameBits(skills_, skillLevel)) {
+    skills_ = skillLevel;
+    pairs_ = {};
+    any_ = true;
+  }
+  Pair& pair = pairs_[i][j];
+  if (!pair.known[which]) {
+    // Power(ratio, y) with the ratio's logarithm taken once.
+    const double ratio = skillLevel[i] / skillLevel[j];
+    const double y = ratioExponents[which];
+    if (ratio > 0) {
+      if (!pair.logged) {
+        pair.log = std::log(ratio);
+        pair.logged = true;
+      }
+      pair.powers[which] = std::exp(y * pair.log);
+    } else {
+      pair.powers[which] = 0.0;
+    }
+    pair.known[which] = true;
+  }
+  return pair.powers[which];
+}
+
 void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
                           double elderlyShare, const ByCountry& skillLevel,
-                          int countryIndex) {
+                          int countryIndex, SkillRatioPowers& ratioPowers) {
   // The same for every origin (the loop always runs, so this is its first use).
   const double homeFactor = Power(crowding, 0.2) * (1 - Power(elderlyShare, 0.25));
   for (int origin = 1; origin <= countryCount; ++origin) {
-    entryBarrier[origin] = homeFactor * Power(skillLevel[countryIndex] / skillLevel[origin], 1.5);
+    entryBarrier[origin] = homeFactor * ratioPowers.power(skillLevel, countryIndex, origin,
+                                                          SkillRatioPowers::barrier);
   }
 }
 
@@ -46,7 +89,8 @@ void computeDestinationShares(CountryMatrix& destinationShare, int origin,
                               const ByCountry& pastEmigration,
                               const ByCountry& expectedWage,
                               const ByCountry& skillLevel,
-                              const ByCountry& barrierAbroad) {
+                              const ByCountry& barrierAbroad,
+                              SkillRatioPowers& ratioPowers) {
   ByCountry weight{};
   for (int k = 1; k <= countryCount; ++k) {
     const double wageRatio = expectedWage[k] / expectedWage[origin];
@@ -58,11 +102,13 @@ void computeDestinationShares(CountryMatrix& destinationShare, int origin,
     // destination with at least twice its human capital feels the barrier
     // eleven times as heavily.
     const double barrierExponent =
-        Power(skillLevel[k] / skillLevel[origin], 2) >= 2 && skillLevel[origin] <= 1.65
+        ratioPowers.power(skillLevel, k, origin, SkillRatioPowers::lowSkillTest) >= 2 &&
+                skillLevel[origin] <= 1.65
             ? -2.2
             : -0.2;
     const double attraction =
-        Power(wageRatio, 0.5) * Power(skillLevel[origin] / skillLevel[k], 0.2);
+        Power(wageRatio, 0.5) *
+        ratioPowers.power(skillLevel, origin, k, SkillRatioPowers::attraction);
     if (pastEmigration[k] == 0) {
       weight[k] = attraction;
     } else {

@@ -2,6 +2,8 @@
 // where they go.
 #pragma once
 
+#include <array>
+
 #include "model/countryRecord.h"
 #include "reports/reportFile.h"
 
@@ -17,13 +19,37 @@ double unflooredEmigrationRate(double x);
 // as one line.
 double computeEmigrationRate(double x, ReportFile& migrantsFile);
 
+// The powers of the ratios of two countries' skill levels that the entry
+// barriers and the destination shares raise: the skill levels change only
+// at a population review, so the same powers serve the years until the
+// next. Lives in the run's state; everything kept is for the skill levels
+// last asked about and is computed at its first use.
+class SkillRatioPowers {
+ public:
+  enum Exponent { barrier, lowSkillTest, attraction };  // 1.5, 2 and 0.2
+
+  // Power(skillLevel[i] / skillLevel[j], y) for the exponent `which`.
+  double power(const ByCountry& skillLevel, int i, int j, Exponent which);
+
+ private:
+  struct Pair {
+    bool logged = false;
+    double log = 0;  // of the ratio, when it is positive
+    std::array<bool, 3> known{};
+    std::array<double, 3> powers{};
+  };
+  ByCountry skills_{};  // the skill levels the pairs are for
+  bool any_ = false;
+  std::array<std::array<Pair, countryCount + 1>, countryCount + 1> pairs_{};
+};
+
 // The barrier country `countryIndex` raises, as a destination, against
 // migrants from each origin: it rises with its crowding (population per unit
 // of initial resource reserve) and with how far its skills exceed the
 // origin's, and falls as its population ages.
 void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
                           double elderlyShare, const ByCountry& skillLevel,
-                          int countryIndex);
+                          int countryIndex, SkillRatioPowers& ratioPowers);
 
 // Stores the barriers b1..b7 of the destinations 1..7 toward one origin.
 void collectBarriers(ByCountry& barrierAbroad, double b1, double b2, double b3,
@@ -38,4 +64,5 @@ void computeDestinationShares(CountryMatrix& destinationShare, int origin,
                               const ByCountry& pastEmigration,
                               const ByCountry& expectedWage,
                               const ByCountry& skillLevel,
-                              const ByCountry& barrierAbroad);
+                              const ByCountry& barrierAbroad,
+                              SkillRatioPowers& ratioPowers);

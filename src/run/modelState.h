@@ -9,6 +9,7 @@
 #include "markets/labourMarket.h"
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
+#include "population/emigration.h"
 
 struct ModelState {
   int fiveYearCounter = 1;  // 1..5, years since the last population review
@@ -62,4 +63,5 @@ struct ModelState {
 
   PlanningMemory planningMemory;          // values the investment planning calls share
   LabourDemandMemory labourDemandMemory;  // constant powers of the labour demands
+  SkillRatioPowers skillRatioPowers;      // of the skill levels of the last review
 };

@@ -377,7 +377,8 @@ void migrate(ModelState& s, RunFiles& files) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeEntryBarriers", k);
     computeEntryBarriers(c[k].entryBarrier, c[k].population / c[k].initialResourceReserve,
-                         c[k].pop65plus / c[k].population, s.skillLevel, k);
+                         c[k].pop65plus / c[k].population, s.skillLevel, k,
+                         s.skillRatioPowers);
   }
   // 38.5: each origin sees every other country's barrier toward it.
   for (int k = firstEmigrant; k <= countryCount; ++k) {
@@ -389,7 +390,7 @@ void migrate(ModelState& s, RunFiles& files) {
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeDestinationShares", k);
     computeDestinationShares(s.destinationShare, k, c[k].pastEmigration, s.expectedWage,
-                             s.skillLevel, c[k].barrierAbroad);
+                             s.skillLevel, c[k].barrierAbroad, s.skillRatioPowers);
   }
   // 38.7
   for (int k = firstEmigrant; k <= countryCount; ++k) {

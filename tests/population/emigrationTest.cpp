@@ -1,9 +1,12 @@
 #include "population/emigration.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include <gtest/gtest.h>
 
+#include "model/power.h"
 #include "support/scratchReport.h"
 
 namespace {
@@ -28,11 +31,38 @@ TEST(ComputeEntryBarriers, CrowdingAgeingAndSkillGap) {
   ByCountry skillLevel{0, 2, 2, 1, 1, 1, 0.5, 0.5};
   ByCountry entryBarrier{};
   // crowding 32 gives the factor 2, an elderly share of 1/16 the factor 1/2
-  computeEntryBarriers(entryBarrier, 32, 0.0625, skillLevel, 2);
+  SkillRatioPowers ratioPowers;
+  computeEntryBarriers(entryBarrier, 32, 0.0625, skillLevel, 2, ratioPowers);
 
   const double expected[] = {0, 1, 1, std::sqrt(8.0), std::sqrt(8.0), std::sqrt(8.0), 8, 8};
   for (int origin = 1; origin <= countryCount; ++origin) {
     EXPECT_NEAR(entryBarrier[origin], expected[origin], 1e-12) << "origin " << origin;
+  }
+}
+
+// The kept powers are Power of the ratio to the last bit, and skill levels
+// that change (at a review) are not served the powers of the old ones.
+TEST(SkillRatioPowers, GivePowerToTheLastBitForTheSkillLevelsAsked) {
+  const ByCountry reviews[] = {{0, 2, 2, 1, 1, 1, 0.5, 0.5},
+                               {0, 2.1, 2, 1, 1, 1.3, 0.5, 0.5},
+                               {0, 0, -1, 1e-300, 1e300, 1, 0.5, 3.7},
+                               {0, 2, 2, 1, 1, 1, 0.5, 0.5}};
+  SkillRatioPowers kept;
+  const double exponents[] = {1.5, 2, 0.2};
+  for (const ByCountry& skill : reviews) {
+    for (int year = 0; year < 2; ++year) {  // the second year reads what is kept
+      for (int i = 1; i <= countryCount; ++i) {
+        for (int j = 1; j <= countryCount; ++j) {
+          for (int which = 0; which < 3; ++which) {
+            const double expected = Power(skill[i] / skill[j], exponents[which]);
+            const double got =
+                kept.power(skill, i, j, static_cast<SkillRatioPowers::Exponent>(which));
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
+                << skill[i] << " / " << skill[j] << " ^ " << exponents[which];
+          }
+        }
+      }
+    }
   }
 }
 
@@ -51,10 +81,11 @@ struct ShareWorld {
   ByCountry skillLevel{0, 1, 1, 1, 1, 1, 1, 1};
   ByCountry barrierAbroad{0, 1, 1, 1, 0, 1, 1, 1};
   CountryMatrix destinationShare{};
+  SkillRatioPowers ratioPowers;
 
   void computeShares() {
     computeDestinationShares(destinationShare, origin, pastEmigration, expectedWage,
-                             skillLevel, barrierAbroad);
+                             skillLevel, barrierAbroad, ratioPowers);
   }
   double share(int destination) const { return destinationShare[origin][destination]; }
 };
