@@ -15,31 +15,33 @@ double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
 }
 
 double foreignAnnuity(double interestRate, double depreciationRate) {
-  ForeignReturnTerms none;
+  ForeignAnnuities none;
   return foreignAnnuity(interestRate, depreciationRate, none);
 }
 
-double foreignAnnuity(double interestRate, double depreciationRate, ForeignReturnTerms& terms) {
-  // The horizon is truncated as a real so that a tiny rate cannot overflow
-  // an integer; it never exceeds 12 years.
-  double horizon = std::trunc(1 / depreciationRate);
-  if (horizon > 12) {
-    horizon = 12;
-  }
-  const ForeignDecay& decay = terms.decay.get({depreciationRate}, [&] {
-    ForeignDecay factors{};
-    PowerBase kept(1 - depreciationRate);
-    for (int period = 1; period <= horizon; ++period) {
-      factors[period] = Power(0.92, period - 1) * kept.raisedTo(period - 1);
+double foreignAnnuity(double interestRate, double depreciationRate, ForeignAnnuities& kept) {
+  return kept.annuities.get({interestRate, depreciationRate}, [&] {
+    // The horizon is truncated as a real so that a tiny rate cannot overflow
+    // an integer; it never exceeds 12 years.
+    double horizon = std::trunc(1 / depreciationRate);
+    if (horizon > 12) {
+      horizon = 12;
     }
-    return factors;
+    const ForeignDecay& decay = kept.decay.get({depreciationRate}, [&] {
+      ForeignDecay factors{};
+      PowerBase depreciated(1 - depreciationRate);
+      for (int period = 1; period <= horizon; ++period) {
+        factors[period] = Power(0.92, period - 1) * depreciated.raisedTo(period - 1);
+      }
+      return factors;
+    });
+    double annuity = 0;
+    PowerBase discounted(1 + interestRate);
+    for (int period = 1; period <= horizon; ++period) {
+      annuity += decay[period] * discounted.raisedTo(-period);
+    }
+    return annuity;
   });
-  double annuity = 0;
-  PowerBase discounted(1 + interestRate);
-  for (int period = 1; period <= horizon; ++period) {
-    annuity += decay[period] * discounted.raisedTo(-period);
-  }
-  return annuity;
 }
 
 double foreignInvestmentOutflow(double savings, double smoothedIncome,
@@ -49,9 +51,10 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
                                 double fdiConsumptionShare,
                                 const FdiAccount& account) {
   ForeignReturnTerms none;
+  ForeignAnnuities noAnnuities;
   return foreignInvestmentOutflow(savings, smoothedIncome, interestRate, averageReturn,
                                   richLaggardIncome, resourcePrice, depreciationRate,
-                                  poorRentRate, fdiConsumptionShare, account, none);
+                                  poorRentRate, fdiConsumptionShare, account, none, noAnnuities);
 }
 
 double foreignInvestmentOutflow(double savings, double smoothedIncome,
@@ -59,12 +62,12 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
                                 double richLaggardIncome, double resourcePrice,
                                 double depreciationRate, double poorRentRate,
                                 double fdiConsumptionShare, const FdiAccount& account,
-                                ForeignReturnTerms& terms) {
+                                ForeignReturnTerms& terms, ForeignAnnuities& annuities) {
   double foreignReturn = 0;
   if (account.stock != 0) {
     foreignReturn =
         poorRentRate * fdiConsumptionShare *
-            foreignAnnuity(interestRate, depreciationRate, terms) /
+            foreignAnnuity(interestRate, depreciationRate, annuities) /
             terms.capitalCost.get({resourcePrice},
                                   [&] { return foreignCapitalCost(account, resourcePrice); }) -
         1;
@@ -99,7 +102,7 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
                               CountryRecord& middle2, CountryRecord& middle3,
                               double richLaggardIncome, double resourcePrice,
                               double depreciationRate, double poorRentRate,
-                              ReportFile& fdiFile) {
+                              ReportFile& fdiFile, ForeignAnnuities& annuities) {
   if (account.stock == 0) {
     account.sourceWageRate = 1;
     account.sourceRentRate = 1;
@@ -120,7 +123,8 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
     country.fdiOutflow = foreignInvestmentOutflow(
         country.savings, country.smoothedIncome, country.interestRate,
         country.averageReturn, richLaggardIncome, resourcePrice,
-        depreciationRate, poorRentRate, country.fdiConsumptionShare, account, terms);
+        depreciationRate, poorRentRate, country.fdiConsumptionShare, account, terms,
+        annuities);
     country.savings = country.savings - country.fdiOutflow;
   }
   for (int k = 1; k <= 5; ++k) {
@@ -185,10 +189,11 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
 void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
                             const CountryRecord& poor2, double servicePrice,
                             double industryPrice, double resourcePrice,
-                            double depreciationRate, ReportFile& fdiFile) {
+                            double depreciationRate, ReportFile& fdiFile,
+                            ForeignAnnuities& annuities) {
   const double capitalCost = foreignCapitalCost(account, resourcePrice);
   const double annuity =
-      foreignAnnuity(account.sourceInterestRate, depreciationRate);
+      foreignAnnuity(account.sourceInterestRate, depreciationRate, annuities);
   auto sectorReturn = [&](double marginalValue) {
     const double value = marginalValue / capitalCost * annuity - 1;
     return value < 0 ? 0.0 : value;

@@ -14,12 +14,20 @@
 // 0.92^(p-1) (1 - delta)^(p-1) at one depreciation rate delta; [p], p = 1..12.
 using ForeignDecay = std::array<double, 13>;
 
-// What the five outflows of one collection share, each found at its first
-// use: the capital cost at a resource price and the decay factors at a
-// depreciation rate.
+// The foreign annuities of a run, each found at its first use: the decay
+// factors by depreciation rate (the world's) and the annuities by (interest
+// rate, depreciation rate), which the outflows and the placement of every
+// year share since the interest rates take few values. Lives in the run's
+// state.
+struct ForeignAnnuities {
+  RecentResults<ForeignDecay> decay{};
+  RecentResults<double, 2, 6> annuities{};
+};
+
+// What the five outflows of one collection share besides: the capital cost
+// at a resource price (found at its first use).
 struct ForeignReturnTerms {
   RecentResults<double> capitalCost{};  // by resource price
-  RecentResults<ForeignDecay> decay{};  // by depreciation rate
 };
 
 // Cost of one unit of poor-country capital bought with the funds, at the
@@ -30,7 +38,7 @@ double foreignCapitalCost(const FdiAccount& account, double resourcePrice);
 // rate `interestRate`: the capital loses 8 % a year on top of depreciation
 // and is counted for trunc(1 / depreciationRate) years, at most 12.
 double foreignAnnuity(double interestRate, double depreciationRate);
-double foreignAnnuity(double interestRate, double depreciationRate, ForeignReturnTerms& terms);
+double foreignAnnuity(double interestRate, double depreciationRate, ForeignAnnuities& kept);
 
 // This year's outflow of one investing country, out of its `savings`; a
 // negative value (from year 25 on) is a withdrawal. `poorRentRate` is the
@@ -46,7 +54,7 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
                                 double richLaggardIncome, double resourcePrice,
                                 double depreciationRate, double poorRentRate,
                                 double fdiConsumptionShare, const FdiAccount& account,
-                                ForeignReturnTerms& terms);
+                                ForeignReturnTerms& terms, ForeignAnnuities& annuities);
 
 // Sets each investing country's `fdiOutflow` and takes it from its
 // `savings`, adds the outflows to the stock and the pending funds, renews
@@ -59,7 +67,7 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
                               CountryRecord& middle2, CountryRecord& middle3,
                               double richLaggardIncome, double resourcePrice,
                               double depreciationRate, double poorRentRate,
-                              ReportFile& fdiFile);
+                              ReportFile& fdiFile, ForeignAnnuities& annuities);
 
 // Shares the pending funds among the six poor-country sectors in proportion
 // to their returns (funds nobody wants wait for next year), and writes the
@@ -67,4 +75,5 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
 void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
                             const CountryRecord& poor2, double servicePrice,
                             double industryPrice, double resourcePrice,
-                            double depreciationRate, ReportFile& fdiFile);
+                            double depreciationRate, ReportFile& fdiFile,
+                            ForeignAnnuities& annuities);

@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "investment/foreignInvestment.h"
 #include "investment/planningMemory.h"
 #include "markets/labourMarket.h"
 #include "model/countryRecord.h"
@@ -64,4 +65,5 @@ struct ModelState {
   PlanningMemory planningMemory;          // values the investment planning calls share
   LabourDemandMemory labourDemandMemory;  // constant powers of the labour demands
   SkillRatioPowers skillRatioPowers;      // of the skill levels of the last review
+  ForeignAnnuities foreignAnnuities;      // of foreign capital, by interest rate
 };

@@ -223,10 +223,12 @@ void saveAndInvest(ModelState& s, RunFiles& files) {
   setRunContext("collectForeignInvestment");
   collectForeignInvestment(s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2], c[middle3],
                            s.richLaggardIncome, s.resourcePrice, s.depreciationRate,
-                           (c[poor1].rentRate + c[poor2].rentRate) / 2, files.fdiFile);
+                           (c[poor1].rentRate + c[poor2].rentRate) / 2, files.fdiFile,
+                           s.foreignAnnuities);
   setRunContext("placeForeignInvestment");
   placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.servicePrice, s.industryPrice,
-                         s.resourcePrice, s.depreciationRate, files.fdiFile);
+                         s.resourcePrice, s.depreciationRate, files.fdiFile,
+                         s.foreignAnnuities);
   allocateCountryInvestment(s, files, rich1);
   // 16.2
   for (int k = rich2; k <= countryCount; ++k) {

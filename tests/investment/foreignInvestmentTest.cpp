@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -41,11 +43,12 @@ CountryRecord investor(double savings, double smoothedIncome) {
 
 struct Investors {
   std::array<CountryRecord, 6> country;  // [1..5] rich1 .. middle3
+  ForeignAnnuities annuities;
   void collect(FdiAccount& account, double resourcePrice, double poorRentRate,
                ReportFile& file) {
     collectForeignInvestment(account, country[1], country[2], country[3],
                              country[4], country[5], 10, resourcePrice, 0.1,
-                             poorRentRate, file);
+                             poorRentRate, file, annuities);
   }
 };
 
@@ -65,6 +68,21 @@ TEST(ForeignAnnuity, CountsAtMostTwelveYearsOfOneOverTheDepreciationRate) {
         << "depreciation " << c.depreciationRate;
   }
   EXPECT_NEAR(foreignAnnuity(0.25, 0.5), 1 / 1.25 + 0.46 / (1.25 * 1.25), 1e-12);
+}
+
+// The annuities a run keeps are the very doubles a fresh computation gives,
+// whichever rates come again and whichever change.
+TEST(ForeignAnnuity, KeptAnnuitiesGiveTheSameBits) {
+  ForeignAnnuities kept;
+  const double rates[][2] = {{0.05, 0.07}, {0.11, 0.07}, {0.05, 0.07}, {0.0731, 0.07},
+                             {0.05, 0.5},  {0.05, 0.07}, {0.11, 0.5},  {0.08, 0.07}};
+  for (int round = 0; round < 2; ++round) {
+    for (const auto& rate : rates) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(foreignAnnuity(rate[0], rate[1], kept)),
+                std::bit_cast<std::uint64_t>(foreignAnnuity(rate[0], rate[1])))
+          << rate[0] << " " << rate[1];
+    }
+  }
 }
 
 TEST(ForeignInvestmentOutflow, StartingOutflowsWithZeroStockFollowIncomeThresholds) {
@@ -303,7 +321,8 @@ TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {
   const CountryRecord poor1 = poorCountry(3, 0.5, 2 / 0.3);
   const CountryRecord poor2 = poorCountry(1, 2, 1 / 0.3);
   ScratchReport report;
-  placeForeignInvestment(account, poor1, poor2, 1, 1, 0.3, 0.6, report.file);
+  ForeignAnnuities annuities;
+  placeForeignInvestment(account, poor1, poor2, 1, 1, 0.3, 0.6, report.file, annuities);
   EXPECT_NEAR(account.serviceInflow[1], 50, 1e-9);
   EXPECT_EQ(account.industryInflow[1], 0);
   EXPECT_NEAR(account.resourceInflow[1], 25, 1e-9);
@@ -321,7 +340,8 @@ TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStock
   account.serviceInflow = {0, 7, 7};
   const CountryRecord poor = poorCountry(0, 0, 0);
   ScratchReport report;
-  placeForeignInvestment(account, poor, poor, 1, 1, 0.3, 0.1, report.file);
+  ForeignAnnuities annuities;
+  placeForeignInvestment(account, poor, poor, 1, 1, 0.3, 0.1, report.file, annuities);
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(account.serviceInflow[j], 0);
     EXPECT_EQ(account.industryInflow[j], 0);
