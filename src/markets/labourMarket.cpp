@@ -21,7 +21,7 @@ struct GoodsLabourFactors {
 // same exponents.
 GoodsLabourFactors goodsLabourFactors(const SectorRecord& sector, double price,
                                       double resourcePrice, RecentBases<2>& bases,
-                                      LabourDemandMemory& memory) {
+                                      LabourDemandMemory& memory, RecentPowers<1>& capitalPower) {
   const double alpha = sector.labourExponent;
   const double beta = sector.resourceExponent;
   const double e = 1 / (alpha + beta - 1);
@@ -34,7 +34,8 @@ GoodsLabourFactors goodsLabourFactors(const SectorRecord& sector, double price,
           .betaTerm = exponentTerms[1],
           .resourcePriceTerm = bases.power(resourcePrice, beta * e),
           .capacityTerm = Power(1 / (bases.power(sector.humanCapital, alpha) *
-                                     Power(sector.capital, sector.capitalExponent) *
+                                     keptPower(capitalPower, sector.capital,
+                                               sector.capitalExponent) *
                                      sector.productivity * price * sector.technology),
                                 e)};
 }
@@ -55,13 +56,15 @@ struct ResourceLabourFactors {
 };
 
 ResourceLabourFactors resourceLabourFactors(const CountryRecord& country,
-                                            double resourcePrice, RecentBases<2>& bases) {
+                                            double resourcePrice, RecentBases<2>& bases,
+                                            FactorPowers& kept) {
   const double alpha = country.resourceLabourExponent;
   return {.revenueTerm = resourcePrice * country.resourceProductivity *
                          country.resourceReserve * country.resourceTechnology * alpha *
-                         Power(country.resourceExperience,
-                               country.resourceExperienceExponent) *
-                         Power(country.resourceCapital, country.resourceCapitalExponent) *
+                         keptPower(kept.resourceExperience, country.resourceExperience,
+                                   country.resourceExperienceExponent) *
+                         keptPower(kept.resourceCapital, country.resourceCapital,
+                                   country.resourceCapitalExponent) *
                          bases.power(country.resourceHumanCapital, alpha),
           .exponent = 1 / (1 - alpha)};
 }
@@ -75,7 +78,8 @@ double resourceLabourDemand(const ResourceLabourFactors& f, double wage) {
 
 void clearLabourMarket(CountryRecord& country, double resourcePrice,
                        double industryPrice, double servicePrice,
-                       double& expectedWage, LabourDemandMemory& memory) {
+                       double& expectedWage, LabourDemandMemory& memory,
+                       FactorPowers& factorPowers) {
   double wage = country.wageRate;
   const double labourForce = country.labourForce;
 
@@ -84,10 +88,13 @@ void clearLabourMarket(CountryRecord& country, double resourcePrice,
   double resourceDemand = 0;
   RecentBases<2> bases;
   const GoodsLabourFactors industry =
-      goodsLabourFactors(country.industry, industryPrice, resourcePrice, bases, memory);
+      goodsLabourFactors(country.industry, industryPrice, resourcePrice, bases, memory,
+                         factorPowers.industryCapital);
   const GoodsLabourFactors service =
-      goodsLabourFactors(country.service, servicePrice, resourcePrice, bases, memory);
-  const ResourceLabourFactors resource = resourceLabourFactors(country, resourcePrice, bases);
+      goodsLabourFactors(country.service, servicePrice, resourcePrice, bases, memory,
+                         factorPowers.serviceCapital);
+  const ResourceLabourFactors resource =
+      resourceLabourFactors(country, resourcePrice, bases, factorPowers);
   // Every demand falls as the wage rises, so the search ends; it stops at
   // the first wage at which demand is no longer above the labour force.
   for (;;) {

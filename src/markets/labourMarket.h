@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "markets/optimalSupply.h"
 #include "model/countryRecord.h"
 #include "model/recentResults.h"
 
@@ -20,10 +21,12 @@ struct LabourDemandMemory {
 // demands at the wage found, and updates the unemployment rate, its running
 // mean and the country's element `expectedWage` of the world array (the
 // smoothed wage per unit of human capital, weighted by the chance of work).
-// The sectors' constant powers are read from, and kept in, `memory`.
+// The sectors' constant powers are read from, and kept in, `memory`, the
+// powers of the country's capital stocks and experience in `factorPowers`.
 void clearLabourMarket(CountryRecord& country, double resourcePrice,
                        double industryPrice, double servicePrice,
-                       double& expectedWage, LabourDemandMemory& memory);
+                       double& expectedWage, LabourDemandMemory& memory,
+                       FactorPowers& factorPowers);
 
 // Keeps the wage just paid in `previousWage` and cuts `wageRate` to the
 // offer the next search starts from: 0.9 of it, halved again when average

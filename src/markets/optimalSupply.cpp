@@ -9,13 +9,13 @@ GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExpo
                                       double productivity, double technology,
                                       double humanCapital, double capital,
                                       double capitalExponent, double wage, double price,
-                                      GoodsFactorPowers& kept) {
+                                      GoodsFactorPowers& kept, RecentPowers<1>& capitalPower) {
   const double alpha = labourExponent;
   const double beta = resourceExponent;
   const double e = 1 / (1 - alpha - beta);
   return {.capacity = Power(productivity * technology *
                                 kept.humanCapital.power(humanCapital, alpha) *
-                                Power(capital, capitalExponent),
+                                keptPower(capitalPower, capital, capitalExponent),
                             e),
           .resourceExponent = beta,
           .resourcePriceExponent = beta * e,
@@ -42,9 +42,11 @@ double optimalSectorOutput(double labourExponent, double resourceExponent,
                            double capitalExponent, double wage,
                            double resourcePrice, double price) {
   GoodsFactorPowers none;
+  RecentPowers<1> capitalPower;
   return optimalSectorOutputAt(
       goodsOutputFactors(labourExponent, resourceExponent, productivity, technology,
-                         humanCapital, capital, capitalExponent, wage, price, none),
+                         humanCapital, capital, capitalExponent, wage, price, none,
+                         capitalPower),
       resourcePrice);
 }
 
@@ -52,13 +54,13 @@ ReserveSupplyFactors reserveSupplyFactors(double humanCapital, double labourExpo
                                           double wage, double productivity,
                                           double technology, double capital,
                                           double capitalExponent, double experienceExponent,
-                                          double experience, double price) {
+                                          double experience, double price, FactorPowers& kept) {
   const double alpha = labourExponent;
   const double f = 1 / (1 - alpha);
   return {.labour = Power(humanCapital * alpha / wage, alpha * f),
           .scale = productivity * technology,
-          .capital = Power(capital, capitalExponent),
-          .experience = Power(experience, experienceExponent),
+          .capital = keptPower(kept.resourceCapital, capital, capitalExponent),
+          .experience = keptPower(kept.resourceExperience, experience, experienceExponent),
           .f = f,
           .price = price,
           .priceExponent = alpha * f};
@@ -79,10 +81,11 @@ ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourEx
                                             double wage, double productivity,
                                             double technology, double capital,
                                             double capitalExponent, double reserve,
-                                            double experienceExponent, double experience) {
+                                            double experienceExponent, double experience,
+                                            FactorPowers& kept) {
   const ReserveSupplyFactors factors =
       reserveSupplyFactors(humanCapital, labourExponent, wage, productivity, technology,
-                           capital, capitalExponent, experienceExponent, experience, 0);
+                           capital, capitalExponent, experienceExponent, experience, 0, kept);
   return {.fixed = supplyBeforePrice(factors, reserve), .priceExponent = factors.priceExponent};
 }
 
@@ -97,8 +100,9 @@ double optimalResourceSupply(double humanCapital, double labourExponent,
                              double capitalExponent, double reserve,
                              double experienceExponent, double experience,
                              double price) {
+  FactorPowers none;
   ReserveSupplyFactors factors =
       reserveSupplyFactors(humanCapital, labourExponent, wage, productivity, technology,
-                           capital, capitalExponent, experienceExponent, experience, price);
+                           capital, capitalExponent, experienceExponent, experience, price, none);
   return optimalResourceSupplyAtReserve(factors, reserve);
 }

@@ -40,11 +40,20 @@ struct GoodsFactorPowers {
   RecentBases<1> humanCapital;
   RecentPowers<2> ownPrice;
 };
+// A country's capital stocks and resource experience raised to their
+// exponents, by (stock, exponent): the price adjustment at a year's end
+// and the next year's labour market and production raise the same stocks
+// to the same exponents. Lives in the run's state, one for each country.
+struct FactorPowers {
+  RecentPowers<1> serviceCapital, industryCapital, resourceCapital, resourceExperience;
+};
+
+// `capitalPower` keeps capital^capitalExponent.
 GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExponent,
                                       double productivity, double technology,
                                       double humanCapital, double capital,
                                       double capitalExponent, double wage, double price,
-                                      GoodsFactorPowers& kept);
+                                      GoodsFactorPowers& kept, RecentPowers<1>& capitalPower);
 // optimalSectorOutput at `resourcePrice`, bit for bit.
 double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice);
 
@@ -64,7 +73,8 @@ ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourEx
                                             double wage, double productivity,
                                             double technology, double capital,
                                             double capitalExponent, double reserve,
-                                            double experienceExponent, double experience);
+                                            double experienceExponent, double experience,
+                                            FactorPowers& kept);
 // optimalResourceSupply at `price`, bit for bit.
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price,
                                PriceSearchPowers& kept);
@@ -81,10 +91,12 @@ struct ReserveSupplyFactors {
   double priceExponent = 0;   // alpha f
   RecentPowers<1> pricePower{};  // price^(alpha f), taken with the first output
 };
+// The powers of the capital and the experience are taken from, and kept
+// in, `kept`.
 ReserveSupplyFactors reserveSupplyFactors(double humanCapital, double labourExponent,
                                           double wage, double productivity,
                                           double technology, double capital,
                                           double capitalExponent, double experienceExponent,
-                                          double experience, double price);
+                                          double experience, double price, FactorPowers& kept);
 // optimalResourceSupply at `reserve`, bit for bit.
 double optimalResourceSupplyAtReserve(ReserveSupplyFactors& factors, double reserve);

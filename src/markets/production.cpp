@@ -2,22 +2,24 @@
 
 #include "model/power.h"
 
-void produceResource(CountryRecord& country) {
+void produceResource(CountryRecord& country, FactorPowers& kept) {
   country.resourceOutput =
       Power(country.resourceHumanCapital * country.resourceLabour,
             country.resourceLabourExponent) *
-      Power(country.resourceCapital, country.resourceCapitalExponent) *
-      Power(country.resourceExperience, country.resourceExperienceExponent) *
+      keptPower(kept.resourceCapital, country.resourceCapital, country.resourceCapitalExponent) *
+      keptPower(kept.resourceExperience, country.resourceExperience,
+                country.resourceExperienceExponent) *
       country.resourceProductivity * country.resourceReserve *
       country.resourceTechnology;
 }
 
-void produceSector(SectorRecord& sector, double wageRate, double resourcePrice) {
+void produceSector(SectorRecord& sector, double wageRate, double resourcePrice,
+                   RecentPowers<1>& capitalPower) {
   sector.resourceInput = (sector.labour * wageRate / resourcePrice) *
                          sector.resourceExponent / sector.labourExponent;
   sector.output = sector.technology * sector.productivity *
                   Power(sector.humanCapital * sector.labour,
                         sector.labourExponent) *
-                  Power(sector.capital, sector.capitalExponent) *
+                  keptPower(capitalPower, sector.capital, sector.capitalExponent) *
                   Power(sector.resourceInput, sector.resourceExponent);
 }

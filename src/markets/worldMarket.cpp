@@ -50,20 +50,22 @@ struct ResourceMarketFactors {
 
 ResourceMarketFactors resourceMarketFactors(const CountryRecord& country, double wage,
                                             double servicePrice, double industryPrice,
-                                            GoodsFactorPowers& goodsPowers) {
+                                            GoodsFactorPowers& goodsPowers, FactorPowers& kept) {
   ResourceMarketFactors factors;
   factors.supply = resourceSupplyFactors(
       country.resourceHumanCapital, country.resourceLabourExponent, wage,
       country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
       country.resourceCapitalExponent, country.resourceReserve,
-      country.resourceExperienceExponent, country.resourceExperience);
-  const auto goods = [wage, &goodsPowers](const SectorRecord& sector, double price) {
+      country.resourceExperienceExponent, country.resourceExperience, kept);
+  const auto goods = [wage, &goodsPowers](const SectorRecord& sector, double price,
+                                          RecentPowers<1>& capitalPower) {
     return goodsOutputFactors(sector.labourExponent, sector.resourceExponent,
                               sector.productivity, sector.technology, sector.humanCapital,
-                              sector.capital, sector.capitalExponent, wage, price, goodsPowers);
+                              sector.capital, sector.capitalExponent, wage, price, goodsPowers,
+                              capitalPower);
   };
-  factors.industry = goods(country.industry, industryPrice);
-  factors.service = goods(country.service, servicePrice);
+  factors.industry = goods(country.industry, industryPrice, kept.industryCapital);
+  factors.service = goods(country.service, servicePrice, kept.serviceCapital);
   return factors;
 }
 
@@ -79,7 +81,8 @@ double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& 
 void adjustWorldPrices(const Countries& countries, double serviceSupply,
                        double serviceDemand, double industrySupply,
                        double industryDemand, double& servicePrice,
-                       double& industryPrice, double& resourcePrice) {
+                       double& industryPrice, double& resourcePrice,
+                       std::array<FactorPowers, countryCount + 1>& factorPowers) {
   const double divisor = 4;
   if (serviceSupply != 0) {
     servicePrice =
@@ -105,7 +108,8 @@ void adjustWorldPrices(const Countries& countries, double serviceSupply,
       wage = ((country.wageRate - country.previousWage) / country.previousWage + 1) *
              country.wageRate;
     }
-    factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice, goodsPowers);
+    factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice, goodsPowers,
+                                       factorPowers[c]);
   }
 
   double trialPrice = resourcePrice;

@@ -2,6 +2,9 @@
 // and the prices for the next year.
 #pragma once
 
+#include <array>
+
+#include "markets/optimalSupply.h"
 #include "model/countryRecord.h"
 
 // One country's demand for one consumer good: its nominal GDP split between
@@ -27,4 +30,5 @@ void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
 void adjustWorldPrices(const Countries& countries, double serviceSupply,
                        double serviceDemand, double industrySupply,
                        double industryDemand, double& servicePrice,
-                       double& industryPrice, double& resourcePrice);
+                       double& industryPrice, double& resourcePrice,
+                       std::array<FactorPowers, countryCount + 1>& factorPowers);

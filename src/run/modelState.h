@@ -66,4 +66,6 @@ struct ModelState {
   LabourDemandMemory labourDemandMemory;  // constant powers of the labour demands
   SkillRatioPowers skillRatioPowers;      // of the skill levels of the last review
   ForeignAnnuities foreignAnnuities;      // of foreign capital, by interest rate
+  // Each country's powers of its capital stocks and experience.
+  std::array<FactorPowers, countryCount + 1> factorPowers{};
 };

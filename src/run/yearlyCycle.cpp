@@ -119,18 +119,19 @@ void produceAndAccount(ModelState& s, RunFiles& files) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
     clearLabourMarket(c[k], s.resourcePrice, s.industryPrice, s.servicePrice, s.expectedWage[k],
-                      s.labourDemandMemory);
+                      s.labourDemandMemory, s.factorPowers[k]);
   }
   // 3.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceResource", k);
-    produceResource(c[k]);
+    produceResource(c[k], s.factorPowers[k]);
   }
   // 4.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceSector", k);
-    produceSector(c[k].service, c[k].wageRate, s.resourcePrice);
-    produceSector(c[k].industry, c[k].wageRate, s.resourcePrice);
+    produceSector(c[k].service, c[k].wageRate, s.resourcePrice, s.factorPowers[k].serviceCapital);
+    produceSector(c[k].industry, c[k].wageRate, s.resourcePrice,
+                  s.factorPowers[k].industryCapital);
   }
   // 5.
   for (int k = 1; k <= countryCount; ++k) {
@@ -343,7 +344,7 @@ void growAndReprice(ModelState& s, RunFiles& files) {
   // 31.
   setRunContext("adjustWorldPrices");
   adjustWorldPrices(c, s.serviceSupply, s.serviceDemand, s.industrySupply, s.industryDemand,
-                    s.servicePrice, s.industryPrice, s.resourcePrice);
+                    s.servicePrice, s.industryPrice, s.resourcePrice, s.factorPowers);
   // 32.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("lowerWageOffer", k);

@@ -48,7 +48,8 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
     CountryRecord country = unitCountry(labourForce, 1);
     double expectedWage = 0;
     LabourDemandMemory memory;
-    clearLabourMarket(country, 1, 1, 1, expectedWage, memory);
+    FactorPowers factorPowers;
+    clearLabourMarket(country, 1, 1, 1, expectedWage, memory, factorPowers);
 
     const double wage = offerRaised(1, raises);
     EXPECT_EQ(country.wageRate, wage);
@@ -64,18 +65,19 @@ TEST(ClearLabourMarket, DemandEqualToTheLabourForceEndsTheSearch) {
   year = 1;
   double expectedWage = 0;
   LabourDemandMemory memory;
+    FactorPowers factorPowers;
   CountryRecord probe = unitCountry(1e9, 2);
-  clearLabourMarket(probe, 1, 1, 1, expectedWage, memory);
+  clearLabourMarket(probe, 1, 1, 1, expectedWage, memory, factorPowers);
   const double demand =
       probe.industry.labour + probe.service.labour + probe.resourceLabour;
 
   CountryRecord exact = unitCountry(demand, 2);
-  clearLabourMarket(exact, 1, 1, 1, expectedWage, memory);
+  clearLabourMarket(exact, 1, 1, 1, expectedWage, memory, factorPowers);
   EXPECT_EQ(exact.wageRate, 2);
   EXPECT_EQ(exact.unemploymentRate, 0);
 
   CountryRecord justShort = unitCountry(std::nextafter(demand, 0.0), 2);
-  clearLabourMarket(justShort, 1, 1, 1, expectedWage, memory);
+  clearLabourMarket(justShort, 1, 1, 1, expectedWage, memory, factorPowers);
   EXPECT_EQ(justShort.wageRate, 2 * 1.05);
 }
 
@@ -103,7 +105,8 @@ TEST(ClearLabourMarket, RunningMeansSwitchToFixedWeights) {
     country.averageUnemployment = 0.1;
     double expectedWage = 2;
     LabourDemandMemory memory;
-    clearLabourMarket(country, 1, 1, 1, expectedWage, memory);
+    FactorPowers factorPowers;
+    clearLabourMarket(country, 1, 1, 1, expectedWage, memory, factorPowers);
     EXPECT_NEAR(country.unemploymentRate, u, 1e-14);
     EXPECT_NEAR(country.averageUnemployment, c.averageUnemployment, 1e-14);
     EXPECT_NEAR(expectedWage, c.expectedWage, 1e-14);
@@ -118,7 +121,8 @@ TEST(ClearLabourMarketDeathTest, ZeroLabourForceStopsWithDivisionByZero) {
         CountryRecord country = unitCountry(0, 1);
         double expectedWage = 0;
         LabourDemandMemory memory;
-        clearLabourMarket(country, 1, 1, 1, expectedWage, memory);
+    FactorPowers factorPowers;
+        clearLabourMarket(country, 1, 1, 1, expectedWage, memory, factorPowers);
       },
       ::testing::ExitedWithCode(200), "Runtime error 200");
 }

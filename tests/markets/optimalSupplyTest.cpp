@@ -47,12 +47,14 @@ TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
   const double resourcePrice = 0.7, industryPrice = 1.2, servicePrice = 0.9;
   double expectedWage = 0;
   LabourDemandMemory memory;
-  clearLabourMarket(country, resourcePrice, industryPrice, servicePrice, expectedWage, memory);
+  FactorPowers factorPowers;
+  clearLabourMarket(country, resourcePrice, industryPrice, servicePrice, expectedWage, memory,
+                    factorPowers);
   ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
   const double wage = country.wageRate;
-  produceResource(country);
-  produceSector(country.service, wage, resourcePrice);
-  produceSector(country.industry, wage, resourcePrice);
+  produceResource(country, factorPowers);
+  produceSector(country.service, wage, resourcePrice, factorPowers.serviceCapital);
+  produceSector(country.industry, wage, resourcePrice, factorPowers.industryCapital);
 
   for (const auto& [sector, price] : {std::pair{&country.service, servicePrice},
                                       std::pair{&country.industry, industryPrice}}) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+
 namespace {
 
 TEST(ProduceSector, BuysResourceInTheCostRatioAndProduces) {
@@ -14,14 +17,15 @@ TEST(ProduceSector, BuysResourceInTheCostRatioAndProduces) {
   sector.humanCapital = 1;
   sector.labour = 4;
   sector.capital = 16;
-  produceSector(sector, 2, 0.25);
+  RecentPowers<1> capitalPower;
+  produceSector(sector, 2, 0.25, capitalPower);
   // (4 x 2 / 0.25) x 0.25 / 0.5
   EXPECT_DOUBLE_EQ(sector.resourceInput, 16);
   // 2 x 1.5 x 4^0.5 x 16^0.25 x 16^0.25
   EXPECT_NEAR(sector.output, 24, 1e-13);
 
   sector.labour = 0;
-  produceSector(sector, 2, 0.25);
+  produceSector(sector, 2, 0.25, capitalPower);
   EXPECT_EQ(sector.resourceInput, 0);
   EXPECT_EQ(sector.output, 0);
 }
@@ -38,9 +42,36 @@ TEST(ProduceResource, CombinesLabourCapitalExperienceAndReserve) {
   country.resourceProductivity = 1.5;
   country.resourceReserve = 2;
   country.resourceTechnology = 0.5;
-  produceResource(country);
+  FactorPowers kept;
+  produceResource(country, kept);
   // 16^0.5 x 9^0.5 x 16^0.25 x 1.5 x 2 x 0.5
   EXPECT_NEAR(country.resourceOutput, 36, 1e-13);
 }
 
+
+// A power kept from an earlier year serves only the same capital and
+// exponent: after either changes the output is the fresh computation's.
+TEST(ProduceSector, KeptCapitalPowerServesOnlyTheSameStockAndExponent) {
+  SectorRecord sector;
+  sector.labourExponent = 0.5;
+  sector.resourceExponent = 0.07;
+  sector.technology = 1.3;
+  sector.productivity = 1.5;
+  sector.humanCapital = 3.6;
+  sector.labour = 40;
+  RecentPowers<1> kept;
+  const double stocks[][2] = {{1155.68, 0.3}, {1155.68, 0.3}, {1519.14, 0.3}, {1519.14, 0.25},
+                              {1155.68, 0.3}};
+  for (const auto& stock : stocks) {
+    sector.capital = stock[0];
+    sector.capitalExponent = stock[1];
+    SectorRecord fresh = sector;
+    RecentPowers<1> nothingKept;
+    produceSector(sector, 2, 0.25, kept);
+    produceSector(fresh, 2, 0.25, nothingKept);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(sector.output),
+              std::bit_cast<std::uint64_t>(fresh.output))
+        << stock[0] << "^" << stock[1];
+  }
+}
 }  // namespace

@@ -61,6 +61,9 @@ Countries searchWorld(double wageRate, double previousWage, double reserve) {
   return countries;
 }
 
+// The powers a run keeps of each country's capital and experience.
+using FactorPowersByCountry = std::array<FactorPowers, countryCount + 1>;
+
 TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
   struct Case {
     double supply, demand, newPrice;
@@ -73,13 +76,16 @@ TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.supply << " " << c.demand);
     double servicePrice = 2, industryPrice = 2, resourcePrice = 0.25;
+    FactorPowersByCountry factorPowers{};
     adjustWorldPrices(countries, c.supply, c.demand, 10, 10, servicePrice,
-                      industryPrice, resourcePrice);
+                      industryPrice, resourcePrice,
+                      factorPowers);
     EXPECT_DOUBLE_EQ(servicePrice, c.newPrice);
     EXPECT_DOUBLE_EQ(industryPrice, 2);
     servicePrice = 2;
     adjustWorldPrices(countries, 10, 10, c.supply, c.demand, servicePrice,
-                      industryPrice, resourcePrice);
+                      industryPrice, resourcePrice,
+                      factorPowers);
     EXPECT_DOUBLE_EQ(industryPrice, c.newPrice);
     EXPECT_DOUBLE_EQ(servicePrice, 2);
   }
@@ -100,7 +106,9 @@ TEST(AdjustWorldPrices, ResourceSearchUsesWagesExtrapolatedFromYearNine) {
     year = c.year;
     const Countries countries = searchWorld(c.wageRate, c.previousWage, 1);
     double servicePrice = 1, industryPrice = 1, resourcePrice = 0.25;
-    adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice);
+    FactorPowersByCountry factorPowers{};
+    adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
+                      factorPowers);
     EXPECT_NEAR(resourcePrice, c.newPrice, 1e-15);
   }
 }
@@ -109,7 +117,9 @@ TEST(AdjustWorldPrices, ResourceSearchMakesSixDampedPasses) {
   year = 1;
   const Countries countries = searchWorld(4, 4, 1);
   double servicePrice = 1, industryPrice = 1, resourcePrice = 0.5;
-  adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice);
+  FactorPowersByCountry factorPowers{};
+  adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
+                      factorPowers);
 
   double trial = 0.5, price = 0;
   for (int pass = 0; pass < 6; ++pass) {
@@ -124,7 +134,9 @@ TEST(AdjustWorldPrices, ResourcePriceRisesByHalfEachPassWithoutSupply) {
   year = 1;
   const Countries countries = searchWorld(4, 4, 0);
   double servicePrice = 1, industryPrice = 1, resourcePrice = 2;
-  adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice);
+  FactorPowersByCountry factorPowers{};
+  adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
+                      factorPowers);
   EXPECT_DOUBLE_EQ(resourcePrice, 2 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5);
 }
 
