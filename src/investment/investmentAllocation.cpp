@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <optional>
 #include <string_view>
 
 #include "investment/investmentReturns.h"
@@ -56,13 +57,15 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
                         double poorStartHumanCapital,
                         double diffusionCoefficient, double richLaggardIncome,
                         double welfareIncomeBase, double middleIncome,
-                        PlanningMemory& memory) {
+                        PlanningMemory* memory) {
+  std::optional<PlanningMemory> nothingKept;  // made only for a call on its own
+  if (memory == nullptr) memory = &nothingKept.emplace();
   InvestmentContext context = makeInvestmentContext(
       country, depreciationRate, servicePrice, industryPrice, resourcePrice,
       workingLifeExpectancy, poorEducationBenchmark, middleEducationBenchmark,
       richEducationBenchmark, richStartHumanCapital, middleStartHumanCapital,
       poorStartHumanCapital, diffusionCoefficient, richLaggardIncome,
-      welfareIncomeBase, middleIncome, memory);
+      welfareIncomeBase, middleIncome, *memory);
   const SectorReturns sector = sectorReturns(context);
   double RS = sector.service, RI = sector.industry, RR = sector.resource;
   double RE = 0, RX = 0, R5 = 0, RA = 0;
@@ -245,24 +248,4 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
                country.educationInvestment, country.explorationSpending,
                country.researchSpending, country.abatementSpending, country.savings,
                country.savings / country.realGdp});
-}
-
-void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
-                        double depreciationRate, double servicePrice,
-                        double industryPrice, double resourcePrice,
-                        double workingLifeExpectancy,
-                        double poorEducationBenchmark,
-                        double middleEducationBenchmark,
-                        double richEducationBenchmark,
-                        double richStartHumanCapital,
-                        double middleStartHumanCapital,
-                        double poorStartHumanCapital,
-                        double diffusionCoefficient, double richLaggardIncome,
-                        double welfareIncomeBase, double middleIncome) {
-  PlanningMemory memory;
-  allocateInvestment(country, reportFile, depreciationRate, servicePrice, industryPrice,
-                     resourcePrice, workingLifeExpectancy, poorEducationBenchmark,
-                     middleEducationBenchmark, richEducationBenchmark, richStartHumanCapital,
-                     middleStartHumanCapital, poorStartHumanCapital, diffusionCoefficient,
-                     richLaggardIncome, welfareIncomeBase, middleIncome, memory);
 }

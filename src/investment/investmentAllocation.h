@@ -16,7 +16,8 @@
 // writes a console line per pass and one with the country's name, and
 // appends the country's nine numbers to `reportFile` without ending the line.
 // Values the run's earlier calls computed with the same operands are read
-// from `memory`, and the ones this call computes are added to it.
+// from `memory`, and the ones this call computes are added to it; without a
+// memory nothing is kept from other calls.
 void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
                         double depreciationRate, double servicePrice,
                         double industryPrice, double resourcePrice,
@@ -29,17 +30,4 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
                         double poorStartHumanCapital,
                         double diffusionCoefficient, double richLaggardIncome,
                         double welfareIncomeBase, double middleIncome,
-                        PlanningMemory& memory);
-// The same for a call on its own, with nothing kept from other calls.
-void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
-                        double depreciationRate, double servicePrice,
-                        double industryPrice, double resourcePrice,
-                        double workingLifeExpectancy,
-                        double poorEducationBenchmark,
-                        double middleEducationBenchmark,
-                        double richEducationBenchmark,
-                        double richStartHumanCapital,
-                        double middleStartHumanCapital,
-                        double poorStartHumanCapital,
-                        double diffusionCoefficient, double richLaggardIncome,
-                        double welfareIncomeBase, double middleIncome);
+                        PlanningMemory* memory = nullptr);

@@ -14,8 +14,11 @@
 // was asked for. A key matches only bit for bit, so a kept result is the very
 // double the computation would give again; a new key replaces the one used
 // longest ago. The record lives with the search that repeats its arguments
-// (one country in one step of the year), so that a reused value never
-// crosses from one error context into another; nothing is kept in statics.
+// (one country in one step of the year) or, for values that later steps,
+// countries or years ask for again, in the run's state; nothing is kept in
+// statics. A later step only reads a result whose computation completed,
+// for the same operands in the same floating-point environment, so what it
+// skips could not have stopped the run.
 template <typename Result, std::size_t KeyLength = 1, std::size_t Size = 2>
 class RecentResults {
  public:

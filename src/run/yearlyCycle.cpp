@@ -201,7 +201,7 @@ void allocateCountryInvestment(ModelState& s, RunFiles& files, int k) {
                      s.richEducationBenchmark, s.richStartHumanCapital,
                      s.middleStartHumanCapital, s.poorStartHumanCapital,
                      s.diffusionCoefficient, s.richLaggardIncome, s.welfareIncomeBase,
-                     s.middleIncome, s.planningMemory);
+                     s.middleIncome, &s.planningMemory);
 }
 
 // Steps 14 to 17: saving, depreciation, foreign and domestic investment.

@@ -91,12 +91,11 @@ inline InvestmentContext planningContext(const CountryRecord& country,
 // nothing kept when there is none.
 inline void allocate(CountryRecord& country, ReportFile& report, const PlanningWorld& w,
                      PlanningMemory* memory = nullptr) {
-  PlanningMemory nothingKept;
   allocateInvestment(country, report, w.depreciationRate, w.servicePrice,
                      w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
                      w.poorEducationBenchmark, w.middleEducationBenchmark,
                      w.richEducationBenchmark, w.richStartHumanCapital,
                      w.middleStartHumanCapital, w.poorStartHumanCapital,
                      w.diffusionCoefficient, w.richLaggardIncome, w.welfareIncomeBase,
-                     w.middleIncome, memory ? *memory : nothingKept);
+                     w.middleIncome, memory);
 }

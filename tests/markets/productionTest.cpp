@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(ProduceSector, BuysResourceInTheCostRatioAndProduces) {
+SectorRecord sampleSector() {
   SectorRecord sector;
   sector.labourExponent = 0.5;
   sector.resourceExponent = 0.25;
@@ -17,6 +17,11 @@ TEST(ProduceSector, BuysResourceInTheCostRatioAndProduces) {
   sector.humanCapital = 1;
   sector.labour = 4;
   sector.capital = 16;
+  return sector;
+}
+
+TEST(ProduceSector, BuysResourceInTheCostRatioAndProduces) {
+  SectorRecord sector = sampleSector();
   RecentPowers<1> capitalPower;
   produceSector(sector, 2, 0.25, capitalPower);
   // (4 x 2 / 0.25) x 0.25 / 0.5
@@ -52,13 +57,7 @@ TEST(ProduceResource, CombinesLabourCapitalExperienceAndReserve) {
 // A power kept from an earlier year serves only the same capital and
 // exponent: after either changes the output is the fresh computation's.
 TEST(ProduceSector, KeptCapitalPowerServesOnlyTheSameStockAndExponent) {
-  SectorRecord sector;
-  sector.labourExponent = 0.5;
-  sector.resourceExponent = 0.07;
-  sector.technology = 1.3;
-  sector.productivity = 1.5;
-  sector.humanCapital = 3.6;
-  sector.labour = 40;
+  SectorRecord sector = sampleSector();
   RecentPowers<1> kept;
   const double stocks[][2] = {{1155.68, 0.3}, {1155.68, 0.3}, {1519.14, 0.3}, {1519.14, 0.25},
                               {1155.68, 0.3}};
