@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "data/csvText.h"
+#include "ensemble/ensembleDirectory.h"
 
 namespace fs = std::filesystem;
 
@@ -174,13 +175,11 @@ std::vector<RunRecord> readStatusTable(const fs::path& file, const DesignTable& 
     run.exitCode = fields[2].empty() ? 0 : reader.number<int>(fields[2], "exit code");
     run.year = fields[3].empty() ? 0 : reader.number<int>(fields[3], "year");
   }
-  // The run whose status line is being written, when its number is whole.
+  // The run whose status line is being written, once the comma after its
+  // number shows that number whole.
   const std::string& torn = reader.tornTail();
-  const size_t comma = torn.find(',');
-  long run = 0;
-  if (comma != std::string::npos &&
-      std::from_chars(torn.data(), torn.data() + comma, run).ptr == torn.data() + comma) {
-    auto row = design.rowOfRun.find(run);
+  if (torn.find(',') != std::string::npos) {
+    auto row = design.rowOfRun.find(leadingRun(torn));
     if (row != design.rowOfRun.end() && status[row->second].status == "not run") {
       status[row->second].status = "incomplete";
     }
