@@ -82,6 +82,7 @@ double keptPower(RecentPowers<Size>& kept, double x, double y) {
 class PowerBase {
  public:
   explicit PowerBase(double base) : base_(base) {}
+  double base() const { return base_; }
   double raisedTo(double y) {
     if (!(base_ > 0)) return 0.0;
     if (!logged_) {
@@ -113,39 +114,31 @@ class RecentBases {
   RecentResults<double, 1, Size> logarithms_{};
 };
 
-// A base raised to several exponents, as PowerBase, that also keeps its
-// powers to the whole exponents 0..reach: for a base whose powers one
-// computation after another asks for (the run's 1 - depreciation rate).
-// Each power is computed at its first use and is Power(base, y) to the last
-// bit.
+// A PowerBase that also keeps its powers to the whole exponents 0..reach:
+// for a base whose powers one computation after another asks for (the run's
+// 1 - depreciation rate). Each power is computed at its first use and is
+// Power(base, y) to the last bit.
 class PowerLadder {
  public:
   static constexpr int reach = 64;
 
   PowerLadder() = default;
   explicit PowerLadder(double base) : base_(base) {}
-  double base() const { return base_; }
+  double base() const { return base_.base(); }
 
   double raisedTo(double y) {
-    if (!(base_ > 0)) return 0.0;
-    if (!logged_) {
-      log_ = std::log(base_);
-      logged_ = true;
-    }
-    if (!(y >= 0 && y <= reach)) return std::exp(y * log_);
+    if (!(y >= 0 && y <= reach)) return base_.raisedTo(y);
     const int rung = static_cast<int>(y);
-    if (rung != y) return std::exp(y * log_);
+    if (rung != y) return base_.raisedTo(y);
     if (!known_[rung]) {
-      powers_[rung] = std::exp(y * log_);
+      powers_[rung] = base_.raisedTo(y);
       known_[rung] = true;
     }
     return powers_[rung];
   }
 
  private:
-  double base_ = 0;
-  double log_ = 0;
-  bool logged_ = false;
+  PowerBase base_{0};
   std::array<double, reach + 1> powers_{};
   std::array<bool, reach + 1> known_{};
 };
