@@ -14,6 +14,7 @@
 #include "data/csvText.h"
 #include "ensemble/designNames.h"
 #include "model/runError.h"
+#include "reports/wholeFile.h"
 
 namespace fs = std::filesystem;
 
@@ -82,15 +83,9 @@ void append(std::FILE* stream, const std::string& text, const char* name) {
 }  // namespace
 
 void writeWholeFile(const fs::path& file, const std::string& text) {
-  std::FILE* stream = std::fopen(file.c_str(), "wb");
-  bool written = stream != nullptr && std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-                 std::fflush(stream) == 0;
-  int error = errno;
-  if (stream != nullptr && std::fclose(stream) != 0 && written) {
-    written = false;
-    error = errno;
-  }
-  if (!written) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(error));
+  int error = 0;
+  if (!writeWholeText(file.c_str(), text, error))
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(error));
 }
 
 int leadingRun(std::string_view line) {

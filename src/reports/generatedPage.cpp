@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "reports/wholeFile.h"
+
 namespace {
 
 bool written(std::FILE* stream, const std::string& text) {
@@ -27,14 +29,8 @@ int writeGeneratedPage(int argc, char** argv, const GeneratedPage& page, const s
     std::fprintf(stderr, "%s: cannot write to standard output: %s\n", page.program, std::strerror(errno));
     return 1;
   }
-  std::FILE* file = std::fopen(argv[1], "wb");
-  bool done = file != nullptr && written(file, text);
-  int error = errno;
-  if (file != nullptr && std::fclose(file) != 0 && done) {
-    done = false;
-    error = errno;
-  }
-  if (done) return 0;
+  int error = 0;
+  if (writeWholeText(argv[1], text, error)) return 0;
   std::fprintf(stderr, "%s: cannot write %s: %s\n", page.program, argv[1], std::strerror(error));
   return 1;
 }
