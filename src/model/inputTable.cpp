@@ -1,5 +1,7 @@
 #include "model/inputTable.h"
 
+#include "model/inputFile.h"
+
 namespace {
 
 constexpr bool open = true;
@@ -51,7 +53,7 @@ const std::array<InputDefinition, worldInput::count> worldInputs = {{
 }};
 
 const std::array<InputDefinition, countryInput::count> countryInputs = {{
-    {1, "name", "text", 1, 9, closed, closed,
+    {1, "name", "text", 1, longestCountryName, closed, closed,
      "The country's name, at most nine characters (a longer one is cut); shown in the console "
      "and poprates.txt. The section is read by its position whatever the name says.",
      true},
