@@ -5,14 +5,14 @@
 
 #include "investment/investmentAllocation.h"
 #include "investment/sampleCountry.h"
-#include "model/year.h"
 #include "reports/reportFile.h"
 #include "worldDirectories.h"
 
 namespace {
 
 void allocateOneCountry(benchmark::State& state) {
-  year = 2;
+  const int year = 2;
+  Console console;
   const CountryRecord sample = sampleCountry();
   const PlanningWorld w;
   ReportFile report{std::fopen("/dev/null", "w"), "/dev/null"};
@@ -22,7 +22,7 @@ void allocateOneCountry(benchmark::State& state) {
 
   for (auto _ : state) {
     CountryRecord country = sample;  // each call plans the same year afresh
-    allocateInvestment(country, report, w.depreciationRate, w.servicePrice,
+    allocateInvestment(year, country, report, console, w.depreciationRate, w.servicePrice,
                        w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
                        w.poorEducationBenchmark, w.middleEducationBenchmark,
                        w.richEducationBenchmark, w.richStartHumanCapital,

@@ -8,7 +8,7 @@
 #include <unordered_set>
 
 #include "run/runFiles.h"
-#include "run/yearlyCycle.h"
+#include "run/runWorld.h"
 #include "worldDirectories.h"
 
 namespace {
@@ -56,8 +56,7 @@ int main() {
       const SilencedOutput silenced;
       RunFiles files;
       openRunFiles(files);
-      runSimulation(files);
-      closeRunFiles(files);
+      runWorld(files);
     }
     std::filesystem::current_path(before);
     std::printf("%-10s %10ld %10zu %10ld %10zu %12ld\n", world.name, expCount.calls,

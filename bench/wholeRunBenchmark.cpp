@@ -19,7 +19,7 @@
 
 #include "data/dataFile.h"
 #include "run/runFiles.h"
-#include "run/yearlyCycle.h"
+#include "run/runWorld.h"
 #include "worldDirectories.h"
 
 namespace {
@@ -128,13 +128,13 @@ void inProcessRun(benchmark::State& state, const BenchWorld& world, bool withDat
       if (withData) {
         DataRecorder data;
         openRunFiles(files, "", "", data.outputFiles());
-        runSimulation(files, &data);
+        RunObserver* const observers[] = {&data};
+        runWorld(files, observers);
         data.close();
       } else {
         openRunFiles(files);
-        runSimulation(files);
+        runWorld(files);
       }
-      closeRunFiles(files);
     }
   }
   std::filesystem::current_path(before);

@@ -8,7 +8,6 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "model/year.h"
 #include "run/runFiles.h"
 
 namespace {
@@ -70,6 +69,7 @@ void DataRecorder::observe(RunMoment moment, const ModelState& state, int countr
     writeCountries(state);
     return;
   }
+  year_ = state.year;
   const auto all = variables();
   for (const auto& [index, k] : byMoment_[static_cast<size_t>(moment)]) {
     // The stocks are taken country by country, each just before it invests.
@@ -91,7 +91,7 @@ void DataRecorder::writeYear() {
   const auto all = variables();
   for (int k = 0; k <= countryCount; ++k) {
     char prefix[prefixRoom] = {};
-    char* prefixEnd = std::to_chars(prefix, prefix + 4, year).ptr;
+    char* prefixEnd = std::to_chars(prefix, prefix + 4, year_).ptr;
     *prefixEnd++ = ',';
     const std::string_view id = countryId(k);
     prefixEnd = std::copy(id.begin(), id.end(), prefixEnd);

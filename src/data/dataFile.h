@@ -43,6 +43,7 @@ class DataRecorder final : public RunObserver {
   // The year in progress: the values taken, [variable][country 0..7].
   std::vector<std::array<double, countryCount + 1>> values_;
   std::vector<std::array<bool, countryCount + 1>> taken_;
+  int year_ = 0;  // of the values taken
   bool anyTaken_ = false;
   bool headerWritten_ = false;
   // By RunMoment, the variable index and country index of each value taken.

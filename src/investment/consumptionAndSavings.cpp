@@ -2,9 +2,8 @@
 
 #include "model/ageGroups.h"
 #include "model/power.h"
-#include "model/year.h"
 
-double setConsumptionAndSavings(CountryRecord& country, double richLeaderIncome) {
+double setConsumptionAndSavings(int year, CountryRecord& country, double richLeaderIncome) {
   double relativeIncome = (country.realGdp / country.population) / richLeaderIncome;
   if (relativeIncome > 1) {
     relativeIncome = 1;

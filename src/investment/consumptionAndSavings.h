@@ -15,4 +15,4 @@ constexpr double elderlyCoefficient = 2.1;     // times the share of ages 65+
 // consumption share, which it returns. The share falls with income relative
 // to `richLeaderIncome` (capped at 1) and rises with the shares of children
 // and elderly; with education spending it takes at most the whole GDP.
-double setConsumptionAndSavings(CountryRecord& country, double richLeaderIncome);
+double setConsumptionAndSavings(int year, CountryRecord& country, double richLeaderIncome);

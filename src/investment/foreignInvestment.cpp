@@ -6,7 +6,6 @@
 #include "markets/capitalCost.h"
 #include "model/power.h"
 #include "model/recentResults.h"
-#include "model/year.h"
 #include "reports/fieldWriter.h"
 
 double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
@@ -44,7 +43,7 @@ double foreignAnnuity(double interestRate, double depreciationRate, ForeignAnnui
   });
 }
 
-double foreignInvestmentOutflow(double savings, double smoothedIncome,
+double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
                                 double interestRate, double averageReturn,
                                 double richLaggardIncome, double resourcePrice,
                                 double depreciationRate, double poorRentRate,
@@ -52,12 +51,12 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
                                 const FdiAccount& account) {
   ForeignReturnTerms none;
   ForeignAnnuities noAnnuities;
-  return foreignInvestmentOutflow(savings, smoothedIncome, interestRate, averageReturn,
+  return foreignInvestmentOutflow(year, savings, smoothedIncome, interestRate, averageReturn,
                                   richLaggardIncome, resourcePrice, depreciationRate,
                                   poorRentRate, fdiConsumptionShare, account, none, noAnnuities);
 }
 
-double foreignInvestmentOutflow(double savings, double smoothedIncome,
+double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
                                 double interestRate, double averageReturn,
                                 double richLaggardIncome, double resourcePrice,
                                 double depreciationRate, double poorRentRate,
@@ -97,7 +96,7 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
   return outflow;
 }
 
-void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
+void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich1,
                               CountryRecord& rich2, CountryRecord& middle1,
                               CountryRecord& middle2, CountryRecord& middle3,
                               double richLaggardIncome, double resourcePrice,
@@ -121,7 +120,7 @@ void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
   for (int k = 1; k <= 5; ++k) {
     CountryRecord& country = *source[k];
     country.fdiOutflow = foreignInvestmentOutflow(
-        country.savings, country.smoothedIncome, country.interestRate,
+        year, country.savings, country.smoothedIncome, country.interestRate,
         country.averageReturn, richLaggardIncome, resourcePrice,
         depreciationRate, poorRentRate, country.fdiConsumptionShare, account, terms,
         annuities);

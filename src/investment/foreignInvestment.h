@@ -43,13 +43,13 @@ double foreignAnnuity(double interestRate, double depreciationRate, ForeignAnnui
 // This year's outflow of one investing country, out of its `savings`; a
 // negative value (from year 25 on) is a withdrawal. `poorRentRate` is the
 // mean rent rate of the two poor countries.
-double foreignInvestmentOutflow(double savings, double smoothedIncome,
+double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
                                 double interestRate, double averageReturn,
                                 double richLaggardIncome, double resourcePrice,
                                 double depreciationRate, double poorRentRate,
                                 double fdiConsumptionShare,
                                 const FdiAccount& account);
-double foreignInvestmentOutflow(double savings, double smoothedIncome,
+double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
                                 double interestRate, double averageReturn,
                                 double richLaggardIncome, double resourcePrice,
                                 double depreciationRate, double poorRentRate,
@@ -62,7 +62,7 @@ double foreignInvestmentOutflow(double savings, double smoothedIncome,
 // cost (all kept while withdrawals use up the stock, the source values and
 // cost also when a weighted value would not be positive), and writes the
 // five shares to the FDI report.
-void collectForeignInvestment(FdiAccount& account, CountryRecord& rich1,
+void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich1,
                               CountryRecord& rich2, CountryRecord& middle1,
                               CountryRecord& middle2, CountryRecord& middle3,
                               double richLaggardIncome, double resourcePrice,

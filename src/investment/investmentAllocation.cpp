@@ -6,7 +6,6 @@
 #include <string_view>
 
 #include "investment/investmentReturns.h"
-#include "model/year.h"
 #include "reports/console.h"
 #include "reports/fieldWriter.h"
 
@@ -16,7 +15,7 @@ constexpr int passCount = 7;
 
 // "~~~##", the research trial amount (width 10, 6 decimals), "^^^", the
 // pass (width 10), "$$$  ", the year and "@@@@@@@@@@@@@@@".
-void writePassLine(double researchTrial, int pass) {
+void writePassLine(Console& console, int year, double researchTrial, int pass) {
   char line[realTextCapacity + 64];
   char* end = line;
   end = std::copy_n("~~~##", 5, end);
@@ -30,7 +29,7 @@ void writePassLine(double researchTrial, int pass) {
   end = std::copy_n("$$$  ", 5, end);
   end = std::to_chars(end, end + 16, year).ptr;
   end = std::copy_n("@@@@@@@@@@@@@@@", 15, end);
-  consoleLine(std::string_view(line, static_cast<size_t>(end - line)));
+  consoleLine(console, std::string_view(line, static_cast<size_t>(end - line)));
 }
 
 double atLeastZero(double value) { return value < 0 ? 0 : value; }
@@ -45,7 +44,7 @@ void addShareOfCut(double& amount, double cut, double kindReturn, double returns
 
 }  // namespace
 
-void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
+void allocateInvestment(int year, CountryRecord& country, ReportFile& reportFile, Console& console,
                         double depreciationRate, double servicePrice,
                         double industryPrice, double resourcePrice,
                         double workingLifeExpectancy,
@@ -61,7 +60,7 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
   std::optional<PlanningMemory> nothingKept;  // made only for a call on its own
   if (memory == nullptr) memory = &nothingKept.emplace();
   InvestmentContext context = makeInvestmentContext(
-      country, depreciationRate, servicePrice, industryPrice, resourcePrice,
+      year, country, depreciationRate, servicePrice, industryPrice, resourcePrice,
       workingLifeExpectancy, poorEducationBenchmark, middleEducationBenchmark,
       richEducationBenchmark, richStartHumanCapital, middleStartHumanCapital,
       poorStartHumanCapital, diffusionCoefficient, richLaggardIncome,
@@ -78,7 +77,7 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
   double xA = 0.7 * country.savings;
 
   for (int pass = 0; pass < passCount; ++pass) {
-    writePassLine(xR, pass);
+    writePassLine(console, year, xR, pass);
     R5 = researchReturn(context, xR);
     RX = explorationReturn(context, xX);
     if (xE > 0) {
@@ -129,7 +128,7 @@ void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
     xE = (xE + country.educationInvestment) / 2;
     xA = (xA + country.abatementSpending) / 2;
   }
-  consoleLine(country.name);
+  consoleLine(console, country.name);
 
   // Exploration: cut the spending from 70 % down in steps of 10 % while the
   // slice cut would have paid; the search stops at the first slice that

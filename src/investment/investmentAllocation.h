@@ -5,6 +5,7 @@
 
 #include "investment/planningMemory.h"
 #include "model/countryRecord.h"
+#include "reports/console.h"
 #include "reports/reportFile.h"
 
 // Shares `savings` in proportion to the kinds' returns over seven passes in
@@ -13,12 +14,12 @@
 // pay and gives the money cut to the other kinds in proportion to their
 // returns (or, when none has an amount, back to consumption). Sets the seven
 // amounts and `averageReturn`, may change `savings` and `consumption`,
-// writes a console line per pass and one with the country's name, and
+// writes to `console` a line per pass and one with the country's name, and
 // appends the country's nine numbers to `reportFile` without ending the line.
 // Values the run's earlier calls computed with the same operands are read
 // from `memory`, and the ones this call computes are added to it; without a
 // memory nothing is kept from other calls.
-void allocateInvestment(CountryRecord& country, ReportFile& reportFile,
+void allocateInvestment(int year, CountryRecord& country, ReportFile& reportFile, Console& console,
                         double depreciationRate, double servicePrice,
                         double industryPrice, double resourcePrice,
                         double workingLifeExpectancy,

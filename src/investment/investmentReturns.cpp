@@ -7,7 +7,6 @@
 #include "markets/resourceDiscovery.h"
 #include "markets/skillForEducation.h"
 #include "model/power.h"
-#include "model/year.h"
 #include "welfare/pollution.h"
 #include "welfare/welfare.h"
 
@@ -45,7 +44,7 @@ void prepareEducation(InvestmentContext& c) {
   }
   const CountryRecord& country = c.country;
   const double current = country.realGdp * country.educationShare / country.pop6to17;
-  if (year == 1) {
+  if (c.year == 1) {
     c.averageEducationSpending = current;
   } else {
     double sum = country.educationHistory[2];
@@ -245,7 +244,7 @@ double capitalAnnuity(double depreciationRate, double interestRate, PowerLadder&
 }
 
 InvestmentContext makeInvestmentContext(
-    const CountryRecord& country, double depreciationRate, double servicePrice,
+    int year, const CountryRecord& country, double depreciationRate, double servicePrice,
     double industryPrice, double resourcePrice, double workingLifeExpectancy,
     double poorEducationBenchmark, double middleEducationBenchmark,
     double richEducationBenchmark, double richStartHumanCapital,
@@ -254,6 +253,7 @@ InvestmentContext makeInvestmentContext(
     double welfareIncomeBase, double middleIncome, PlanningMemory& memory) {
   InvestmentContext c{
       .country = country,
+      .year = year,
       .depreciationRate = depreciationRate,
       .servicePrice = servicePrice,
       .industryPrice = industryPrice,

@@ -24,6 +24,7 @@ using ResearchGains = std::array<double, 11>;
 // makeInvestmentContext; lives for one call of allocateInvestment.
 struct InvestmentContext {
   const CountryRecord& country;
+  int year;
 
   double depreciationRate;  // written delta in the comments below
   double servicePrice, industryPrice, resourcePrice;
@@ -105,7 +106,7 @@ struct InvestmentContext {
 // environment weight); A is taken from `memory` when an earlier call
 // computed it for the same rates.
 InvestmentContext makeInvestmentContext(
-    const CountryRecord& country, double depreciationRate, double servicePrice,
+    int year, const CountryRecord& country, double depreciationRate, double servicePrice,
     double industryPrice, double resourcePrice, double workingLifeExpectancy,
     double poorEducationBenchmark, double middleEducationBenchmark,
     double richEducationBenchmark, double richStartHumanCapital,

@@ -1,9 +1,8 @@
 #include "markets/humanCapital.h"
 
 #include "markets/skillForEducation.h"
-#include "model/year.h"
 
-void updateHumanCapital(CountryRecord& country, double poorEducationBenchmark,
+void updateHumanCapital(int year, CountryRecord& country, double poorEducationBenchmark,
                         double middleEducationBenchmark,
                         double richEducationBenchmark,
                         double richStartHumanCapital,
@@ -65,7 +64,7 @@ double groupMean(const ByCountry& perChild, int first, int last) {
 
 }  // namespace
 
-void updateEducationBenchmarks(double& poorEducationBenchmark,
+void updateEducationBenchmarks(int year, double& poorEducationBenchmark,
                                double& middleEducationBenchmark,
                                double& richEducationBenchmark,
                                const Countries& countries) {
@@ -107,7 +106,7 @@ void updateEducationBenchmarks(double& poorEducationBenchmark,
   }
 }
 
-void averageIncomePerHead(double& incomeIndexElement, double incomePerHead) {
+void averageIncomePerHead(int year, double& incomeIndexElement, double incomePerHead) {
   if (year == 1) {
     incomeIndexElement = incomePerHead;
   } else if (year <= 4) {
@@ -116,7 +115,7 @@ void averageIncomePerHead(double& incomeIndexElement, double incomePerHead) {
   }
 }
 
-void setInterestRate(double& interestRate, double poorLeaderIncome,
+void setInterestRate(int year, double& interestRate, double poorLeaderIncome,
                      double middleIncome, double richLaggardIncome,
                      double incomePerHead) {
   if (year < 5) {

@@ -11,7 +11,7 @@
 // element) to the mean of stayers at the old level and entrants at the new.
 // From year 5 on, a country at or above `richLeaderIncome` spends at least
 // 0.055 of its real GDP on education.
-void updateHumanCapital(CountryRecord& country, double poorEducationBenchmark,
+void updateHumanCapital(int year, CountryRecord& country, double poorEducationBenchmark,
                         double middleEducationBenchmark,
                         double richEducationBenchmark,
                         double richStartHumanCapital,
@@ -21,17 +21,17 @@ void updateHumanCapital(CountryRecord& country, double poorEducationBenchmark,
 
 // Years 1 to 5: the group means of education spending per school-age child
 // (in years 3 to 5 folded into a running mean of the year's benchmarks).
-void updateEducationBenchmarks(double& poorEducationBenchmark,
+void updateEducationBenchmarks(int year, double& poorEducationBenchmark,
                                double& middleEducationBenchmark,
                                double& richEducationBenchmark,
                                const Countries& countries);
 
 // Years 1 to 4: the running mean of real GDP per head over years 2 to 4
 // (year 1's value is replaced in year 2).
-void averageIncomePerHead(double& incomeIndexElement, double incomePerHead);
+void averageIncomePerHead(int year, double& incomeIndexElement, double incomePerHead);
 
 // From year 5 on: 0.11 below the poor leader's income, falling linearly to
 // 0.08 at the middle income and 0.05 at the rich laggard's, and 0.05 above.
-void setInterestRate(double& interestRate, double poorLeaderIncome,
+void setInterestRate(int year, double& interestRate, double poorLeaderIncome,
                      double middleIncome, double richLaggardIncome,
                      double incomePerHead);

@@ -2,7 +2,6 @@
 
 #include "model/power.h"
 #include "model/recentResults.h"
-#include "model/year.h"
 
 namespace {
 
@@ -76,7 +75,7 @@ double resourceLabourDemand(const ResourceLabourFactors& f, double wage) {
 
 }  // namespace
 
-void clearLabourMarket(CountryRecord& country, double resourcePrice,
+void clearLabourMarket(int year, CountryRecord& country, double resourcePrice,
                        double industryPrice, double servicePrice,
                        double& expectedWage, LabourDemandMemory& memory,
                        FactorPowers& factorPowers) {

@@ -23,7 +23,7 @@ struct LabourDemandMemory {
 // smoothed wage per unit of human capital, weighted by the chance of work).
 // The sectors' constant powers are read from, and kept in, `memory`, the
 // powers of the country's capital stocks and experience in `factorPowers`.
-void clearLabourMarket(CountryRecord& country, double resourcePrice,
+void clearLabourMarket(int year, CountryRecord& country, double resourcePrice,
                        double industryPrice, double servicePrice,
                        double& expectedWage, LabourDemandMemory& memory,
                        FactorPowers& factorPowers);

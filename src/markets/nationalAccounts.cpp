@@ -2,9 +2,8 @@
 
 #include "markets/capitalCost.h"
 #include "model/power.h"
-#include "model/year.h"
 
-void computeNationalAccounts(CountryRecord& country, double resourcePrice,
+void computeNationalAccounts(int year, CountryRecord& country, double resourcePrice,
                              double servicePrice, double industryPrice,
                              double baseResourcePrice, double baseServicePrice,
                              double baseIndustryPrice) {

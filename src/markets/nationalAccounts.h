@@ -9,7 +9,7 @@
 // the goods sectors by their resource use and deflates each by its own price
 // ratio) and `realToNominal`. In year 1 it also sets `rentRate` from the
 // opening capital.
-void computeNationalAccounts(CountryRecord& country, double resourcePrice,
+void computeNationalAccounts(int year, CountryRecord& country, double resourcePrice,
                              double servicePrice, double industryPrice,
                              double baseResourcePrice, double baseServicePrice,
                              double baseIndustryPrice);

@@ -1,9 +1,8 @@
 #include "markets/technology.h"
 
 #include "model/power.h"
-#include "model/year.h"
 
-void advanceTechnology(std::array<double, 11>& technologyPipeline,
+void advanceTechnology(int year, std::array<double, 11>& technologyPipeline,
                        double& serviceTechnology, double& industryTechnology,
                        double& resourceTechnology, double& smoothedResearch,
                        double researchSpending, double diffusionCoefficient,

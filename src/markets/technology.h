@@ -7,7 +7,7 @@
 // Smooths research spending into `smoothedResearch` (never below 1), applies
 // the gain that entered the ten-year pipeline ten years ago to all three
 // sectors, and puts this year's gain at the end of the pipeline.
-void advanceTechnology(std::array<double, 11>& technologyPipeline,
+void advanceTechnology(int year, std::array<double, 11>& technologyPipeline,
                        double& serviceTechnology, double& industryTechnology,
                        double& resourceTechnology, double& smoothedResearch,
                        double researchSpending, double diffusionCoefficient,

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "markets/optimalSupply.h"
-#include "model/year.h"
 
 double goodsDemand(double realGdp, double population, double nominalGdp,
                    double c1, double s1, double c2, double s2, double price) {
@@ -78,7 +77,7 @@ double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& 
 
 }  // namespace
 
-void adjustWorldPrices(const Countries& countries, double serviceSupply,
+void adjustWorldPrices(int year, const Countries& countries, double serviceSupply,
                        double serviceDemand, double industrySupply,
                        double industryDemand, double& servicePrice,
                        double& industryPrice, double& resourcePrice,

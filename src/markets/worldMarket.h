@@ -27,7 +27,7 @@ void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
 // (tenfold when a supply is 0), then sets the resource price by a six-pass
 // search in which each country's resource supply and resource demand are
 // recomputed at trial prices with its wage extrapolated one year ahead.
-void adjustWorldPrices(const Countries& countries, double serviceSupply,
+void adjustWorldPrices(int year, const Countries& countries, double serviceSupply,
                        double serviceDemand, double industrySupply,
                        double industryDemand, double& servicePrice,
                        double& industryPrice, double& resourcePrice,

@@ -6,7 +6,7 @@
 #include "model/inputSections.h"
 
 void readCountryData(InputFile& inputFile, CountryRecord& country,
-                     void (*writeLine)(std::string_view)) {
+                     const std::function<void(std::string_view)>& writeLine) {
   SectionValues read = emptySection(InputSection::country);
   readSectionLines(inputFile, InputSection::country, 1, 1, read);
   country.name = read.name;

@@ -1,6 +1,7 @@
 // One country's section of input.txt (after the world lines): six lines.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "model/countryRecord.h"
@@ -14,4 +15,4 @@
 // characters of the name (the console line; passed in because the console
 // belongs to the reports).
 void readCountryData(InputFile& inputFile, CountryRecord& country,
-                     void (*writeLine)(std::string_view));
+                     const std::function<void(std::string_view)>& writeLine);

@@ -7,7 +7,7 @@
 #include "model/inputSections.h"
 
 void readPopulationData(InputFile& inpopFile, CountryRecord& country,
-                        void (*writeLine)(std::string_view)) {
+                        const std::function<void(std::string_view)>& writeLine) {
   SectionValues read = emptySection(InputSection::population);
   readSectionLines(inpopFile, InputSection::population, 1, 3, read);
   writeLine("%%%%%%%%%" + country.name);

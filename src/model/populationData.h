@@ -2,6 +2,7 @@
 // structure.
 #pragma once
 
+#include <functional>
 #include <string_view>
 
 #include "model/countryRecord.h"
@@ -15,4 +16,4 @@
 // shares may run over several lines. Builds the cohorts, the age groups and
 // the labour force from them.
 void readPopulationData(InputFile& inpopFile, CountryRecord& country,
-                        void (*writeLine)(std::string_view));
+                        const std::function<void(std::string_view)>& writeLine);

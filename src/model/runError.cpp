@@ -1,42 +1,16 @@
 #include "model/runError.h"
 
-#include <atomic>
 #include <cerrno>
-#include <cfenv>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
-#include "model/year.h"
-
 namespace {
 
-// Read by the trap handler: lock-free atomics, with signal fences around
-// each change, so that no optimisation (inlining across files included)
-// moves or drops a store past the arithmetic that traps.
-std::atomic<const char*> contextRoutine{nullptr};
-std::atomic<int> contextCountry{0};
-static_assert(std::atomic<const char*>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
-void (*stopHook)() = nullptr;
+// The context of the run in progress on this thread, if any.
+thread_local RunContext* currentContext = nullptr;
 
 const char* const countryNames[] = {"",       "rich1",   "rich2", "middle1",
                                     "middle2", "middle3", "poor1", "poor2"};
-
-constexpr int trappedExceptions = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
-
-void arithmeticTrap(int, siginfo_t* info, void*) {
-  // An invalid operation can only come from 0/0 here: logarithms are checked
-  // before they are taken and no NaN or infinity can enter from the input.
-  int number = divisionByZero;
-  const char* what = "division by zero";
-  if (info != nullptr && info->si_code == FPE_FLTOVF) {
-    number = floatingOverflow;
-    what = "floating-point overflow";
-  } else if (info != nullptr && info->si_code == FPE_FLTINV) {
-    what = "division of zero by zero";
-  }
-  stopRun(RunError(number, std::string(what) + " " + describeRunContext()));
-}
 
 }  // namespace
 
@@ -45,27 +19,48 @@ void raiseRunError(int number, const std::string& detail) {
 }
 
 void raiseArithmeticError(int number, const std::string& what) {
-  throw RunError(number, what + " " + describeRunContext());
+  const RunContext* const context = currentContext;
+  throw RunError(number, context == nullptr ? what : what + " " + context->describe());
 }
 
+RunContext* makeCurrentRunContext(RunContext* context) {
+  RunContext* const previous = currentContext;
+  currentContext = context;
+  return previous;
+}
+
+RunContext* currentRunContext() { return currentContext; }
+
+// Relaxed atomic stores between signal fences: no optimisation moves or
+// drops them past the arithmetic that may trap after them.
 void setRunContext(const char* routine, int countryIndex) {
+  RunContext* const context = currentContext;
+  if (context == nullptr) return;
   std::atomic_signal_fence(std::memory_order_seq_cst);
-  contextRoutine.store(routine, std::memory_order_relaxed);
-  contextCountry.store(countryIndex, std::memory_order_relaxed);
+  context->routine.store(routine, std::memory_order_relaxed);
+  context->country.store(countryIndex, std::memory_order_relaxed);
   std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
-std::string describeRunContext() {
-  const char* const routine = contextRoutine.load(std::memory_order_relaxed);
-  const int country = contextCountry.load(std::memory_order_relaxed);
-  std::string text = "in year " + std::to_string(year);
-  if (routine != nullptr) {
+void setRunYear(int year) {
+  RunContext* const context = currentContext;
+  if (context == nullptr) return;
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  context->year.store(year, std::memory_order_relaxed);
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+std::string RunContext::describe() const {
+  const char* const routineNow = routine.load(std::memory_order_relaxed);
+  const int countryNow = country.load(std::memory_order_relaxed);
+  std::string text = "in year " + std::to_string(year.load(std::memory_order_relaxed));
+  if (routineNow != nullptr) {
     text += ", ";
-    text += routine;
+    text += routineNow;
   }
-  if (country >= 1 && country <= 7) {
+  if (countryNow >= 1 && countryNow <= 7) {
     text += ", country ";
-    text += countryNames[country];
+    text += countryNames[countryNow];
   }
   return text;
 }
@@ -108,31 +103,10 @@ const char* errorDescription(int number) {
   }
 }
 
-void setStopHook(void (*hook)()) { stopHook = hook; }
-
 void stopRun(const RunError& error) {
-  disableArithmeticStops();
   std::fflush(stdout);
-  if (stopHook != nullptr) {
-    stopHook();
-  }
   std::fprintf(stderr, "Runtime error %d: %s (%s)\n", error.number,
                errorDescription(error.number), error.what());
   std::fflush(stderr);
   std::_Exit(error.number);
-}
-
-void enableArithmeticStops() {
-  struct sigaction action {};
-  action.sa_sigaction = arithmeticTrap;
-  action.sa_flags = SA_SIGINFO;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGFPE, &action, nullptr);
-  std::feclearexcept(FE_ALL_EXCEPT);
-  feenableexcept(trappedExceptions);
-}
-
-void disableArithmeticStops() {
-  fedisableexcept(trappedExceptions);
-  std::feclearexcept(FE_ALL_EXCEPT);
 }

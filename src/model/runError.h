@@ -1,9 +1,10 @@
 // The single way a run stops on failure: an error number (the exit code)
-// with a plain description. File and input errors are thrown as RunError and
-// caught by the entry point; arithmetic faults trap (SIGFPE) and end the run
-// from the trap handler through the same report.
+// with a plain description. File and input errors are thrown as RunError;
+// arithmetic faults trap (SIGFPE) and come back as a RunError too (see
+// arithmeticStops.h). The run library turns either into the run's outcome.
 #pragma once
 
+#include <atomic>
 #include <stdexcept>
 #include <string>
 
@@ -32,14 +33,34 @@ struct RunError : std::runtime_error {
 // Throws RunError(number, detail).
 [[noreturn]] void raiseRunError(int number, const std::string& detail);
 
-// Throws an arithmetic RunError whose text names the year and the current
-// routine and country.
+// Throws an arithmetic RunError whose text names where the run on this
+// thread is (RunContext::describe), when there is one.
 [[noreturn]] void raiseArithmeticError(int number, const std::string& what);
 
-// What the model is doing right now, for the text of an arithmetic stop.
-// The yearly cycle sets it before each step; countryIndex 0 means "none".
+// Where a run is, for the text of a stop: its year, and the routine and
+// country the yearly cycle names before each step (country 0: none). A run
+// owns one; the trap handler reads it, hence the atomics (see setRunContext).
+struct RunContext {
+  std::atomic<int> year{0};
+  std::atomic<const char*> routine{nullptr};
+  std::atomic<int> country{0};
+  static_assert(std::atomic<const char*>::is_always_lock_free &&
+                std::atomic<int>::is_always_lock_free);
+
+  // "in year Y", then ", routine" and ", country NAME" where set.
+  std::string describe() const;
+};
+
+// Makes `context` the one that setRunContext and setRunYear change on this
+// thread, until the returned previous one is put back (nullptr: none).
+RunContext* makeCurrentRunContext(RunContext* context);
+RunContext* currentRunContext();
+
+// Change the current run's context on this thread (nothing when there is
+// none): what the model is doing now. Ordered before the arithmetic that
+// follows them, so that a trap sees them, inlining across files included.
 void setRunContext(const char* routine, int countryIndex = 0);
-std::string describeRunContext();
+void setRunYear(int year);
 
 // The error number for a file that cannot be opened, from the system's
 // errno: 2 (an input only; a missing report's directory is 3), 3, 4, 5, 203,
@@ -49,15 +70,7 @@ int errorNumberForOpen(int systemError, bool forWriting);
 // The plain description that goes with an error number.
 const char* errorDescription(int number);
 
-// Writes out whatever must survive a stop (the entry point registers the
-// flushing of the report files here).
-void setStopHook(void (*hook)());
-
-// Prints "Runtime error N: description (detail)" to standard error, runs the
-// stop hook and ends the process with exit code N.
+// Prints "Runtime error N: description (detail)" to standard error and
+// ends the process with exit code N (the program's way out; a caller of the
+// run library gets the stop as a value instead).
 [[noreturn]] void stopRun(const RunError& error);
-
-// Turns floating-point division by zero, overflow and invalid operations into
-// traps whose handler stops the run with 200, 205 or 200 (0/0) respectively.
-void enableArithmeticStops();
-void disableArithmeticStops();

@@ -1,7 +1,6 @@
 #include "population/demography.h"
 
 #include "model/ageGroups.h"
-#include "model/year.h"
 
 namespace {
 
@@ -64,7 +63,7 @@ void advancePopulationYear(CountryRecord& country) {
       country.pop65plus * country.elderlyParticipation + country.pop18to64;
 }
 
-void smoothIncomePerHead(double gdpPerHead, double& smoothedIncome) {
+void smoothIncomePerHead(int year, double gdpPerHead, double& smoothedIncome) {
   if (year < 4) {
     smoothedIncome = ((year - 2) * smoothedIncome + gdpPerHead) / (year - 1);
   } else {

@@ -12,7 +12,7 @@ void advancePopulationYear(CountryRecord& country);
 // Smooths GDP per head into `smoothedIncome`: the running mean of the values
 // since year 2 while the year is below 4, then (2 x old + new) / 3. Called
 // from year 2 on.
-void smoothIncomePerHead(double gdpPerHead, double& smoothedIncome);
+void smoothIncomePerHead(int year, double gdpPerHead, double& smoothedIncome);
 
 // Years an 18-year-old can expect to work before 65: the 47 years times the
 // chance of surviving them at the country's death rates.

@@ -1,7 +1,6 @@
 #include "population/migrationFlows.h"
 
 #include "model/ageGroups.h"
-#include "model/year.h"
 #include "reports/fieldWriter.h"
 
 namespace {
@@ -11,7 +10,7 @@ constexpr int oldestMigrant = 34;
 
 }  // namespace
 
-void computeMigrationFlows(CountryMatrix& flow20to29, CountryMatrix& flow30to34,
+void computeMigrationFlows(int year, CountryMatrix& flow20to29, CountryMatrix& flow30to34,
                            ByCountry& pastEmigration,
                            const CountryMatrix& destinationShare,
                            const Cohorts& cohort, double emigrationRate,

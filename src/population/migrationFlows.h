@@ -23,7 +23,7 @@ using CohortsByCountry = std::array<Cohorts*, countryCount + 1>;
 // `pastEmigration` (the running mean counting the years before 5 as 0 while
 // the year is below 15, then nine tenths of the old value plus one tenth of
 // the new); writes the seven total flows to `migrantsFile` as one line.
-void computeMigrationFlows(CountryMatrix& flow20to29, CountryMatrix& flow30to34,
+void computeMigrationFlows(int year, CountryMatrix& flow20to29, CountryMatrix& flow30to34,
                            ByCountry& pastEmigration,
                            const CountryMatrix& destinationShare,
                            const Cohorts& cohort, double emigrationRate,

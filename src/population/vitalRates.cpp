@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/power.h"
-#include "model/year.h"
 #include "reports/fieldWriter.h"
 
 double totalFertility(const CountryRecord& country) {
@@ -12,7 +11,7 @@ double totalFertility(const CountryRecord& country) {
          10 * country.fertility40to49;
 }
 
-void updateVitalRates(CountryRecord& country, double richLaggardIncome,
+void updateVitalRates(int year, CountryRecord& country, double richLaggardIncome,
                       double richStartHumanCapital,
                       double richStartInfantMortality,
                       double richStartChildMortality,

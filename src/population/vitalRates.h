@@ -17,7 +17,7 @@ double totalFertility(const CountryRecord& country);
 // total fertility to `popratesFile` (one line each), and leaves for
 // migration the new fertility of the ages 20-29 and 30-34 and the square
 // root of human capital.
-void updateVitalRates(CountryRecord& country, double richLaggardIncome,
+void updateVitalRates(int year, CountryRecord& country, double richLaggardIncome,
                       double richStartHumanCapital,
                       double richStartInfantMortality,
                       double richStartChildMortality,

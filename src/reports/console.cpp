@@ -17,26 +17,20 @@ namespace {
 
 [[noreturn]] void consoleFailed() { consoleFailed(std::strerror(errno)); }
 
-// Lines not yet handed to standard output: they go out a year (or the
-// buffer) at a time, each at once where standard output is a terminal.
-constexpr size_t consoleRoom = 4096;
-char pending[consoleRoom];
-size_t pendingLength = 0;
-int toTerminal = -1;  // not yet known
-
 // Hands the pending lines on (they are dropped when that fails).
-bool handOnConsole() {
-  const size_t length = pendingLength;
-  pendingLength = 0;
-  return length == 0 || std::fwrite(pending, 1, length, stdout) == length;
+bool handOnConsole(Console& console) {
+  const size_t length = console.pendingLength;
+  console.pendingLength = 0;
+  return length == 0 || std::fwrite(console.pending, 1, length, stdout) == length;
 }
 
 }  // namespace
 
-void consoleLine(std::string_view text) {
-  if (text.size() >= consoleRoom - pendingLength) {
-    if (!handOnConsole()) consoleFailed();
-    if (text.size() >= consoleRoom) {
+void consoleLine(Console& console, std::string_view text) {
+  if (console.silent) return;
+  if (text.size() >= Console::room - console.pendingLength) {
+    if (!handOnConsole(console)) consoleFailed();
+    if (text.size() >= Console::room) {
       if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
           std::fputc('\n', stdout) == EOF) {
         consoleFailed();
@@ -44,23 +38,25 @@ void consoleLine(std::string_view text) {
       return;
     }
   }
-  std::memcpy(pending + pendingLength, text.data(), text.size());
-  pending[pendingLength + text.size()] = '\n';
-  pendingLength += text.size() + 1;
-  if (toTerminal < 0) toTerminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
-  if (toTerminal != 0 && !handOnConsole()) consoleFailed();
+  std::memcpy(console.pending + console.pendingLength, text.data(), text.size());
+  console.pending[console.pendingLength + text.size()] = '\n';
+  console.pendingLength += text.size() + 1;
+  if (console.toTerminal < 0) console.toTerminal = ::isatty(STDOUT_FILENO) ? 1 : 0;
+  if (console.toTerminal != 0 && !handOnConsole(console)) consoleFailed();
 }
 
-void flushConsole() {
-  if (!handOnConsole() || std::fflush(stdout) != 0) consoleFailed();
+void flushConsole(Console& console) {
+  if (console.silent) return;
+  if (!handOnConsole(console) || std::fflush(stdout) != 0) consoleFailed();
 }
 
-void flushConsoleQuietly() {
-  handOnConsole();
+void flushConsoleQuietly(Console& console) {
+  if (console.silent) return;
+  handOnConsole(console);
   std::fflush(stdout);
 }
 
-void finishConsole() {
-  flushConsole();
+void finishStandardOutput() {
+  if (std::fflush(stdout) != 0) consoleFailed();
   if (std::ferror(stdout)) consoleFailed("an earlier write failed");
 }

@@ -159,10 +159,18 @@ ReportFile::ReportFile(std::FILE* openHandle, std::string fileName)
   std::setvbuf(handle, nullptr, _IONBF, 0);
 }
 
+ReportFile discardingReportFile(std::string fileName) {
+  ReportFile file;
+  file.name = std::move(fileName);
+  file.buffer = std::make_unique_for_overwrite<char[]>(reportBufferSize);
+  return file;
+}
+
 void handOnReport(ReportFile& file) {
   const size_t length = file.used;
   file.used = 0;
-  if (length != 0 && std::fwrite(file.buffer.get(), 1, length, file.handle) != length) {
+  if (length != 0 && file.handle != nullptr &&
+      std::fwrite(file.buffer.get(), 1, length, file.handle) != length) {
     writeFailed(file);
   }
 }

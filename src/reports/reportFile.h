@@ -24,6 +24,9 @@ struct ReportFile {
   size_t used = 0;
 };
 
+// A report that takes its text and drops it (a buffer and no stream).
+ReportFile discardingReportFile(std::string fileName);
+
 // For a run that is stopping: writes out what is buffered and cuts the file
 // back to the end of its last whole line, so that no part of a line stays.
 // Failures are ignored (the stop is reported already).
@@ -45,7 +48,8 @@ size_t formatRealInto(char* out, double value, int width, int decimals);
 std::string shortestReal(double value);
 
 // Hands the buffered text to the stream and empties the buffer (the text is
-// dropped when that fails); stops with 101 on failure.
+// dropped when that fails, or when there is no stream); stops with 101 on
+// failure.
 void handOnReport(ReportFile& file);
 
 inline void writeText(ReportFile& file, std::string_view text) {

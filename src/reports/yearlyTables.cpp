@@ -1,11 +1,11 @@
 #include "reports/yearlyTables.h"
 
-#include "model/year.h"
 #include "reports/fieldWriter.h"
 
 using namespace reportLayout;
 
-void writeMarketReport(ReportFile& supDmndFile, double resourceSupply, double resourceDemand,
+void writeMarketReport(int year, ReportFile& supDmndFile, double resourceSupply,
+                       double resourceDemand,
                        double serviceSupply, double serviceDemand, double industrySupply,
                        double industryDemand, double resourcePrice, double industryPrice,
                        double servicePrice) {
@@ -18,7 +18,7 @@ void writeMarketReport(ReportFile& supDmndFile, double resourceSupply, double re
   endLine(supDmndFile);
 }
 
-void writeGdpReport(ReportFile& gdpFile, const Countries& countries) {
+void writeGdpReport(int year, ReportFile& gdpFile, const Countries& countries) {
   writeInteger(gdpFile, year);
   for (int i = 1; i <= countryCount; ++i) {
     const CountryRecord& country = countries[i];
@@ -37,7 +37,7 @@ void writeStocksEntry(ReportFile& stocksFile, const CountryRecord& country) {
                country.service.technology});
 }
 
-void writePricesReport(ReportFile& pricesFile, const Countries& countries) {
+void writePricesReport(int year, ReportFile& pricesFile, const Countries& countries) {
   if (year == 1) {
     writeHeader(pricesFile, pricesHeader);
   }
@@ -53,7 +53,7 @@ void writePricesReport(ReportFile& pricesFile, const Countries& countries) {
   endLine(pricesFile);
 }
 
-void writePopulationReport(ReportFile& popDataFile, const Countries& countries) {
+void writePopulationReport(int year, ReportFile& popDataFile, const Countries& countries) {
   if (year == 1) {
     writeHeader(popDataFile, populationHeader);
   }

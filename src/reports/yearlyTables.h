@@ -10,14 +10,15 @@
 
 // World prices with world supply and demand of the three goods, resource
 // first, then service, then industry (the arguments come in another order).
-void writeMarketReport(ReportFile& supDmndFile, double resourceSupply, double resourceDemand,
+void writeMarketReport(int year, ReportFile& supDmndFile, double resourceSupply,
+                       double resourceDemand,
                        double serviceSupply, double serviceDemand, double industrySupply,
                        double industryDemand, double resourcePrice, double industryPrice,
                        double servicePrice);
 
 // The year, then per country: real GDP per head, service, industry and
 // resource output, and the resource used by service and industry.
-void writeGdpReport(ReportFile& gdpFile, const Countries& countries);
+void writeGdpReport(int year, ReportFile& gdpFile, const Countries& countries);
 
 // One country's block of the stocks line (the caller ends the line): the
 // three capital stocks, human capital, resource reserve and technology.
@@ -25,7 +26,7 @@ void writeStocksEntry(ReportFile& stocksFile, const CountryRecord& country);
 
 // Per country: wage rate, rent rate, cost of capital and unemployment rate,
 // with "**" between the blocks.
-void writePricesReport(ReportFile& pricesFile, const Countries& countries);
+void writePricesReport(int year, ReportFile& pricesFile, const Countries& countries);
 
 // Per country: population and its four age groups.
-void writePopulationReport(ReportFile& popDataFile, const Countries& countries);
+void writePopulationReport(int year, ReportFile& popDataFile, const Countries& countries);

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <new>
 #include <string>
@@ -15,21 +16,12 @@
 #include "reports/console.h"
 #include "run/processSetup.h"
 #include "run/runFiles.h"
-#include "run/yearlyCycle.h"
+#include "run/runWorld.h"
 #include "scenario/changes.h"
 #include "scenario/scenarioError.h"
 #include "scenario/scenarioRun.h"
 
 namespace {
-
-RunFiles* openFiles = nullptr;
-DataRecorder* openData = nullptr;
-
-void flushOnStop() {
-  flushConsoleQuietly();
-  if (openFiles != nullptr) keepWholeReportLines(*openFiles);
-  if (openData != nullptr) openData->flushQuietly();
-}
 
 struct RunOptions {
   std::string inDirectory;   // "" is the working directory
@@ -128,32 +120,46 @@ std::vector<Change> changesInOrder(const CLI::App& app, const RunOptions& option
   std::exit(usageExit);
 }
 
+// Ends the program after a stop: what the run wrote stays, then
+// "Runtime error N: ..." on standard error and exit code N.
+[[noreturn]] void endStopped(const RunStop& stop, DataRecorder* data) {
+  if (data != nullptr) data->flushQuietly();
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s\n", stopLine(stop).c_str());
+  std::fflush(stderr);
+  std::_Exit(stop.number);
+}
+
+[[noreturn]] void endStopped(RunFiles& files, DataRecorder* data, const RunError& error) {
+  flushConsoleQuietly(files.console);
+  keepWholeReportLines(files);
+  if (data != nullptr) data->flushQuietly();
+  stopRun(error);
+}
+
 // Runs the model with its run files open; an error stop ends the process.
-void runModel(const RunOptions& options) {
-  auto files = std::make_unique<RunFiles>();
-  openFiles = files.get();
-  setStopHook(flushOnStop);
-  // Declared outside the try block: a stop raised inside it unwinds the
-  // block before the stop hook writes out the recorder's last rows.
+void runModel(const RunOptions& options, RunFiles& files) {
   std::unique_ptr<DataRecorder> data;
   try {
     std::vector<OutputFile> others;  // created with the reports
     if (options.data) {
       data = std::make_unique<DataRecorder>();
-      openData = data.get();
       const auto dataFiles = data->outputFiles();
       others.assign(dataFiles.begin(), dataFiles.end());
     }
-    openRunFiles(*files, options.inDirectory, options.outDirectory, others);
-    enableArithmeticStops();
-    runSimulation(*files, data.get());
-    disableArithmeticStops();
-    closeRunFiles(*files);
+    openRunFiles(files, options.inDirectory, options.outDirectory, others);
+  } catch (const RunError& error) {
+    endStopped(files, data.get(), error);
+  } catch (const std::bad_alloc&) {
+    endStopped(files, data.get(), RunError(outOfMemory, "an allocation failed"));
+  }
+  RunObserver* const observers[] = {data.get()};
+  const RunOutcome outcome = runWorld(files, data ? Observers(observers) : Observers());
+  if (outcome.stop) endStopped(*outcome.stop, data.get());
+  try {
     if (data) data->close();
   } catch (const RunError& error) {
-    stopRun(error);
-  } catch (const std::bad_alloc&) {
-    stopRun(RunError(outOfMemory, "an allocation failed"));
+    endStopped(files, data.get(), error);
   }
 }
 
@@ -180,6 +186,9 @@ int main(int argc, char** argv) {
   }
   const bool hasChanges =
       !options.sets.empty() || !options.scales.empty() || !options.scenarios.empty();
+  // The run's files, and the lock on its output directory from the first
+  // write into it.
+  const auto files = std::make_unique<RunFiles>();
   try {
     const std::vector<Change> changes = changesInOrder(app, options);
     if (options.listInputs) {
@@ -187,7 +196,7 @@ int main(int argc, char** argv) {
       return finishProcess();
     }
     if (hasChanges) {
-      prepareScenarioRun(changes, options.inDirectory, options.outDirectory);
+      prepareScenarioRun(changes, options.inDirectory, options.outDirectory, files->outputLock);
       options.inDirectory = options.outDirectory;
     }
   } catch (const ScenarioError& error) {
@@ -196,6 +205,6 @@ int main(int argc, char** argv) {
   } catch (const RunError& error) {
     stopRun(error);
   }
-  runModel(options);
+  runModel(options, *files);
   return finishProcess();
 }

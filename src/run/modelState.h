@@ -1,5 +1,4 @@
-// The whole state of a run, owned by the yearly cycle. (The year counter is
-// the global `year`, model/year.h.) Prices are world prices per unit of each
+// The whole state of a run, owned by the yearly cycle. Prices are world prices per unit of each
 // good; amounts in current world prices unless named real.
 #pragma once
 
@@ -13,6 +12,7 @@
 #include "population/emigration.h"
 
 struct ModelState {
+  int year = 1;             // the simulated year, 1..102; only the yearly cycle moves it
   int fiveYearCounter = 1;  // 1..5, years since the last population review
   Countries countries;      // [1..7] rich1, rich2, middle1, middle2, middle3, poor1, poor2
 

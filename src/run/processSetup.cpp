@@ -9,7 +9,6 @@
 #include <string>
 
 #include "model/runError.h"
-#include "model/year.h"
 #include "reports/console.h"
 
 namespace {
@@ -50,7 +49,7 @@ void prepareProcess() {
   stopOn(SIGTERM);
 }
 
-void stopIfSignalled() {
+void stopIfSignalled(int year) {
   const int signalNumber = pendingSignal;
   if (signalNumber == 0) return;
   const bool interrupt = signalNumber == SIGINT;
@@ -61,7 +60,7 @@ void stopIfSignalled() {
 
 int finishProcess() {
   try {
-    finishConsole();
+    finishStandardOutput();
   } catch (const RunError& error) {
     stopRun(error);
   }

@@ -10,9 +10,10 @@
 // started. A second such signal before the stop ends the process at once.
 void prepareProcess();
 
-// Stops the run with 130 (SIGINT) or 143 (SIGTERM) when one has arrived.
-void stopIfSignalled();
+// Stops the run, at the start of `year`, with 130 (SIGINT) or 143 (SIGTERM)
+// when one has arrived. (The signal is the process's: every run stops.)
+void stopIfSignalled(int year);
 
-// Writes out the console and checks that nothing written to it was lost;
-// returns the exit code 0, or stops the run with 101.
+// Writes out standard output and checks that nothing written to it was
+// lost; returns the exit code 0, or stops the program with 101.
 int finishProcess();

@@ -61,8 +61,8 @@ void createDirectory(const std::string& directory) {
   }
 }
 
-void lockOutputDirectory(const std::string& directory) {
-  static int heldLock = -1;
+void lockOutputDirectory(DirectoryLock& lock, const std::string& directory) {
+  int& heldLock = lock.descriptor;
   const std::string shown = directory.empty() ? "the working directory" : "the directory " + directory;
   const int descriptor = ::open(directory.empty() ? "." : directory.c_str(),
                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -73,7 +73,7 @@ void lockOutputDirectory(const std::string& directory) {
   struct stat wanted {}, held {};
   if (heldLock >= 0 && ::fstat(descriptor, &wanted) == 0 && ::fstat(heldLock, &held) == 0 &&
       wanted.st_dev == held.st_dev && wanted.st_ino == held.st_ino) {
-    ::close(descriptor);  // this process holds it already
+    ::close(descriptor);  // this run holds it already
     return;
   }
   if (::flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
@@ -89,25 +89,13 @@ void lockOutputDirectory(const std::string& directory) {
   heldLock = descriptor;
 }
 
-}  // namespace
-
-void claimOutputDirectory(const std::string& directory) {
-  if (!directory.empty()) createDirectory(directory);
-  lockOutputDirectory(directory);
-}
-
-std::string pathIn(const std::string& directory, const std::string& name) {
-  return directory.empty() ? name : (std::filesystem::path(directory) / name).string();
-}
-
-void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::string& outDirectory,
-                  std::span<const OutputFile> others) {
-  claimOutputDirectory(outDirectory);
-  const std::string inputs[] = {pathIn(inDirectory, "input.txt"), pathIn(inDirectory, "inpop.txt")};
+// The reports' descriptors, each checked before the first one is emptied.
+void createOutputs(RunFiles& files, const std::string& outDirectory,
+                   std::span<const OutputFile> others, std::span<const std::string> inputs) {
+  claimOutputDirectory(files.outputLock, outDirectory);
   const auto reports = reportsInOpeningOrder(files);
   std::vector<OutputFile> outputs(reports.begin(), reports.end());
   outputs.insert(outputs.end(), others.begin(), others.end());
-  // Every file is checked before the first one is emptied.
   std::vector<int> descriptors;
   std::vector<std::string> paths;
   for (const OutputFile& output : outputs) {
@@ -116,8 +104,50 @@ void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::st
     for (const std::string& input : inputs) refuseReportOnInput(descriptors.back(), paths.back(), input);
   }
   for (size_t i = 0; i < outputs.size(); ++i) emptyReportFile(*outputs[i].file, descriptors[i], paths[i]);
+}
+
+void holdText(InputFile& file, const std::string& name, const std::string& text) {
+  file = InputFile{};
+  file.name = name;
+  file.content = text;
+}
+
+}  // namespace
+
+DirectoryLock::~DirectoryLock() {
+  if (descriptor >= 0) ::close(descriptor);
+}
+
+void claimOutputDirectory(DirectoryLock& lock, const std::string& directory) {
+  if (!directory.empty()) createDirectory(directory);
+  lockOutputDirectory(lock, directory);
+}
+
+std::string pathIn(const std::string& directory, const std::string& name) {
+  return directory.empty() ? name : (std::filesystem::path(directory) / name).string();
+}
+
+void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::string& outDirectory,
+                  std::span<const OutputFile> others) {
+  const std::string inputs[] = {pathIn(inDirectory, "input.txt"), pathIn(inDirectory, "inpop.txt")};
+  createOutputs(files, outDirectory, others, inputs);
   loadInputFile(inputs[0], files.inputFile);
   loadInputFile(inputs[1], files.inpopFile);
+}
+
+void openRunFiles(RunFiles& files, const WorldTexts& world, const std::string& outDirectory,
+                  std::span<const OutputFile> others) {
+  createOutputs(files, outDirectory, others, {});
+  holdText(files.inputFile, world.inputName, world.input);
+  holdText(files.inpopFile, world.inpopName, world.inpop);
+}
+
+void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world) {
+  for (const OutputFile& report : reportsInOpeningOrder(files)) {
+    *report.file = discardingReportFile(withoutTrailingBlanks(report.name));
+  }
+  holdText(files.inputFile, world.inputName, world.input);
+  holdText(files.inpopFile, world.inpopName, world.inpop);
 }
 
 void closeRunFiles(RunFiles& files) {

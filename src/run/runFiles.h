@@ -1,11 +1,26 @@
-// The fourteen files of a run: twelve reports written and two inputs read.
+// The fourteen files of a run: twelve reports written and two inputs read,
+// with the run's console and the lock on its output directory.
 #pragma once
 
 #include <span>
 #include <string>
 
 #include "model/inputFile.h"
+#include "model/worldTexts.h"
+#include "reports/console.h"
 #include "reports/reportFile.h"
+
+// An exclusive lock on an output directory, held while the object lives or
+// until it claims another directory.
+class DirectoryLock {
+ public:
+  DirectoryLock() = default;
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+  int descriptor = -1;  // of the directory locked, -1 for none
+};
 
 struct RunFiles {
   ReportFile fdiFile;       // FDI.txt
@@ -22,6 +37,8 @@ struct RunFiles {
   ReportFile migrantsFile;  // migrants.txt
   InputFile inputFile;      // input.txt
   InputFile inpopFile;      // inpop.txt
+  Console console;          // the progress lines
+  DirectoryLock outputLock; // of the directory the reports are in
 };
 
 // A file a run writes into its output directory, with its name there: a
@@ -34,8 +51,8 @@ struct OutputFile {
 // Creates the twelve reports empty (replacing older files), in their fixed
 // order, then the `others`, in `outDirectory`, then reads the two inputs
 // from `inDirectory`; "" stands for the working directory. A missing
-// `outDirectory` is created first, then locked for this process: another
-// run writing there stops this one with 5 before anything is touched. A
+// `outDirectory` is created first, then locked for this run (`outputLock`):
+// another run writing there stops this one with 5 before anything is touched. A
 // report or other output whose name is a symbolic link, a FIFO, a device or
 // an input under another name is refused with 5 before any file is emptied.
 // Stops with 3 or 5 when the directory or a file cannot be created, 2 when
@@ -43,13 +60,23 @@ struct OutputFile {
 void openRunFiles(RunFiles& files, const std::string& inDirectory = "",
                   const std::string& outDirectory = "", std::span<const OutputFile> others = {});
 
+// The same with the inputs given as texts (named input.txt and inpop.txt in
+// messages) instead of read from a directory.
+void openRunFiles(RunFiles& files, const WorldTexts& world, const std::string& outDirectory,
+                  std::span<const OutputFile> others = {});
+
+// For a run whose reports go nowhere: each report takes its text and drops
+// it; the inputs are the texts of `world`.
+void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world);
+
 // Creates `directory` ("" for the working directory) and its parents where
 // missing, stopping with 3 or 5 (or 101) when that fails, then takes an
-// exclusive lock on it, held until the process ends or claims another one;
-// stops with 5 when another process holds it. Where the file system has no
-// locks the run goes on without one. openRunFiles claims its output
-// directory; whatever writes into the directory before must claim it first.
-void claimOutputDirectory(const std::string& directory);
+// exclusive lock on it into `lock` (nothing when `lock` holds it already);
+// stops with 5 when another run, of this process or another, holds it.
+// Where the file system has no locks the run goes on without one.
+// openRunFiles claims its output directory; whatever writes into the
+// directory before must claim it first, with the run's lock.
+void claimOutputDirectory(DirectoryLock& lock, const std::string& directory);
 
 // `name` inside `directory` ("" for the working directory: `name` itself).
 std::string pathIn(const std::string& directory, const std::string& name);

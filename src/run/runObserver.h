@@ -2,6 +2,8 @@
 // of the year at which the reports take their values.
 #pragma once
 
+#include <span>
+
 #include "run/modelState.h"
 
 enum class RunMoment {
@@ -21,9 +23,12 @@ enum class RunMoment {
 
 struct RunObserver {
   // `country` is the country index for stocksEntry and 0 at every other
-  // moment. The year is the global `year`.
+  // moment. The year is `state.year`.
   virtual void observe(RunMoment moment, const ModelState& state, int country) = 0;
 
  protected:
   ~RunObserver() = default;
 };
+
+// The observers of a run, in the order they are shown each moment.
+using Observers = std::span<RunObserver* const>;

@@ -1,15 +1,14 @@
 #include "run/worldIndicators.h"
 
 #include "model/power.h"
-#include "model/year.h"
 
 void updateBasePrices(ModelState& state) {
   state.baseServicePrice =
-      ((year - 2) * state.baseServicePrice + state.servicePrice) / (year - 1);
+      ((state.year - 2) * state.baseServicePrice + state.servicePrice) / (state.year - 1);
   state.baseIndustryPrice =
-      ((year - 2) * state.baseIndustryPrice + state.industryPrice) / (year - 1);
+      ((state.year - 2) * state.baseIndustryPrice + state.industryPrice) / (state.year - 1);
   state.baseResourcePrice =
-      ((year - 2) * state.baseResourcePrice + state.resourcePrice) / (year - 1);
+      ((state.year - 2) * state.baseResourcePrice + state.resourcePrice) / (state.year - 1);
 }
 
 void updateGroupIncomes(ModelState& state) {

@@ -1,7 +1,7 @@
 #include "run/yearlyCycle.h"
 
-#include <memory>
 #include <string>
+#include <string_view>
 
 #include "investment/consumptionAndSavings.h"
 #include "investment/foreignInvestment.h"
@@ -14,12 +14,12 @@
 #include "markets/resourceDiscovery.h"
 #include "markets/technology.h"
 #include "markets/worldMarket.h"
+#include "model/arithmeticStops.h"
 #include "model/countryData.h"
 #include "model/finalYear.h"
 #include "model/populationData.h"
 #include "model/runError.h"
 #include "model/worldValues.h"
-#include "model/year.h"
 #include "population/demography.h"
 #include "population/emigration.h"
 #include "population/migrationFlows.h"
@@ -37,11 +37,11 @@ namespace {
 constexpr int rich1 = 1, rich2 = 2, middle1 = 3, middle2 = 4, middle3 = 5, poor1 = 6, poor2 = 7;
 constexpr int firstEmigrant = middle1;  // emigration runs for middle1 .. poor2
 
-// The observer of the run in progress, if any (one run at a time).
-RunObserver* runObserver = nullptr;
-
-void show(RunMoment moment, const ModelState& s, int country = 0) {
-  if (runObserver != nullptr) runObserver->observe(moment, s, country);
+// The observers compute as their caller does, not under the model's traps.
+void show(Observers observers, RunMoment moment, const ModelState& s, int country = 0) {
+  if (observers.empty()) return;
+  const ArithmeticStopsPaused paused;
+  for (RunObserver* observer : observers) observer->observe(moment, s, country);
 }
 
 const char* const confirmationLines[] = {
@@ -62,7 +62,9 @@ ReportFile& investmentFileOf(RunFiles& files, int k) {
 }
 
 void startUp(ModelState& s, RunFiles& files) {
-  year = 1;
+  const auto toConsole = [&](std::string_view line) { consoleLine(files.console, line); };
+  s.year = 1;
+  setRunYear(s.year);
   s.fiveYearCounter = 1;
   setRunContext("readWorldValues");
   readWorldValues(files.inputFile, s.worldIndustryProductivity, s.worldServiceProductivity,
@@ -72,7 +74,7 @@ void startUp(ModelState& s, RunFiles& files) {
                   s.worldServiceResourceExponent, s.worldResourceLabourExponent,
                   s.worldResourceCapitalExponent, s.servicePrice, s.industryPrice,
                   s.resourcePrice, s.depreciationRate);
-  consoleLine("******** Initial values read in ***********");
+  consoleLine(files.console, "******** Initial values read in ***********");
   for (int k = 1; k <= countryCount; ++k) {
     copyWorldValues(s.worldIndustryProductivity, s.worldServiceProductivity,
                     s.worldResourceProductivity, s.worldIndustryLabourExponent,
@@ -83,12 +85,12 @@ void startUp(ModelState& s, RunFiles& files) {
   }
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readCountryData", k);
-    readCountryData(files.inputFile, s.countries[k], consoleLine);
-    consoleLine(confirmationLines[k]);
+    readCountryData(files.inputFile, s.countries[k], toConsole);
+    consoleLine(files.console, confirmationLines[k]);
   }
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readPopulationData", k);
-    readPopulationData(files.inpopFile, s.countries[k], consoleLine);
+    readPopulationData(files.inpopFile, s.countries[k], toConsole);
   }
   Countries& c = s.countries;
   s.richStartHumanCapital = c[rich1].service.humanCapital;
@@ -108,17 +110,18 @@ void startUp(ModelState& s, RunFiles& files) {
 
 // Steps 1 to 13: markets, national accounts, foreign earnings, benchmarks
 // and the reports of the first half of the year.
-void produceAndAccount(ModelState& s, RunFiles& files) {
+void produceAndAccount(ModelState& s, RunFiles& files, Observers observers) {
   Countries& c = s.countries;
   // 1.
-  if (year >= 2 && year <= 5) {
+  if (s.year >= 2 && s.year <= 5) {
     setRunContext("updateBasePrices");
     updateBasePrices(s);
   }
   // 2.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
-    clearLabourMarket(c[k], s.resourcePrice, s.industryPrice, s.servicePrice, s.expectedWage[k],
+    clearLabourMarket(s.year, c[k], s.resourcePrice, s.industryPrice, s.servicePrice,
+                      s.expectedWage[k],
                       s.labourDemandMemory, s.factorPowers[k]);
   }
   // 3.
@@ -136,7 +139,7 @@ void produceAndAccount(ModelState& s, RunFiles& files) {
   // 5.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeNationalAccounts", k);
-    computeNationalAccounts(c[k], s.resourcePrice, s.servicePrice, s.industryPrice,
+    computeNationalAccounts(s.year, c[k], s.resourcePrice, s.servicePrice, s.industryPrice,
                             s.baseResourcePrice, s.baseServicePrice, s.baseIndustryPrice);
   }
   // 6.
@@ -162,40 +165,41 @@ void produceAndAccount(ModelState& s, RunFiles& files) {
                               investor.fdiConsumptionShare);
   }
   // 9.
-  if (year >= 2) {
+  if (s.year >= 2) {
     for (int k = 1; k <= countryCount; ++k) {
       setRunContext("smoothIncomePerHead", k);
-      smoothIncomePerHead(c[k].realGdp / c[k].population, c[k].smoothedIncome);
+      smoothIncomePerHead(s.year, c[k].realGdp / c[k].population, c[k].smoothedIncome);
     }
   }
   // 10.
-  if (year <= 5) {
+  if (s.year <= 5) {
     setRunContext("updateEducationBenchmarks");
-    updateEducationBenchmarks(s.poorEducationBenchmark, s.middleEducationBenchmark,
+    updateEducationBenchmarks(s.year, s.poorEducationBenchmark, s.middleEducationBenchmark,
                               s.richEducationBenchmark, c);
   }
   // 11.
-  if (year <= 4) {
+  if (s.year <= 4) {
     for (int k = 1; k <= countryCount; ++k) {
       setRunContext("averageIncomePerHead", k);
-      averageIncomePerHead(s.incomeIndex[k], c[k].realGdp / c[k].population);
+      averageIncomePerHead(s.year, s.incomeIndex[k], c[k].realGdp / c[k].population);
     }
     setRunContext("updateGroupIncomes");
     updateGroupIncomes(s);
   }
   // 12.
   setRunContext("writePricesReport");
-  writePricesReport(files.pricesFile, c);
-  show(RunMoment::pricesReport, s);
+  writePricesReport(s.year, files.pricesFile, c);
+  show(observers, RunMoment::pricesReport, s);
   // 13.
-  consoleLine("$$$$$$$$$$$$$$$$$$" + std::to_string(year));
+  consoleLine(files.console, "$$$$$$$$$$$$$$$$$$" + std::to_string(s.year));
 }
 
 void allocateCountryInvestment(ModelState& s, RunFiles& files, int k) {
   setRunContext("expectedWorkingYears", k);
   s.workingLifeExpectancy = expectedWorkingYears(s.countries[k]);
   setRunContext("allocateInvestment", k);
-  allocateInvestment(s.countries[k], investmentFileOf(files, k), s.depreciationRate,
+  allocateInvestment(s.year, s.countries[k], investmentFileOf(files, k), files.console,
+                     s.depreciationRate,
                      s.servicePrice, s.industryPrice, s.resourcePrice, s.workingLifeExpectancy,
                      s.poorEducationBenchmark, s.middleEducationBenchmark,
                      s.richEducationBenchmark, s.richStartHumanCapital,
@@ -205,12 +209,12 @@ void allocateCountryInvestment(ModelState& s, RunFiles& files, int k) {
 }
 
 // Steps 14 to 17: saving, depreciation, foreign and domestic investment.
-void saveAndInvest(ModelState& s, RunFiles& files) {
+void saveAndInvest(ModelState& s, RunFiles& files, Observers observers) {
   Countries& c = s.countries;
   // 14.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("setConsumptionAndSavings", k);
-    setConsumptionAndSavings(c[k], s.richLeaderIncome);
+    setConsumptionAndSavings(s.year, c[k], s.richLeaderIncome);
   }
   // 15.
   for (int k = 1; k <= countryCount; ++k) {
@@ -220,9 +224,10 @@ void saveAndInvest(ModelState& s, RunFiles& files) {
   // 16.1: rich1, with the world's foreign investment decided between its
   // stocks entry and its working-life value.
   writeStocksEntry(files.stocksFile, c[rich1]);
-  show(RunMoment::stocksEntry, s, rich1);
+  show(observers, RunMoment::stocksEntry, s, rich1);
   setRunContext("collectForeignInvestment");
-  collectForeignInvestment(s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2], c[middle3],
+  collectForeignInvestment(s.year, s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2],
+                           c[middle3],
                            s.richLaggardIncome, s.resourcePrice, s.depreciationRate,
                            (c[poor1].rentRate + c[poor2].rentRate) / 2, files.fdiFile,
                            s.foreignAnnuities);
@@ -234,7 +239,7 @@ void saveAndInvest(ModelState& s, RunFiles& files) {
   // 16.2
   for (int k = rich2; k <= countryCount; ++k) {
     writeStocksEntry(files.stocksFile, c[k]);
-    show(RunMoment::stocksEntry, s, k);
+    show(observers, RunMoment::stocksEntry, s, k);
     allocateCountryInvestment(s, files, k);
   }
   // 17.
@@ -242,11 +247,11 @@ void saveAndInvest(ModelState& s, RunFiles& files) {
   endLine(files.investMFile);
   endLine(files.investPFile);
   endLine(files.stocksFile);
-  show(RunMoment::investmentReports, s);
+  show(observers, RunMoment::investmentReports, s);
 }
 
 // Steps 18 to 24: world market, discovery, pollution, welfare and reports.
-void tradeAndLive(ModelState& s, RunFiles& files) {
+void tradeAndLive(ModelState& s, RunFiles& files, Observers observers) {
   Countries& c = s.countries;
   // 18.
   setRunContext("aggregateWorldMarket");
@@ -276,21 +281,21 @@ void tradeAndLive(ModelState& s, RunFiles& files) {
   }
   // 22.
   endLine(files.welfareFile);
-  show(RunMoment::welfareReport, s);
+  show(observers, RunMoment::welfareReport, s);
   // 23.
   setRunContext("writeMarketReport");
-  writeMarketReport(files.supDmndFile, s.resourceSupply, s.resourceDemand, s.serviceSupply,
+  writeMarketReport(s.year, files.supDmndFile, s.resourceSupply, s.resourceDemand, s.serviceSupply,
                     s.serviceDemand, s.industrySupply, s.industryDemand, s.resourcePrice,
                     s.industryPrice, s.servicePrice);
   // 24.
   setRunContext("writeGdpReport");
-  writeGdpReport(files.gdpFile, c);
-  show(RunMoment::gdpReport, s);
+  writeGdpReport(s.year, files.gdpFile, c);
+  show(observers, RunMoment::gdpReport, s);
 }
 
 // Steps 25 to 33: capital, foreign capital, technology, human capital,
 // next year's prices, wage offers and interest rates.
-void growAndReprice(ModelState& s, RunFiles& files) {
+void growAndReprice(ModelState& s, RunFiles& files, Observers observers) {
   Countries& c = s.countries;
   FdiAccount& fdi = s.fdiAccount;
   // 25.
@@ -311,7 +316,7 @@ void growAndReprice(ModelState& s, RunFiles& files) {
   for (int k = 1; k <= countryCount; ++k) {
     CountryRecord& x = c[k];
     setRunContext("advanceTechnology", k);
-    advanceTechnology(x.technologyPipeline, x.service.technology, x.industry.technology,
+    advanceTechnology(s.year, x.technologyPipeline, x.service.technology, x.industry.technology,
                       x.resourceTechnology, x.smoothedResearch, x.researchSpending,
                       s.diffusionCoefficient, x.service.humanCapital);
   }
@@ -332,18 +337,18 @@ void growAndReprice(ModelState& s, RunFiles& files) {
   }
   // 29.
   endLine(files.fdiFile);
-  show(RunMoment::fdiReport, s);
+  show(observers, RunMoment::fdiReport, s);
   // 30.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("updateHumanCapital", k);
-    updateHumanCapital(c[k], s.poorEducationBenchmark, s.middleEducationBenchmark,
+    updateHumanCapital(s.year, c[k], s.poorEducationBenchmark, s.middleEducationBenchmark,
                        s.richEducationBenchmark, s.richStartHumanCapital,
                        s.middleStartHumanCapital, s.poorStartHumanCapital, s.richLeaderIncome,
                        s.newHumanCapital[k]);
   }
   // 31.
   setRunContext("adjustWorldPrices");
-  adjustWorldPrices(c, s.serviceSupply, s.serviceDemand, s.industrySupply, s.industryDemand,
+  adjustWorldPrices(s.year, c, s.serviceSupply, s.serviceDemand, s.industrySupply, s.industryDemand,
                     s.servicePrice, s.industryPrice, s.resourcePrice, s.factorPowers);
   // 32.
   for (int k = 1; k <= countryCount; ++k) {
@@ -351,10 +356,10 @@ void growAndReprice(ModelState& s, RunFiles& files) {
     lowerWageOffer(c[k].averageUnemployment, c[k].wageRate, c[k].previousWage);
   }
   // 33.
-  if (year >= 5) {
+  if (s.year >= 5) {
     for (int k = 1; k <= countryCount; ++k) {
       setRunContext("setInterestRate", k);
-      setInterestRate(c[k].interestRate, s.poorLeaderIncome, s.middleIncome,
+      setInterestRate(s.year, c[k].interestRate, s.poorLeaderIncome, s.middleIncome,
                       s.richLaggardIncome, c[k].realGdp / c[k].population);
     }
   }
@@ -362,7 +367,7 @@ void growAndReprice(ModelState& s, RunFiles& files) {
 
 // Step 38: from year 5 on, the young adults of middle1 .. poor2 emigrate
 // and a quarter of them settle in their destinations.
-void migrate(ModelState& s, RunFiles& files) {
+void migrate(ModelState& s, RunFiles& files, Observers observers) {
   Countries& c = s.countries;
   // 38.1
   for (int k = 1; k <= countryCount; ++k) s.emigrationRate[k] = 0;
@@ -375,7 +380,7 @@ void migrate(ModelState& s, RunFiles& files) {
     setRunContext("computeEmigrationRate", k);
     s.emigrationRate[k] = computeEmigrationRate(relativeWage(s, k), files.migrantsFile);
   }
-  show(RunMoment::emigrationRates, s);
+  show(observers, RunMoment::emigrationRates, s);
   // 38.4
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeEntryBarriers", k);
@@ -398,10 +403,11 @@ void migrate(ModelState& s, RunFiles& files) {
   // 38.7
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeMigrationFlows", k);
-    computeMigrationFlows(s.flow20to29, s.flow30to34, c[k].pastEmigration, s.destinationShare,
+    computeMigrationFlows(s.year, s.flow20to29, s.flow30to34, c[k].pastEmigration,
+                          s.destinationShare,
                           c[k].cohort, s.emigrationRate[k], k, files.migrantsFile);
   }
-  show(RunMoment::migrationFlows, s);
+  show(observers, RunMoment::migrationFlows, s);
   // 38.8
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     saveYoungAdults(s.youngAdultsBefore[k], c[k].cohort);
@@ -428,10 +434,10 @@ void migrate(ModelState& s, RunFiles& files) {
 }
 
 // Steps 34 to 38: the population of the year.
-void ageAndMove(ModelState& s, RunFiles& files) {
+void ageAndMove(ModelState& s, RunFiles& files, Observers observers) {
   Countries& c = s.countries;
   // 34.
-  writeInteger(files.migrantsFile, year);
+  writeInteger(files.migrantsFile, s.year);
   endLine(files.migrantsFile);
   // 35.
   for (int k = 1; k <= countryCount; ++k) {
@@ -440,47 +446,43 @@ void ageAndMove(ModelState& s, RunFiles& files) {
   }
   // 36.
   setRunContext("writePopulationReport");
-  writePopulationReport(files.popDataFile, c);
-  show(RunMoment::populationReport, s);
+  writePopulationReport(s.year, files.popDataFile, c);
+  show(observers, RunMoment::populationReport, s);
   // 37.
   if (s.fiveYearCounter == 5) {
     for (int k = 1; k <= countryCount; ++k) {
       setRunContext("updateVitalRates", k);
-      updateVitalRates(c[k], s.richLaggardIncome, s.richStartHumanCapital,
+      updateVitalRates(s.year, c[k], s.richLaggardIncome, s.richStartHumanCapital,
                        s.richStartInfantMortality, s.richStartChildMortality,
                        s.originFertility20to29[k], s.originFertility30to34[k], s.skillLevel[k],
                        files.popratesFile);
     }
     s.fiveYearCounter = 1;
-    show(RunMoment::vitalRatesReview, s);
+    show(observers, RunMoment::vitalRatesReview, s);
   } else {
     s.fiveYearCounter = s.fiveYearCounter + 1;
   }
   // 38.
-  if (year >= 5) {
-    migrate(s, files);
+  if (s.year >= 5) {
+    migrate(s, files, observers);
   }
 }
 
 }  // namespace
 
-void runSimulation(RunFiles& files, RunObserver* observer) {
-  runObserver = observer;
-  // The state is large (seven records of cohorts and tables); keep it off the stack.
-  auto state = std::make_unique<ModelState>();
-  ModelState& s = *state;
+void runSimulation(ModelState& s, RunFiles& files, Observers observers) {
   startUp(s, files);
-  show(RunMoment::startUp, s);
-  for (year = 1; year <= finalYear; ++year) {
-    stopIfSignalled();
-    produceAndAccount(s, files);
-    saveAndInvest(s, files);
-    tradeAndLive(s, files);
-    growAndReprice(s, files);
-    ageAndMove(s, files);
-    show(RunMoment::yearEnd, s);
-    flushConsole();
+  show(observers, RunMoment::startUp, s);
+  for (s.year = 1; s.year <= finalYear; ++s.year) {
+    setRunYear(s.year);
+    stopIfSignalled(s.year);
+    produceAndAccount(s, files, observers);
+    saveAndInvest(s, files, observers);
+    tradeAndLive(s, files, observers);
+    growAndReprice(s, files, observers);
+    ageAndMove(s, files, observers);
+    show(observers, RunMoment::yearEnd, s);
+    flushConsole(files.console);
   }
   setRunContext(nullptr);
-  runObserver = nullptr;
 }

@@ -3,8 +3,13 @@
 // sequence of steps.
 #pragma once
 
+#include "run/modelState.h"
 #include "run/runFiles.h"
 #include "run/runObserver.h"
 
-// `observer`, when given, is shown the state at each RunMoment.
-void runSimulation(RunFiles& files, RunObserver* observer = nullptr);
+// Runs the world of `files` in `state` (fresh; the caller owns it, large as
+// it is, so that nothing of the run is lost to a stop). Each of `observers`
+// is shown the state at each RunMoment. Errors are thrown as RunError; an
+// arithmetic fault traps, so call it inside runWithArithmeticStops (the run
+// library, runWorld.h, does).
+void runSimulation(ModelState& state, RunFiles& files, Observers observers = {});

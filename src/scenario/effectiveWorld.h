@@ -7,14 +7,9 @@
 #include <vector>
 
 #include "model/inputSections.h"
+#include "model/worldTexts.h"
 #include "scenario/changes.h"
 
-struct WorldTexts {
-  std::string inputName = "input.txt";  // for messages
-  std::string input;
-  std::string inpopName = "inpop.txt";
-  std::string inpop;
-};
 
 // One input's value as it stands in its file.
 struct InputValue {

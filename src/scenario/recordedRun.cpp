@@ -40,9 +40,9 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
   return text;
 }
 
-void writeRecordedWorld(const std::string& outDirectory, const EffectiveWorld& world,
-                        const std::string& record) {
-  claimOutputDirectory(outDirectory);
+void writeRecordedWorld(DirectoryLock& outputLock, const std::string& outDirectory,
+                        const EffectiveWorld& world, const std::string& record) {
+  claimOutputDirectory(outputLock, outDirectory);
   writeFile(pathIn(outDirectory, "input.txt"), world.texts.input);
   writeFile(pathIn(outDirectory, "inpop.txt"), world.texts.inpop);
   writeFile(pathIn(outDirectory, "changes.txt"), record);

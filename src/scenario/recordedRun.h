@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/runFiles.h"
 #include "scenario/effectiveWorld.h"
 
 // The text of changes.txt: the changes in the order applied, in the
@@ -14,6 +15,7 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
                           const std::string& inDirectory, const std::string& outDirectory);
 
 // Creates `outDirectory` if missing and writes input.txt, inpop.txt and
-// changes.txt into it. Stops with RunError 3, 5 or 101 when that fails.
-void writeRecordedWorld(const std::string& outDirectory, const EffectiveWorld& world,
-                        const std::string& record);
+// changes.txt into it, claimed into `outputLock`. Stops with RunError 3, 5
+// or 101 when that fails.
+void writeRecordedWorld(DirectoryLock& outputLock, const std::string& outDirectory,
+                        const EffectiveWorld& world, const std::string& record);

@@ -42,11 +42,12 @@ void printWarnings(const std::vector<std::string>& warnings) {
 }  // namespace
 
 void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
-                        const std::string& outDirectory) {
+                        const std::string& outDirectory, DirectoryLock& outputLock) {
   checkOutputDirectory(inDirectory, outDirectory);
   const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
   printWarnings(world.warnings);
-  writeRecordedWorld(outDirectory, world, changesRecord(changes, world, inDirectory, outDirectory));
+  writeRecordedWorld(outputLock, outDirectory, world,
+                     changesRecord(changes, world, inDirectory, outDirectory));
 }
 
 std::string listScenarioInputs(const std::vector<Change>& changes, const std::string& inDirectory) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "run/runFiles.h"
 #include "scenario/changes.h"
 
 // Reads the world of `inDirectory`, applies `changes`, warns on standard
@@ -14,9 +15,10 @@
 // a run without options. Refuses (ScenarioError 64) when `outDirectory` is
 // `inDirectory`, or holds input.txt or inpop.txt without changes.txt (a world
 // that is not a recorded run). Throws ScenarioError or RunError; before it
-// returns nothing has been written.
+// returns nothing has been written. `outDirectory` is claimed into
+// `outputLock`, the lock of the run that follows.
 void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
-                        const std::string& outDirectory);
+                        const std::string& outDirectory, DirectoryLock& outputLock);
 
 // The --list-inputs text for the world of `inDirectory` with `changes` made;
 // warns on standard error about every value outside its range.

@@ -12,7 +12,6 @@
 #include "investment/investmentAllocation.h"
 #include "investment/investmentReturns.h"
 #include "investment/sampleCountry.h"
-#include "model/year.h"
 #include "reports/console.h"
 #include "reports/reportFile.h"
 #include "welfare/pollution.h"
@@ -38,8 +37,9 @@ Planned plan(const CountryRecord& country, const PlanningWorld& world = {},
   Planned result{country, country, {}, {}, {}};
   ReportFile report{std::tmpfile(), "investR.txt"};
   testing::internal::CaptureStdout();
-  allocate(result.after, report, world, memory);
-  flushConsole();
+  Console console;
+  allocate(result.after, report, console, world, memory);
+  flushConsole(console);
   std::istringstream lines(testing::internal::GetCapturedStdout());
   for (std::string line; std::getline(lines, line);) result.console.push_back(line);
 
@@ -55,7 +55,6 @@ Planned plan(const CountryRecord& country, const PlanningWorld& world = {},
 
 class Allocation : public testing::Test {
  protected:
-  void SetUp() override { year = 2; }
   CountryRecord country = sampleCountry();
 };
 
@@ -107,7 +106,6 @@ struct CutCase {
 
 class Cuts : public testing::TestWithParam<CutCase> {
  protected:
-  void SetUp() override { year = 2; }
 };
 
 TEST_P(Cuts, MoveMoneyToTheOtherKindsAndLoseNone) {

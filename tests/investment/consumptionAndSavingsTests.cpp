@@ -6,7 +6,6 @@
 
 #include "investment/consumptionAndSavings.h"
 #include "model/runError.h"
-#include "model/year.h"
 
 namespace {
 
@@ -34,9 +33,9 @@ class ConsumptionShare : public testing::TestWithParam<ShareCase> {};
 TEST_P(ConsumptionShare, SplitsGdp) {
   const ShareCase& t = GetParam();
   SCOPED_TRACE(t.what);
-  year = 3;
+  int year = 3;
   CountryRecord c = country(t.gdpPerHead, t.children, t.elderly);
-  const double share = setConsumptionAndSavings(c, 40);
+  const double share = setConsumptionAndSavings(year, c, 40);
   EXPECT_NEAR(share, t.share, 1e-14);
   EXPECT_NEAR(c.consumption, t.share * c.realGdp, 1e-9);
   EXPECT_NEAR(c.savings, std::fmax(0, (0.95 - t.share) * c.realGdp), 1e-9);
@@ -57,11 +56,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(FdiConsumptionShare, IsHalfUpToYearNineAndTheShareFromYearTen) {
   CountryRecord c = country(20, 20, 10);
-  year = 9;
-  setConsumptionAndSavings(c, 40);
+  int year = 9;
+  setConsumptionAndSavings(year, c, 40);
   EXPECT_EQ(c.fdiConsumptionShare, 0.5);
   year = 10;
-  const double share = setConsumptionAndSavings(c, 40);
+  const double share = setConsumptionAndSavings(year, c, 40);
   EXPECT_EQ(c.fdiConsumptionShare, share);
   EXPECT_NE(share, 0.5);
 }
@@ -70,7 +69,7 @@ TEST(ConsumptionShare, NoPositiveGdpStopsWithAnInvalidOperation) {
   for (double gdp : {0.0, -5.0}) {
     CountryRecord c = country(gdp, 20, 10);
     try {
-      setConsumptionAndSavings(c, 40);
+      setConsumptionAndSavings(10, c, 40);
       ADD_FAILURE() << "no stop for GDP per head " << gdp;
     } catch (const RunError& error) {
       EXPECT_EQ(error.number, invalidFloatingOperation);

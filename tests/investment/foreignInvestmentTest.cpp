@@ -9,7 +9,6 @@
 #include <cstdio>
 #include <string>
 
-#include "model/year.h"
 #include "support/scratchReport.h"
 
 namespace {
@@ -44,9 +43,9 @@ CountryRecord investor(double savings, double smoothedIncome) {
 struct Investors {
   std::array<CountryRecord, 6> country;  // [1..5] rich1 .. middle3
   ForeignAnnuities annuities;
-  void collect(FdiAccount& account, double resourcePrice, double poorRentRate,
+  void collect(int year, FdiAccount& account, double resourcePrice, double poorRentRate,
                ReportFile& file) {
-    collectForeignInvestment(account, country[1], country[2], country[3],
+    collectForeignInvestment(year, account, country[1], country[2], country[3],
                              country[4], country[5], 10, resourcePrice, 0.1,
                              poorRentRate, file, annuities);
   }
@@ -95,8 +94,8 @@ TEST(ForeignInvestmentOutflow, StartingOutflowsWithZeroStockFollowIncomeThreshol
   for (Case c : {Case{2, 20, 20}, Case{2, 19.99, 10}, Case{24, 15, 10},
                  Case{24, 14.99, 5}, Case{10, 12, 5}, Case{10, 11.99, 0},
                  Case{1, 30, 0}, Case{25, 30, 0}}) {
-    year = c.year;
-    EXPECT_DOUBLE_EQ(foreignInvestmentOutflow(1000, c.smoothedIncome, 0.05, 0.1,
+    int year = c.year;
+    EXPECT_DOUBLE_EQ(foreignInvestmentOutflow(year, 1000, c.smoothedIncome, 0.05, 0.1,
                                               10, 0.3, 0.1, 0.5, 0.5,
                                               emptyAccount),
                      c.outflow)
@@ -105,20 +104,20 @@ TEST(ForeignInvestmentOutflow, StartingOutflowsWithZeroStockFollowIncomeThreshol
 }
 
 TEST(ForeignInvestmentOutflow, PositiveReturnCompetesWithTheSevenDomesticKinds) {
-  year = 10;
+  int year = 10;
   // Capital cost 1, annuity at a zero interest rate over two years 1.46:
   // RF = 2 x 0.5 x 1.46 - 1 = 0.46.
-  const double outflow = foreignInvestmentOutflow(1000, 0, 0, 0.1, 10, 0.3, 0.5,
+  const double outflow = foreignInvestmentOutflow(year, 1000, 0, 0, 0.1, 10, 0.3, 0.5,
                                                   2, 0.5, unitCostAccount(50));
   EXPECT_NEAR(outflow, 0.46 / (0.7 + 0.46) * 1000, 1e-9);
   year = 1;
-  EXPECT_EQ(foreignInvestmentOutflow(1000, 0, 0, 0.1, 10, 0.3, 0.5, 2, 0.5,
+  EXPECT_EQ(foreignInvestmentOutflow(year, 1000, 0, 0, 0.1, 10, 0.3, 0.5, 2, 0.5,
                                      unitCostAccount(50)),
             0);
 }
 
 TEST(ForeignInvestmentOutflow, ANegativeAverageDomesticReturnCountsAsZero) {
-  year = 10;
+  int year = 10;
   // RF = 0.46 as above. Taken as it stands, an average of -0.01 would send
   // 0.46 / 0.39 of savings, -0.0657... would divide by 0, and -0.1 would
   // turn the outflow into a withdrawal of 1.9 times savings.
@@ -128,7 +127,7 @@ TEST(ForeignInvestmentOutflow, ANegativeAverageDomesticReturnCountsAsZero) {
   };
   for (Case c : {Case{0.1, 0.46 / (0.7 + 0.46) * 1000}, Case{0, 1000}, Case{-0.01, 1000},
                  Case{-0.46 / 7, 1000}, Case{-0.1, 1000}}) {
-    EXPECT_NEAR(foreignInvestmentOutflow(1000, 0, 0, c.averageReturn, 10, 0.3, 0.5, 2, 0.5,
+    EXPECT_NEAR(foreignInvestmentOutflow(year, 1000, 0, 0, c.averageReturn, 10, 0.3, 0.5, 2, 0.5,
                                          unitCostAccount(50)),
                 c.outflow, 1e-9)
         << "average return " << c.averageReturn;
@@ -136,12 +135,12 @@ TEST(ForeignInvestmentOutflow, ANegativeAverageDomesticReturnCountsAsZero) {
 }
 
 TEST(CollectForeignInvestment, YearOneSendsNothingAndResetsTheSourceValues) {
-  year = 1;
+  int year = 1;
   Investors investors;
   for (int k = 1; k <= 5; ++k) investors.country[k] = investor(1000, 100);
   FdiAccount account;
   ScratchReport report;
-  investors.collect(account, 0.3, 0.5, report.file);
+  investors.collect(year, account, 0.3, 0.5, report.file);
   for (int k = 1; k <= 5; ++k) {
     EXPECT_EQ(investors.country[k].fdiOutflow, 0);
     EXPECT_EQ(investors.country[k].savings, 1000);
@@ -159,7 +158,7 @@ TEST(CollectForeignInvestment, YearOneSendsNothingAndResetsTheSourceValues) {
 }
 
 TEST(CollectForeignInvestment, SharesOfStockPlusOutflowsAndWeightsOfPendingPlusOutflows) {
-  year = 10;
+  int year = 10;
   Investors investors;
   // A zero poor rent rate makes RF = -1, so only the starting outflows flow:
   // rich1 and middle1 send 2 % of 1000 each.
@@ -178,7 +177,7 @@ TEST(CollectForeignInvestment, SharesOfStockPlusOutflowsAndWeightsOfPendingPlusO
   FdiAccount account = unitCostAccount(100);
   account.pendingFunds = 20;
   ScratchReport report;
-  investors.collect(account, 0.15, 0, report.file);
+  investors.collect(year, account, 0.15, 0, report.file);
 
   EXPECT_EQ(investors.country[1].savings, 980);
   EXPECT_EQ(investors.country[2].savings, 1000);
@@ -203,7 +202,7 @@ TEST(CollectForeignInvestment, SharesOfStockPlusOutflowsAndWeightsOfPendingPlusO
 }
 
 TEST(CollectForeignInvestment, WithdrawalFromYear25RaisesSavingsAndLowersTheStock) {
-  year = 25;
+  int year = 25;
   Investors investors;
   for (int k = 1; k <= 5; ++k) {
     investors.country[k] = investor(1000, 0);
@@ -214,7 +213,7 @@ TEST(CollectForeignInvestment, WithdrawalFromYear25RaisesSavingsAndLowersTheStoc
   ScratchReport report;
   // A poor rent rate of almost 0 gives RF close to -1, an outflow close to
   // -1 / (7 - 1) of savings.
-  investors.collect(account, 0.3, 1e-9, report.file);
+  investors.collect(year, account, 0.3, 1e-9, report.file);
   for (int k = 1; k <= 5; ++k) {
     EXPECT_NEAR(investors.country[k].fdiOutflow, -1000.0 / 6, 1e-3);
     EXPECT_EQ(investors.country[k].savings, 1000 - investors.country[k].fdiOutflow);
@@ -225,7 +224,7 @@ TEST(CollectForeignInvestment, WithdrawalFromYear25RaisesSavingsAndLowersTheStoc
 }
 
 TEST(CollectForeignInvestment, WithdrawalsBeyondTheStockKeepSharesAndSourceValues) {
-  year = 30;
+  int year = 30;
   Investors investors;
   for (int k = 1; k <= 5; ++k) {
     investors.country[k] = investor(1000, 0);
@@ -235,7 +234,7 @@ TEST(CollectForeignInvestment, WithdrawalsBeyondTheStockKeepSharesAndSourceValue
   account.sourceShare = {0, 0.1, 0.2, 0.3, 0.4, 0};
   account.capitalCost = 3;
   ScratchReport report;
-  investors.collect(account, 0.3, 1e-9, report.file);
+  investors.collect(year, account, 0.3, 1e-9, report.file);
   EXPECT_LT(account.stock, 0);
   EXPECT_EQ(account.sourceShare[4], 0.4);
   EXPECT_EQ(account.sourceWageRate, 0.5);
@@ -253,7 +252,7 @@ TEST(CollectForeignInvestment, WeightsOfMixedSignKeepTheSourceValuesIfOneWouldNo
     bool renewed;
   };
   for (Case c : {Case{4, false}, Case{1.2, true}}) {
-    year = 30;
+    int year = 30;
     Investors investors;
     for (int k = 1; k <= 5; ++k) {
       investors.country[k] = investor(0, 0);
@@ -270,7 +269,7 @@ TEST(CollectForeignInvestment, WeightsOfMixedSignKeepTheSourceValuesIfOneWouldNo
     account.sourceRealToNominal = 1;
     account.capitalCost = 3;
     ScratchReport report;
-    investors.collect(account, 0.3, 1e-9, report.file);
+    investors.collect(year, account, 0.3, 1e-9, report.file);
 
     const double outflow1 = investors.country[1].fdiOutflow;
     const double outflow2 = investors.country[2].fdiOutflow;

@@ -6,14 +6,13 @@
 #include "investment/sampleCountry.h"
 #include "model/power.h"
 #include "model/runError.h"
-#include "model/year.h"
+#include "support/arithmeticStop.h"
 #include "welfare/welfare.h"
 
 namespace {
 
 class Returns : public testing::Test {
  protected:
-  void SetUp() override { year = 2; }
   InvestmentContext fresh() { return planningContext(country, world, memory); }
   CountryRecord country = sampleCountry();
   PlanningWorld world;
@@ -128,12 +127,7 @@ TEST_F(Returns, ZeroEmissionsStopTheRunEvenWithoutAbatementSpending) {
   country.industry.output = 0;
   country.consumption = 0;
   InvestmentContext context = planningContext(country, world, memory);
-  EXPECT_EXIT(
-      {
-        enableArithmeticStops();
-        abatementReturn(context, 0);
-      },
-      testing::ExitedWithCode(divisionByZero), "");
+  EXPECT_EQ(arithmeticStopNumber([&] { abatementReturn(context, 0); }), divisionByZero);
 }
 
 TEST_F(Returns, DiscoveriesAreContinuousWhereSpendingEqualsTheUnitCost) {
@@ -151,15 +145,13 @@ TEST_F(Returns, DiscoveriesAreContinuousWhereSpendingEqualsTheUnitCost) {
 TEST_F(Returns, InYearOneAverageEducationSpendingIsThisYearsAlone) {
   // The history would lower the average a lot if it were counted.
   for (int i = 1; i <= 12; ++i) country.educationHistory[i] = 1;
-  year = 1;
-  InvestmentContext first = planningContext(country, world, memory);
+  InvestmentContext first = planningContext(country, world, memory, 1);
   const double yearOne = educationReturn(first, 500);
   // From year 2 on eleven stored years and this one are averaged: with all
   // stored years equal to this year's spending the return is the same.
   const double current = country.realGdp * country.educationShare / country.pop6to17;
   for (int i = 1; i <= 12; ++i) country.educationHistory[i] = current;
-  year = 2;
-  InvestmentContext later = planningContext(country, world, memory);
+  InvestmentContext later = planningContext(country, world, memory, 2);
   EXPECT_NEAR(educationReturn(later, 500), yearOne, 1e-12);
   EXPECT_GT(yearOne, 0);
 }

@@ -76,10 +76,11 @@ inline CountryRecord sampleCountry() {
   return c;
 }
 
-// A context for `country`; `memory` must outlive it.
+// A context for `country` in `year`; `memory` must outlive it.
 inline InvestmentContext planningContext(const CountryRecord& country,
-                                         const PlanningWorld& w, PlanningMemory& memory) {
-  return makeInvestmentContext(
+                                         const PlanningWorld& w, PlanningMemory& memory,
+                                         int year = 2) {
+  return makeInvestmentContext(year, 
       country, w.depreciationRate, w.servicePrice, w.industryPrice, w.resourcePrice,
       w.workingLifeExpectancy, w.poorEducationBenchmark, w.middleEducationBenchmark,
       w.richEducationBenchmark, w.richStartHumanCapital, w.middleStartHumanCapital,
@@ -89,9 +90,9 @@ inline InvestmentContext planningContext(const CountryRecord& country,
 
 // Plans `country` with the values an earlier call kept in `memory`, or with
 // nothing kept when there is none.
-inline void allocate(CountryRecord& country, ReportFile& report, const PlanningWorld& w,
-                     PlanningMemory* memory = nullptr) {
-  allocateInvestment(country, report, w.depreciationRate, w.servicePrice,
+inline void allocate(CountryRecord& country, ReportFile& report, Console& console,
+                     const PlanningWorld& w, PlanningMemory* memory = nullptr, int year = 2) {
+  allocateInvestment(year, country, report, console, w.depreciationRate, w.servicePrice,
                      w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
                      w.poorEducationBenchmark, w.middleEducationBenchmark,
                      w.richEducationBenchmark, w.richStartHumanCapital,

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "markets/skillForEducation.h"
-#include "model/year.h"
 
 namespace {
 
@@ -52,12 +51,12 @@ CountryRecord schoolingCountry() {
 }
 
 TEST(UpdateHumanCapital, EntrantsWithTheNewSkillJoinTheStayers) {
-  year = 1;
+  int year = 1;
   CountryRecord country = schoolingCountry();
   double newHumanCapital = 0;
   // Benchmarks poor 0.1, middle 0.25, rich 0.5 and levels rich 4, middle 3,
   // poor 1: the mean spending lies on the proportional piece above rich.
-  updateHumanCapital(country, 0.1, 0.25, 0.5, 4, 3, 1, 0.5, newHumanCapital);
+  updateHumanCapital(year, country, 0.1, 0.25, 0.5, 4, 3, 1, 0.5, newHumanCapital);
   for (int k = 1; k <= 11; ++k) {
     EXPECT_DOUBLE_EQ(country.educationHistory[k], 0.5);
   }
@@ -71,13 +70,13 @@ TEST(UpdateHumanCapital, EntrantsWithTheNewSkillJoinTheStayers) {
 }
 
 TEST(UpdateHumanCapital, ShiftsTheEducationHistoryAfterYearOne) {
-  year = 2;
+  int year = 2;
   CountryRecord country = schoolingCountry();
   for (int k = 1; k <= 12; ++k) {
     country.educationHistory[k] = k;
   }
   double newHumanCapital = 0;
-  updateHumanCapital(country, 0.1, 0.25, 0.5, 4, 3, 1, 0.5, newHumanCapital);
+  updateHumanCapital(year, country, 0.1, 0.25, 0.5, 4, 3, 1, 0.5, newHumanCapital);
   for (int k = 1; k <= 11; ++k) {
     EXPECT_EQ(country.educationHistory[k], k + 1);
   }
@@ -98,11 +97,11 @@ TEST(UpdateHumanCapital, RaisesTheEducationShareOfTheRichFromYearFive) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << " " << c.richLeaderIncome);
-    year = c.year;
+    int year = c.year;
     CountryRecord country = schoolingCountry();
     country.educationShare = c.share;
     double newHumanCapital = 0;
-    updateHumanCapital(country, 0.1, 0.25, 0.5, 4, 3, 1, c.richLeaderIncome, newHumanCapital);
+    updateHumanCapital(year, country, 0.1, 0.25, 0.5, 4, 3, 1, c.richLeaderIncome, newHumanCapital);
     EXPECT_EQ(country.educationShare, c.newShare);
   }
 }
@@ -123,15 +122,15 @@ Countries spendingWorld() {
 TEST(UpdateEducationBenchmarks, AveragesGroupSpendingPerChild) {
   const Countries countries = spendingWorld();
   double poor = 3, middle = 2, rich = 1;
-  year = 2;
-  updateEducationBenchmarks(poor, middle, rich, countries);
+  int year = 2;
+  updateEducationBenchmarks(year, poor, middle, rich, countries);
   EXPECT_DOUBLE_EQ(rich, 13.5);
   EXPECT_DOUBLE_EQ(middle, 16);
   EXPECT_DOUBLE_EQ(poor, 18.5);
 
   poor = 3, middle = 2, rich = 1;
   year = 3;
-  updateEducationBenchmarks(poor, middle, rich, countries);
+  updateEducationBenchmarks(year, poor, middle, rich, countries);
   // Rich and middle smooth with their benchmark and count the savings.
   EXPECT_DOUBLE_EQ(rich, (2 * 1 + (11 * 1 + 14.5) / 12) / 3.0);
   EXPECT_DOUBLE_EQ(middle, (2 * 2 + (11 * 2 + 17.0) / 12) / 3);
@@ -139,7 +138,7 @@ TEST(UpdateEducationBenchmarks, AveragesGroupSpendingPerChild) {
 
   poor = 3, middle = 2, rich = 1;
   year = 6;
-  updateEducationBenchmarks(poor, middle, rich, countries);
+  updateEducationBenchmarks(year, poor, middle, rich, countries);
   EXPECT_EQ(rich, 1);
   EXPECT_EQ(middle, 2);
   EXPECT_EQ(poor, 3);
@@ -150,8 +149,8 @@ TEST(AverageIncomePerHead, MeansYearsTwoToFour) {
   const double incomes[] = {10, 20, 30, 40, 100};
   const double means[] = {10, 20, 25, 30, 30};
   for (int y = 1; y <= 5; ++y) {
-    year = y;
-    averageIncomePerHead(element, incomes[y - 1]);
+    int year = y;
+    averageIncomePerHead(year, element, incomes[y - 1]);
     EXPECT_DOUBLE_EQ(element, means[y - 1]) << "year " << y;
   }
 }
@@ -165,16 +164,16 @@ TEST(SetInterestRate, FallsWithIncomeThroughTheGroupBands) {
       {0.999, 0.11}, {1, 0.11}, {1.5, 0.095}, {2, 0.08},
       {3, 0.065},    {4, 0.05}, {10, 0.05},
   };
-  year = 5;
+  int year = 5;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.income);
     double rate = -1;
-    setInterestRate(rate, 1, 2, 4, c.income);
+    setInterestRate(year, rate, 1, 2, 4, c.income);
     EXPECT_DOUBLE_EQ(rate, c.rate);
   }
   year = 4;
   double rate = -1;
-  setInterestRate(rate, 1, 2, 4, 3);
+  setInterestRate(year, rate, 1, 2, 4, 3);
   EXPECT_EQ(rate, -1);  // the input rate stands before year 5
 }
 

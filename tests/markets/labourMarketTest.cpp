@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/runError.h"
-#include "model/year.h"
+#include "support/arithmeticStop.h"
 #include "markets/unitTechnologies.h"
 
 namespace {
@@ -36,7 +36,7 @@ double offerRaised(double offer, int raises) {
 }
 
 TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
-  year = 1;
+  int year = 1;
   for (int raises : {0, 1, 3, 12}) {
     SCOPED_TRACE(raises);
     // A labour force between the demands at the last two wages of the search.
@@ -49,7 +49,7 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
     double expectedWage = 0;
     LabourDemandMemory memory;
     FactorPowers factorPowers;
-    clearLabourMarket(country, 1, 1, 1, expectedWage, memory, factorPowers);
+    clearLabourMarket(year, country, 1, 1, 1, expectedWage, memory, factorPowers);
 
     const double wage = offerRaised(1, raises);
     EXPECT_EQ(country.wageRate, wage);
@@ -62,22 +62,22 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
 }
 
 TEST(ClearLabourMarket, DemandEqualToTheLabourForceEndsTheSearch) {
-  year = 1;
+  int year = 1;
   double expectedWage = 0;
   LabourDemandMemory memory;
     FactorPowers factorPowers;
   CountryRecord probe = unitCountry(1e9, 2);
-  clearLabourMarket(probe, 1, 1, 1, expectedWage, memory, factorPowers);
+  clearLabourMarket(year, probe, 1, 1, 1, expectedWage, memory, factorPowers);
   const double demand =
       probe.industry.labour + probe.service.labour + probe.resourceLabour;
 
   CountryRecord exact = unitCountry(demand, 2);
-  clearLabourMarket(exact, 1, 1, 1, expectedWage, memory, factorPowers);
+  clearLabourMarket(year, exact, 1, 1, 1, expectedWage, memory, factorPowers);
   EXPECT_EQ(exact.wageRate, 2);
   EXPECT_EQ(exact.unemploymentRate, 0);
 
   CountryRecord justShort = unitCountry(std::nextafter(demand, 0.0), 2);
-  clearLabourMarket(justShort, 1, 1, 1, expectedWage, memory, factorPowers);
+  clearLabourMarket(year, justShort, 1, 1, 1, expectedWage, memory, factorPowers);
   EXPECT_EQ(justShort.wageRate, 2 * 1.05);
 }
 
@@ -100,31 +100,28 @@ TEST(ClearLabourMarket, RunningMeansSwitchToFixedWeights) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);
-    year = c.year;
+    int year = c.year;
     CountryRecord country = unitCountry(labourForce, 1);
     country.averageUnemployment = 0.1;
     double expectedWage = 2;
     LabourDemandMemory memory;
     FactorPowers factorPowers;
-    clearLabourMarket(country, 1, 1, 1, expectedWage, memory, factorPowers);
+    clearLabourMarket(year, country, 1, 1, 1, expectedWage, memory, factorPowers);
     EXPECT_NEAR(country.unemploymentRate, u, 1e-14);
     EXPECT_NEAR(country.averageUnemployment, c.averageUnemployment, 1e-14);
     EXPECT_NEAR(expectedWage, c.expectedWage, 1e-14);
   }
 }
 
-TEST(ClearLabourMarketDeathTest, ZeroLabourForceStopsWithDivisionByZero) {
-  year = 1;
-  EXPECT_EXIT(
-      {
-        enableArithmeticStops();
-        CountryRecord country = unitCountry(0, 1);
-        double expectedWage = 0;
-        LabourDemandMemory memory;
-    FactorPowers factorPowers;
-        clearLabourMarket(country, 1, 1, 1, expectedWage, memory, factorPowers);
-      },
-      ::testing::ExitedWithCode(200), "Runtime error 200");
+TEST(ClearLabourMarket, ZeroLabourForceStopsWithDivisionByZero) {
+  CountryRecord country = unitCountry(0, 1);
+  double expectedWage = 0;
+  LabourDemandMemory memory;
+  FactorPowers factorPowers;
+  EXPECT_EQ(arithmeticStopNumber([&] {
+              clearLabourMarket(1, country, 1, 1, 1, expectedWage, memory, factorPowers);
+            }),
+            divisionByZero);
 }
 
 TEST(LowerWageOffer, CutsDeeperWhereUnemploymentWasHigh) {

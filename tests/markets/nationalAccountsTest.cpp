@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/year.h"
 
 namespace {
 
@@ -39,11 +38,11 @@ TEST(ComputeNationalAccounts, ValuesProductionAtWorldAndBasePrices) {
       {"net importer", 0, 2, 3, 20 + 20 - 2.5, 19 * 0.75 + 18.5},
       {"no resource output or use", 0, 0, 0, 40, 99},
   };
-  year = 2;
+  int year = 2;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CountryRecord country = producingCountry(c.resourceOutput, c.serviceInput, c.industryInput);
-    computeNationalAccounts(country, 0.5, 2, 1, 1, 1.5, 1);
+    computeNationalAccounts(year, country, 0.5, 2, 1, 1, 1.5, 1);
     EXPECT_DOUBLE_EQ(country.nominalGdp, c.nominalGdp);
     EXPECT_DOUBLE_EQ(country.realGdp, c.realGdp);
     EXPECT_DOUBLE_EQ(country.realToNominal, c.realGdp / c.nominalGdp);
@@ -52,20 +51,20 @@ TEST(ComputeNationalAccounts, ValuesProductionAtWorldAndBasePrices) {
 }
 
 TEST(ComputeNationalAccounts, KeepsRealToNominalWhenNominalGdpIsNotPositive) {
-  year = 2;
+  int year = 2;
   CountryRecord country = producingCountry(0, 2, 3);
   country.service.output = 0;
   country.industry.output = 0;
-  computeNationalAccounts(country, 0.5, 2, 1, 1, 1.5, 1);
+  computeNationalAccounts(year, country, 0.5, 2, 1, 1, 1.5, 1);
   EXPECT_DOUBLE_EQ(country.nominalGdp, -2.5);
   EXPECT_DOUBLE_EQ(country.realGdp, -1 * 0.75 - 1.5);
   EXPECT_EQ(country.realToNominal, 0.7);
 }
 
 TEST(ComputeNationalAccounts, SetsTheOpeningRentRateInYearOne) {
-  year = 1;
+  int year = 1;
   CountryRecord country = producingCountry(10, 2, 3);
-  computeNationalAccounts(country, 0.5, 2, 1, 1, 1.5, 1);
+  computeNationalAccounts(year, country, 0.5, 2, 1, 1, 1.5, 1);
   // (2 x 0.3 x 10 + 1 x 0.2 x 20 + 0.5 x 0.4 x 10) / 50
   EXPECT_DOUBLE_EQ(country.rentRate, 12.0 / 50);
 }

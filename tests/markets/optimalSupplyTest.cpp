@@ -4,7 +4,6 @@
 
 #include "markets/labourMarket.h"
 #include "markets/production.h"
-#include "model/year.h"
 
 namespace {
 
@@ -25,7 +24,7 @@ TEST(OptimalResourceSupply, MatchesTheClosedForm) {
 // The labour the market hires at its wage is the profit-maximising choice,
 // so what the sectors then produce is the optimal output at that wage.
 TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
-  year = 1;
+  int year = 1;
   CountryRecord country;
   country.service = {.productivity = 1.2, .technology = 1.1, .humanCapital = 1.3,
                      .capital = 50, .labourExponent = 0.55, .capitalExponent = 0.3,
@@ -48,7 +47,7 @@ TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
   double expectedWage = 0;
   LabourDemandMemory memory;
   FactorPowers factorPowers;
-  clearLabourMarket(country, resourcePrice, industryPrice, servicePrice, expectedWage, memory,
+  clearLabourMarket(year, country, resourcePrice, industryPrice, servicePrice, expectedWage, memory,
                     factorPowers);
   ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
   const double wage = country.wageRate;

@@ -7,7 +7,6 @@
 
 #include "markets/resourceDiscovery.h"
 #include "model/power.h"
-#include "model/year.h"
 
 namespace {
 
@@ -71,11 +70,11 @@ TEST(AdvanceTechnology, SmoothedResearchIsARunningMeanThenAFixedWeightAverageNev
   };
   for (Case c : {Case{1, 1, 3, 3}, Case{3, 2, 5, 3}, Case{4, 0.5, 5, 2},
                  Case{2, 3, -1, 1.5}, Case{6, 2, 7, 3}, Case{6, 0.2, 0, 1}}) {
-    year = c.year;
+    int year = c.year;
     std::array<double, 11> pipeline{};
     double service = 1, industry = 1, resource = 1;
     double smoothed = c.smoothedResearch;
-    advanceTechnology(pipeline, service, industry, resource, smoothed,
+    advanceTechnology(year, pipeline, service, industry, resource, smoothed,
                       c.researchSpending, 0.5, 1);
     SCOPED_TRACE(testing::Message() << "year " << c.year << " spending "
                                     << c.researchSpending);
@@ -87,19 +86,19 @@ TEST(AdvanceTechnology, SmoothedResearchIsARunningMeanThenAFixedWeightAverageNev
 }
 
 TEST(AdvanceTechnology, AGainReachesTheTechnologyTenYearsLater) {
-  year = 1;
+  int year = 1;
   std::array<double, 11> pipeline{};
   double service = 3, industry = 4, resource = 5;
   double smoothed = 1;
   // ln(e^2) x 0.3 / sqrt(4) x sqrt(9) = 0.9.
-  advanceTechnology(pipeline, service, industry, resource, smoothed,
+  advanceTechnology(year, pipeline, service, industry, resource, smoothed,
                     std::exp(2.0), 0.3, 9);
   EXPECT_NEAR(pipeline[10], 0.9, 1e-12);
   const double gain = pipeline[10];
   for (year = 2; year <= 11; ++year) {
     EXPECT_EQ(service, 3) << year;
     smoothed = 1;
-    advanceTechnology(pipeline, service, industry, resource, smoothed, 0, 0.3, 9);
+    advanceTechnology(year, pipeline, service, industry, resource, smoothed, 0, 0.3, 9);
   }
   EXPECT_EQ(service, 3 + gain);
   EXPECT_EQ(industry, 4 + gain);

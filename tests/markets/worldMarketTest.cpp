@@ -4,7 +4,6 @@
 
 #include <cmath>
 
-#include "model/year.h"
 #include "markets/unitTechnologies.h"
 
 namespace {
@@ -71,19 +70,19 @@ TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
   const Case cases[] = {
       {10, 10, 2}, {10, 20, 2.5}, {10, 0, 1.5}, {0, 5, 20},
   };
-  year = 3;
+  int year = 3;
   const Countries countries = searchWorld(4, 4, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.supply << " " << c.demand);
     double servicePrice = 2, industryPrice = 2, resourcePrice = 0.25;
     FactorPowersByCountry factorPowers{};
-    adjustWorldPrices(countries, c.supply, c.demand, 10, 10, servicePrice,
+    adjustWorldPrices(year, countries, c.supply, c.demand, 10, 10, servicePrice,
                       industryPrice, resourcePrice,
                       factorPowers);
     EXPECT_DOUBLE_EQ(servicePrice, c.newPrice);
     EXPECT_DOUBLE_EQ(industryPrice, 2);
     servicePrice = 2;
-    adjustWorldPrices(countries, 10, 10, c.supply, c.demand, servicePrice,
+    adjustWorldPrices(year, countries, 10, 10, c.supply, c.demand, servicePrice,
                       industryPrice, resourcePrice,
                       factorPowers);
     EXPECT_DOUBLE_EQ(industryPrice, c.newPrice);
@@ -103,22 +102,22 @@ TEST(AdjustWorldPrices, ResourceSearchUsesWagesExtrapolatedFromYearNine) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.year);
-    year = c.year;
+    int year = c.year;
     const Countries countries = searchWorld(c.wageRate, c.previousWage, 1);
     double servicePrice = 1, industryPrice = 1, resourcePrice = 0.25;
     FactorPowersByCountry factorPowers{};
-    adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
+    adjustWorldPrices(year, countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
                       factorPowers);
     EXPECT_NEAR(resourcePrice, c.newPrice, 1e-15);
   }
 }
 
 TEST(AdjustWorldPrices, ResourceSearchMakesSixDampedPasses) {
-  year = 1;
+  int year = 1;
   const Countries countries = searchWorld(4, 4, 1);
   double servicePrice = 1, industryPrice = 1, resourcePrice = 0.5;
   FactorPowersByCountry factorPowers{};
-  adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
+  adjustWorldPrices(year, countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
                       factorPowers);
 
   double trial = 0.5, price = 0;
@@ -131,11 +130,11 @@ TEST(AdjustWorldPrices, ResourceSearchMakesSixDampedPasses) {
 }
 
 TEST(AdjustWorldPrices, ResourcePriceRisesByHalfEachPassWithoutSupply) {
-  year = 1;
+  int year = 1;
   const Countries countries = searchWorld(4, 4, 0);
   double servicePrice = 1, industryPrice = 1, resourcePrice = 2;
   FactorPowersByCountry factorPowers{};
-  adjustWorldPrices(countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
+  adjustWorldPrices(year, countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
                       factorPowers);
   EXPECT_DOUBLE_EQ(resourcePrice, 2 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5);
 }

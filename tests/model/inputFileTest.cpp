@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/runError.h"
+#include "support/arithmeticStop.h"
 
 namespace {
 
@@ -75,14 +76,18 @@ TEST(ReadNumber, MalformedTokenStopsWith106NamingFileLineAndToken) {
 }
 
 TEST(ReadNumber, NumberTooLargeStopsWith205EvenWithArithmeticStops) {
-  enableArithmeticStops();
   InputFile file = memoryFile("1e-400 4.9e-324 1e400 -1e400");
-  double tiny = readNumber(file);
-  double subnormal = readNumber(file);
-  RunError tooLarge = readError(file);
-  RunError tooNegative = readError(file);
-  int trapsAfter = fegetexcept();
-  disableArithmeticStops();
+  double tiny = 0, subnormal = 0;
+  RunError tooLarge(0, ""), tooNegative(0, "");
+  int trapsAfter = 0;
+  EXPECT_EQ(arithmeticStopNumber([&] {
+              tiny = readNumber(file);
+              subnormal = readNumber(file);
+              tooLarge = readError(file);
+              tooNegative = readError(file);
+              trapsAfter = fegetexcept();
+            }),
+            0);
 
   EXPECT_EQ(tiny, 0);
   EXPECT_GT(subnormal, 0);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/year.h"
 #include "support/caseName.h"
 
 namespace {
@@ -145,8 +144,8 @@ TEST(SmoothIncomePerHead, RunningMeanFromYearTwoThenWeightedAverage) {
   } years[] = {{2, 10, 10}, {3, 20, 15}, {4, 30, 20}, {5, 2, 14}};
   double smoothedIncome = 123;  // whatever it held before year 2
   for (const auto& y : years) {
-    year = y.year;
-    smoothIncomePerHead(y.gdpPerHead, smoothedIncome);
+    int year = y.year;
+    smoothIncomePerHead(year, y.gdpPerHead, smoothedIncome);
     EXPECT_EQ(smoothedIncome, y.smoothed) << "year " << y.year;
   }
 }

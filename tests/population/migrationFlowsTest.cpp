@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "model/year.h"
 #include "support/scratchReport.h"
 
 namespace {
@@ -39,9 +38,9 @@ struct MigrationWorld {
   }
 
   // The yearly migration step for the single origin.
-  void migrate(ReportFile& migrantsFile) {
+  void migrate(int year, ReportFile& migrantsFile) {
     CountryRecord& sender = countries[origin];
-    computeMigrationFlows(flow20to29, flow30to34, sender.pastEmigration, destinationShare,
+    computeMigrationFlows(year, flow20to29, flow30to34, sender.pastEmigration, destinationShare,
                           sender.cohort, emigrationRate[origin], origin, migrantsFile);
     saveYoungAdults(youngAdultsBefore, sender.cohort);
     applyEmigration(sender.cohort, emigrationRate[origin]);
@@ -57,11 +56,11 @@ struct MigrationWorld {
 };
 
 TEST(Migration, HundredEmigrantsLeaveAndAQuarterOfThemArrive) {
-  year = 5;
+  int year = 5;
   MigrationWorld world;
   ScratchReport migrants;
 
-  world.migrate(migrants.file);
+  world.migrate(year, migrants.file);
 
   EXPECT_EQ(migrants.text(), "  100.00    0.00    0.00    0.00    0.00    0.00    0.00\r\n");
   EXPECT_EQ(world.flow20to29[origin][destination], 60);
@@ -87,11 +86,11 @@ TEST(Migration, HundredEmigrantsLeaveAndAQuarterOfThemArrive) {
 }
 
 TEST(Migration, ArrivalsMixTheirHumanCapitalAndFertilityIn) {
-  year = 5;
+  int year = 5;
   MigrationWorld world;
   ScratchReport migrants;
 
-  world.migrate(migrants.file);
+  world.migrate(year, migrants.file);
 
   const CountryRecord& receiver = world.countries[destination];
   // 4700 natives at 4 and 25 arrivals at middle1's 1
@@ -120,14 +119,14 @@ TEST(ComputeMigrationFlows, WithoutEmigrationPastFlowsDecay) {
     double pastEmigration;
   } cases[] = {{5, 8}, {14, 10 * 13.0 / 14}, {15, 9}, {60, 9}};
   for (const auto& c : cases) {
-    year = c.year;
+    int year = c.year;
     MigrationWorld world;
     world.emigrationRate[origin] = 0;
     ByCountry& past = world.countries[origin].pastEmigration;
     past[destination] = 10;
     ScratchReport migrants;
 
-    computeMigrationFlows(world.flow20to29, world.flow30to34, past, world.destinationShare,
+    computeMigrationFlows(year, world.flow20to29, world.flow30to34, past, world.destinationShare,
                           world.countries[origin].cohort, 0, origin, migrants.file);
 
     EXPECT_DOUBLE_EQ(past[destination], c.pastEmigration) << "year " << c.year;

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include "model/runError.h"
-#include "model/year.h"
 #include "support/scratchReport.h"
 
 namespace {
@@ -31,8 +30,8 @@ struct Review {
   double originFertility20to29 = 0, originFertility30to34 = 0, skillLevel = 0;
 };
 
-void review(CountryRecord& country, Review& out, ReportFile& popratesFile) {
-  updateVitalRates(country, richLaggardIncome, richStartHumanCapital,
+void review(int year, CountryRecord& country, Review& out, ReportFile& popratesFile) {
+  updateVitalRates(year, country, richLaggardIncome, richStartHumanCapital,
                    richStartInfantMortality, richStartChildMortality,
                    out.originFertility20to29, out.originFertility30to34,
                    out.skillLevel, popratesFile);
@@ -51,7 +50,7 @@ TEST(UpdateVitalRates, FertilityRulesByIncomeSkillAndTotalFertility) {
       {"income just short", 9.99, 3, 0.3, false, false},
       {"skills just short", 10, 1.79, 0.3, false, false},
   };
-  year = 10;
+  int year = 10;
   const double t = 10;
   for (const auto& c : cases) {
     ASSERT_EQ(10 * 0.2, 2.0);
@@ -68,7 +67,7 @@ TEST(UpdateVitalRates, FertilityRulesByIncomeSkillAndTotalFertility) {
     ScratchReport poprates;
     Review out;
 
-    review(country, out, poprates.file);
+    review(year, country, out, poprates.file);
 
     EXPECT_EQ(country.isRich, c.isRich) << c.what;
     EXPECT_DOUBLE_EQ(country.fertility20to29, c.fertility20to29 * factor) << c.what;
@@ -79,7 +78,7 @@ TEST(UpdateVitalRates, FertilityRulesByIncomeSkillAndTotalFertility) {
 // The five bands move alike, and total fertility is each rate times the
 // width of its band.
 TEST(UpdateVitalRates, WritesNameYearAndReviewedTotalFertility) {
-  year = 5;
+  int year = 5;
   CountryRecord country = unchangedCountry();
   country.fertility15to19 = 0.1;
   country.fertility20to29 = 0.2;
@@ -89,7 +88,7 @@ TEST(UpdateVitalRates, WritesNameYearAndReviewedTotalFertility) {
   ScratchReport poprates;
   Review out;
 
-  review(country, out, poprates.file);
+  review(year, country, out, poprates.file);
 
   EXPECT_FALSE(country.isRich);
   EXPECT_EQ(country.fertility40to49, 0.5);
@@ -122,7 +121,7 @@ TEST(UpdateVitalRates, MortalityRulesAndFloors) {
        0.01 * std::exp(-0.0613)},
   };
   for (const auto& c : cases) {
-    year = c.year;
+    int year = c.year;
     CountryRecord country = unchangedCountry();
     country.reviewIncome = c.incomeGrowth == 0 ? 0 : 5;
     country.smoothedIncome = c.incomeGrowth == 0 ? 5 : 5 * c.incomeGrowth;
@@ -131,7 +130,7 @@ TEST(UpdateVitalRates, MortalityRulesAndFloors) {
     ScratchReport poprates;
     Review out;
 
-    review(country, out, poprates.file);
+    review(year, country, out, poprates.file);
 
     EXPECT_DOUBLE_EQ(country.mortality0, c.expected0) << c.what;
     EXPECT_DOUBLE_EQ(country.mortality1to4, c.expected1to4) << c.what;
@@ -140,7 +139,7 @@ TEST(UpdateVitalRates, MortalityRulesAndFloors) {
 }
 
 TEST(UpdateVitalRates, OldAgeMortalityAndWhatTheNextReviewStartsFrom) {
-  year = 10;
+  int year = 10;
   CountryRecord country = unchangedCountry();
   country.service.humanCapital = 2.25;
   country.smoothedIncome = 10;  // twice the income of the last review
@@ -150,7 +149,7 @@ TEST(UpdateVitalRates, OldAgeMortalityAndWhatTheNextReviewStartsFrom) {
   ScratchReport poprates;
   Review out;
 
-  review(country, out, poprates.file);
+  review(year, country, out, poprates.file);
 
   const double gY = std::log(2.0);
   EXPECT_DOUBLE_EQ(country.mortality60to64, ((-0.16612 * gY) + 1) * 0.02 * std::exp(-0.04905));
@@ -166,13 +165,13 @@ TEST(UpdateVitalRates, OldAgeMortalityAndWhatTheNextReviewStartsFrom) {
 }
 
 TEST(UpdateVitalRates, HumanCapitalOfZeroStopsWithInvalidOperation) {
-  year = 10;
+  int year = 10;
   CountryRecord country = unchangedCountry();
   country.service.humanCapital = 0;
   ScratchReport poprates;
   Review out;
   try {
-    review(country, out, poprates.file);
+    review(year, country, out, poprates.file);
     FAIL() << "no stop";
   } catch (const RunError& error) {
     EXPECT_EQ(error.number, invalidFloatingOperation);

@@ -5,15 +5,13 @@
 #include <cstdio>
 #include <string>
 
-#include "model/year.h"
 #include "support/scratchReport.h"
 
 namespace {
 
 class YearlyTables : public testing::Test {
  protected:
-  void TearDown() override { year = 1; }
-  // Everything written so far.
+    // Everything written so far.
   std::string written() { return scratch.text(); }
   // Seven countries that differ in their first digit.
   static Countries sampleCountries() {
@@ -45,11 +43,11 @@ class YearlyTables : public testing::Test {
 };
 
 TEST_F(YearlyTables, MarketReportHasHeaderInYearOneAndPricesBeforeQuantities) {
-  year = 1;
-  writeMarketReport(file, 6297.432, 6297.427, 50379.231, 50379.358, 50379.494, 50379.361, 0.994,
+  int year = 1;
+  writeMarketReport(year, file, 6297.432, 6297.427, 50379.231, 50379.358, 50379.494, 50379.361, 0.994,
                     1.021, 1.006);
   year = 2;
-  writeMarketReport(file, 1, 2, 3, 4, 5, 6, 7, 8, 9);
+  writeMarketReport(year, file, 1, 2, 3, 4, 5, 6, 7, 8, 9);
   EXPECT_EQ(written(),
             "      resource price   supply  demand    service price      supply  demand    "
             "industry price  supply   demand\r\n"
@@ -59,11 +57,11 @@ TEST_F(YearlyTables, MarketReportHasHeaderInYearOneAndPricesBeforeQuantities) {
 
 TEST_F(YearlyTables, GdpReportStartsWithTheBareYear) {
   Countries countries = sampleCountries();
-  year = 7;
-  writeGdpReport(file, countries);
+  int year = 7;
+  writeGdpReport(year, file, countries);
   year = 100;
   countries[1].realGdp = 0;
-  writeGdpReport(file, countries);
+  writeGdpReport(year, file, countries);
   std::string text = written();
   const std::string tail = "   11.50    0.00    3.38";
   std::string year7 = "7   62.00 1000.19" + tail + "  124.00 2000.19" + tail + "    0.15 3000.19" +
@@ -82,7 +80,7 @@ TEST_F(YearlyTables, StocksEntryIsOneBlockWithoutLineEnd) {
   country.service.humanCapital = 3.7249;
   country.resourceReserve = 2000000;
   country.service.technology = 1;
-  year = 1;
+  int year = 1;
   writeStocksEntry(file, country);
   writeStocksEntry(file, country);
   const std::string block = "   1484.73   1135.55    139.29      3.722000000.00      1.00";
@@ -91,10 +89,10 @@ TEST_F(YearlyTables, StocksEntryIsOneBlockWithoutLineEnd) {
 
 TEST_F(YearlyTables, PricesReportMarksBetweenBlocksOnly) {
   Countries countries = sampleCountries();
-  year = 1;
-  writePricesReport(file, countries);
+  int year = 1;
+  writePricesReport(year, file, countries);
   year = 2;
-  writePricesReport(file, countries);
+  writePricesReport(year, file, countries);
   std::string line;
   for (int i = 1; i <= 7; ++i) {
     line += "     " + std::to_string(i) + "0.89      2.25     13.32    0.05";
@@ -106,10 +104,10 @@ TEST_F(YearlyTables, PricesReportMarksBetweenBlocksOnly) {
 
 TEST_F(YearlyTables, PopulationReportHeaderNamesThreeBlocks) {
   Countries countries = sampleCountries();
-  year = 1;
-  writePopulationReport(file, countries);
+  int year = 1;
+  writePopulationReport(year, file, countries);
   year = 2;
-  writePopulationReport(file, countries);
+  writePopulationReport(year, file, countries);
   const std::string groups = "   22.80   49.82  202.49   -0.00";
   std::string line = "   10.00" + groups + "   10.00" + groups + "12345.68" + groups + "123456.70" +
                      groups + "   10.00" + groups + "   10.00" + groups + "   10.00" + groups + "\r\n";

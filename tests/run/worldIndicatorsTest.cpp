@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "model/runError.h"
-#include "model/year.h"
+#include "support/arithmeticStop.h"
 
 namespace {
 
@@ -16,7 +16,8 @@ TEST(UpdateBasePrices, AveragesTheStartOfYearPricesOfYearsTwoToFive) {
   state.baseResourcePrice = 3.0;
   const double startPrices[] = {0, 0, 1.2, 1.4, 1.0, 1.6};  // by year
   const double basePrices[] = {0, 0, 1.2, 1.3, 1.2, 1.3};
-  for (year = 2; year <= 5; ++year) {
+  for (int year = 2; year <= 5; ++year) {
+    state.year = year;
     state.servicePrice = startPrices[year];
     state.industryPrice = 2 * startPrices[year];
     state.resourcePrice = 3 * startPrices[year];
@@ -66,14 +67,9 @@ TEST(UpdateGroupIncomes, RanksTheGroupsAndDerivesTheWorldConstants) {
   EXPECT_NEAR(state.diffusionCoefficient, 0.1 / (std::log(20.0) * 2), 1e-15);
 }
 
-TEST(UpdateGroupIncomesDeathTest, StopsOnAZeroLaggardIncomeOrRichGdp) {
-  EXPECT_EXIT(
-      {
-        enableArithmeticStops();
-        ModelState state = incomeWorld(30, 0, 0.5, 0.25);
-        updateGroupIncomes(state);
-      },
-      ::testing::ExitedWithCode(200), "Runtime error 200");
+TEST(UpdateGroupIncomes, StopsOnAZeroLaggardIncomeOrRichGdp) {
+  ModelState poorLaggard = incomeWorld(30, 0, 0.5, 0.25);
+  EXPECT_EQ(arithmeticStopNumber([&] { updateGroupIncomes(poorLaggard); }), divisionByZero);
 
   ModelState state = incomeWorld(30, 20, 0.5, 0.25);
   state.countries[1].realGdp = 0;

@@ -1,3 +1,0 @@
-#include "model/year.h"
-
-int year = 1;

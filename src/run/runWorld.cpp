@@ -1,0 +1,61 @@
+#include "run/runWorld.h"
+
+#include <memory>
+#include <new>
+
+#include "model/arithmeticStops.h"
+#include "model/runError.h"
+#include "run/modelState.h"
+#include "run/yearlyCycle.h"
+
+namespace {
+
+RunOutcome stopped(RunFiles& files, const RunContext& context, int number, const char* detail) {
+  flushConsoleQuietly(files.console);
+  keepWholeReportLines(files);
+  const char* const routine = context.routine.load();
+  return {RunStop{.number = number,
+                  .year = context.year.load(),
+                  .routine = routine != nullptr ? routine : "",
+                  .country = context.country.load(),
+                  .message = std::string(errorDescription(number)) + " (" + detail + ")"}};
+}
+
+}  // namespace
+
+std::string stopLine(const RunStop& stop) {
+  return "Runtime error " + std::to_string(stop.number) + ": " + stop.message;
+}
+
+RunOutcome runWorld(RunFiles& files, Observers observers) {
+  RunContext context;
+  try {
+    // Owned here: a trap leaves the frames below without their destructors.
+    const auto state = std::make_unique<ModelState>();
+    runWithArithmeticStops(context, [&] { runSimulation(*state, files, observers); });
+    closeRunFiles(files);
+    flushConsole(files.console);
+    return {};
+  } catch (const RunError& error) {
+    return stopped(files, context, error.number, error.what());
+  } catch (const std::bad_alloc&) {
+    return stopped(files, context, outOfMemory, "an allocation failed");
+  }
+}
+
+RunOutcome runWorld(const WorldTexts& world, const RunOutput& output, Observers observers) {
+  RunFiles files;
+  files.console.silent = !output.console;
+  try {
+    if (output.reportDirectory) {
+      openRunFiles(files, world, *output.reportDirectory);
+    } else {
+      openDiscardingRunFiles(files, world);
+    }
+  } catch (const RunError& error) {
+    return stopped(files, RunContext{}, error.number, error.what());
+  } catch (const std::bad_alloc&) {
+    return stopped(files, RunContext{}, outOfMemory, "an allocation failed");
+  }
+  return runWorld(files, observers);
+}
