@@ -84,7 +84,9 @@ struct ThreadStateKept {
 // The jump lands in this frame, which owns nothing that a jump could skip.
 bool trapped(TrapLanding& landing, const std::function<void()>& work) {
   if (sigsetjmp(landing.jump, 1) != 0) return true;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  // The model's own environment, whatever the caller's: rounding to
+  // nearest, no flags, its three traps.
+  std::fesetenv(FE_DFL_ENV);
   feenableexcept(trappedExceptions);
   work();
   return false;

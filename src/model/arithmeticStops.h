@@ -7,8 +7,9 @@
 
 #include "model/runError.h"
 
-// Runs `work` on this thread with division by zero, overflow and invalid
-// operations trapping and `context` as the thread's run context. A trap
+// Runs `work` on this thread in the default floating-point environment
+// (rounding to nearest) with division by zero, overflow and invalid
+// operations trapping, and `context` as the thread's run context. A trap
 // ends `work` at the faulting operation and is thrown from here as a
 // RunError: 205 for an overflow, else 200 ("division by zero" or "division
 // of zero by zero"), its text naming `context`. The frames of `work` are

@@ -1,5 +1,6 @@
 #include "run/runWorld.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 
@@ -19,6 +20,21 @@ RunOutcome stopped(RunFiles& files, const RunContext& context, int number, const
                   .routine = routine != nullptr ? routine : "",
                   .country = context.country.load(),
                   .message = std::string(errorDescription(number)) + " (" + detail + ")"}};
+}
+
+// Runs the world of the files that `open` opens, whose failures are stops.
+RunOutcome openedAndRun(const RunOutput& output, Observers observers,
+                        const std::function<void(RunFiles&)>& open) {
+  const auto files = std::make_unique<RunFiles>();
+  files->console.silent = !output.console;
+  try {
+    open(*files);
+  } catch (const RunError& error) {
+    return stopped(*files, RunContext{}, error.number, error.what());
+  } catch (const std::bad_alloc&) {
+    return stopped(*files, RunContext{}, outOfMemory, "an allocation failed");
+  }
+  return runWorld(*files, observers);
 }
 
 }  // namespace
@@ -44,18 +60,24 @@ RunOutcome runWorld(RunFiles& files, Observers observers) {
 }
 
 RunOutcome runWorld(const WorldTexts& world, const RunOutput& output, Observers observers) {
-  RunFiles files;
-  files.console.silent = !output.console;
-  try {
+  return openedAndRun(output, observers, [&](RunFiles& files) {
     if (output.reportDirectory) {
       openRunFiles(files, world, *output.reportDirectory);
     } else {
       openDiscardingRunFiles(files, world);
     }
-  } catch (const RunError& error) {
-    return stopped(files, RunContext{}, error.number, error.what());
-  } catch (const std::bad_alloc&) {
-    return stopped(files, RunContext{}, outOfMemory, "an allocation failed");
-  }
-  return runWorld(files, observers);
+  });
+}
+
+RunOutcome runWorldIn(const std::string& inDirectory, const RunOutput& output,
+                      Observers observers) {
+  return openedAndRun(output, observers, [&](RunFiles& files) {
+    if (output.reportDirectory) {
+      openRunFiles(files, inDirectory, *output.reportDirectory);
+    } else {
+      openDiscardingRunFiles(files, WorldTexts{});
+      loadInputFile(pathIn(inDirectory, "input.txt"), files.inputFile);
+      loadInputFile(pathIn(inDirectory, "inpop.txt"), files.inpopFile);
+    }
+  });
 }

@@ -45,6 +45,12 @@ struct RunOutput {
 RunOutcome runWorld(const WorldTexts& world, const RunOutput& output = {},
                     Observers observers = {});
 
+// The same for the world of the directory `inDirectory` ("" the working
+// directory), as the program reads it: the report directory is claimed and
+// the reports made before the inputs are read (a missing input is 2).
+RunOutcome runWorldIn(const std::string& inDirectory, const RunOutput& output = {},
+                      Observers observers = {});
+
 // The same for a run whose files are open already (openRunFiles or
 // openDiscardingRunFiles): on completion the reports are closed. A stop
 // leaves the reports cut back to their last whole line, and leaves the other

@@ -80,7 +80,6 @@ TEST_F(YearlyTables, StocksEntryIsOneBlockWithoutLineEnd) {
   country.service.humanCapital = 3.7249;
   country.resourceReserve = 2000000;
   country.service.technology = 1;
-  int year = 1;
   writeStocksEntry(file, country);
   writeStocksEntry(file, country);
   const std::string block = "   1484.73   1135.55    139.29      3.722000000.00      1.00";

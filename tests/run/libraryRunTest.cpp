@@ -1,0 +1,144 @@
+// The run library against the program: every error world and the example
+// world run in one process, one after the other and then eight threads at
+// once, each must end as the program ends on it (the same stop, or the same
+// reports), and leave the calling thread's floating-point state alone.
+
+#include <gtest/gtest.h>
+
+#include <cfenv>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "run/runWorld.h"
+#include "run/worldRun.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string sourceDirectory = WORLDSIM_SOURCE_DIR;
+
+struct ProgramResult {
+  std::string world;      // directory of the world's inputs
+  std::string directory;  // where the program ran and wrote its reports
+  int exitCode;
+  std::string errors;     // its standard error
+};
+
+const std::vector<ProgramResult>& programResults() {
+  static const std::vector<ProgramResult> results = [] {
+    std::vector<std::string> worlds = {sourceDirectory + "/examples/baseline"};
+    for (const auto& entry : fs::directory_iterator(sourceDirectory + "/tests/data/errors")) {
+      worlds.push_back(entry.path().string());
+    }
+    std::vector<ProgramResult> all;
+    for (const std::string& world : worlds) {
+      const std::string directory = makeScratchDirectory();
+      for (const char* input : {"/input.txt", "/inpop.txt"}) {
+        if (fs::exists(world + input)) fs::copy_file(world + input, directory + input);
+      }
+      const WorldRun run = runProgramIn(directory);
+      all.push_back({world, run.directory, run.exitCode, run.errors});
+    }
+    return all;
+  }();
+  return results;
+}
+
+const char* const countryNames[] = {"",        "rich1",   "rich2", "middle1",
+                                    "middle2", "middle3", "poor1", "poor2"};
+
+// "" when the library's run of `expected.world` into `directory` ends as the program's.
+std::string differenceFromProgram(const ProgramResult& expected, const std::string& directory) {
+  const RunOutcome outcome = runWorldIn(expected.world, RunOutput{.reportDirectory = directory});
+  const std::string name = fs::path(expected.world).filename().string();
+  if (outcome.completed()) {
+    if (expected.exitCode != 0) return name + ": completed, the program stopped";
+    const std::string reports = reportDifferences(expected.directory, directory);
+    return reports.empty() ? "" : name + ": " + reports;
+  }
+  const RunStop& stop = *outcome.stop;
+  // The program read its inputs in the working directory: no path in their names.
+  std::string line = stopLine(stop);
+  for (size_t at; (at = line.find(expected.world + "/")) != std::string::npos;) {
+    line.erase(at, expected.world.size() + 1);
+  }
+  if (stop.number != expected.exitCode || line + "\n" != expected.errors) {
+    return name + ": \"" + line + "\" against the program's \"" + expected.errors + "\"";
+  }
+  if (stop.number >= 200 && stop.number != 203) {  // the arithmetic stops name where they were
+    std::string where = "in year " + std::to_string(stop.year);
+    if (!stop.routine.empty()) where += ", " + stop.routine;
+    if (stop.country != 0) where += std::string(", country ") + countryNames[stop.country];
+    if (stop.message.find(where + ")") == std::string::npos) {
+      return name + ": the stop's fields say \"" + where + "\", its message \"" + stop.message + "\"";
+    }
+  }
+  const std::string reports = reportDifferences(expected.directory, directory);
+  return reports.empty() ? "" : name + ": " + reports;
+}
+
+TEST(LibraryRun, EachWorldEndsAsInTheProgramOneAfterTheOther) {
+  ASSERT_GE(programResults().size(), 9u);
+  for (const ProgramResult& expected : programResults()) {
+    EXPECT_EQ(differenceFromProgram(expected, makeScratchDirectory()), "");
+  }
+}
+
+TEST(LibraryRun, EightThreadsAtOnceEndAsTheProgramEach) {
+  const auto& worlds = programResults();
+  constexpr size_t threadCount = 8;
+  std::vector<std::vector<std::string>> differences(threadCount);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < threadCount; ++t) {
+    threads.emplace_back([&, t] {
+      // Each thread takes all worlds, starting at another one, so that
+      // stops and completed runs overlap in every combination.
+      for (size_t i = 0; i < worlds.size(); ++i) {
+        const ProgramResult& expected = worlds[(t + i) % worlds.size()];
+        const std::string difference = differenceFromProgram(expected, makeScratchDirectory());
+        if (!difference.empty()) differences[t].push_back(difference);
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < threadCount; ++t) {
+    for (const std::string& difference : differences[t]) ADD_FAILURE() << "thread " << t << ": " << difference;
+  }
+}
+
+TEST(LibraryRun, KeepsTheCallersFloatingPointStateAndIgnoresItsRounding) {
+  const ProgramResult& example = programResults().front();
+  const ProgramResult* stopped = nullptr;
+  for (const ProgramResult& result : programResults()) {
+    if (result.exitCode == 200) stopped = &result;
+  }
+  ASSERT_NE(stopped, nullptr);
+  ASSERT_EQ(std::fesetround(FE_UPWARD), 0);
+  const std::string exampleDifference = differenceFromProgram(example, makeScratchDirectory());
+  const std::string stopDifference = differenceFromProgram(*stopped, makeScratchDirectory());
+  const int rounding = std::fegetround();
+  const int traps = fegetexcept();
+  std::fesetround(FE_TONEAREST);
+  EXPECT_EQ(exampleDifference, "");
+  EXPECT_EQ(stopDifference, "");
+  EXPECT_EQ(rounding, FE_UPWARD);
+  EXPECT_EQ(traps, 0) << "the run's traps stayed on";
+}
+
+TEST(LibraryRun, RunsFromTextsWithTheReportsGoingNowhere) {
+  const ProgramResult& example = programResults().front();
+  const WorldTexts world{.input = readWholeFile(example.world + "/input.txt"),
+                         .inpop = readWholeFile(example.world + "/inpop.txt")};
+  EXPECT_TRUE(runWorld(world).completed());
+
+  WorldTexts broken = world;
+  broken.inpop.clear();  // every population value reads as 0
+  const RunOutcome outcome = runWorld(broken);
+  ASSERT_FALSE(outcome.completed());
+  EXPECT_GE(outcome.stop->number, 200) << stopLine(*outcome.stop);
+}
+
+}  // namespace
