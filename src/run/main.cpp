@@ -206,5 +206,6 @@ int main(int argc, char** argv) {
     stopRun(error);
   }
   runModel(options, *files);
+  files->outputLock.holdUntilExit();
   return finishProcess();
 }

@@ -19,6 +19,10 @@ class DirectoryLock {
   DirectoryLock(const DirectoryLock&) = delete;
   DirectoryLock& operator=(const DirectoryLock&) = delete;
 
+  // Leaves the lock held until the process ends (its descriptor is then
+  // closed by the exit, never by a call that could fail).
+  void holdUntilExit() { descriptor = -1; }
+
   int descriptor = -1;  // of the directory locked, -1 for none
 };
 
