@@ -14,15 +14,39 @@ enum class InputSection { world, country, population };
 
 constexpr double unbounded = std::numeric_limits<double>::infinity();
 
+// What the model does with an input after reading it, and so what a change
+// from a later year means.
+enum class InputRole {
+  parameter,      // read every year and never changed by the model: a lever
+  startingState,  // evolved by the model: a later change is a shock to the state
+  firstYears,     // read only in the first years: a later change has no effect
+};
+
+struct InputUse {
+  InputRole role;
+  int lastYear;       // firstYears: the last year whose steps read the value
+  const char* after;  // firstYears: what stands in its place after that year
+};
+
+constexpr InputUse lever{InputRole::parameter, 0, ""};
+constexpr InputUse evolved{InputRole::startingState, 0, ""};
+constexpr InputUse readUntil(int lastYear, const char* after) {
+  return {InputRole::firstYears, lastYear, after};
+}
+
 struct InputDefinition {
   int line;               // line within its section, from 1
   const char* name;       // without the "world." or country prefix
   const char* unit;
   double low, high;       // the range in which the value makes sense
   bool lowOpen, highOpen; // whether the bound itself lies outside it
+  InputUse use;
   const char* meaning;
   bool isText = false;    // the country name; every other value is a number
 };
+
+// "parameter", "starting state" or "first years only".
+const char* roleName(InputRole role);
 
 // Indices into the section tables below, in reading order.
 namespace worldInput {

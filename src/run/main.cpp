@@ -20,6 +20,7 @@
 #include "scenario/changes.h"
 #include "scenario/scenarioError.h"
 #include "scenario/scenarioRun.h"
+#include "scenario/timedSchedule.h"
 
 namespace {
 
@@ -39,9 +40,11 @@ const char* const description =
     "poprates.txt, pop_data.txt, investR.txt, investM.txt, investP.txt and\n"
     "migrants.txt, replacing older ones. Progress lines go to standard output.\n"
     "Changes (--set, --scale, --scenario) apply in the order given, the later one\n"
-    "winning; a run with changes writes the changed input.txt and inpop.txt and\n"
-    "changes.txt into --out, which must be another directory than --in: running\n"
-    "there again with no options repeats the run. Input names: docs/inputs.md.";
+    "winning; NAME=VALUE@20 changes from year 20 on, NAME=VALUE@20-30 along a line\n"
+    "reaching VALUE in year 30. A run with changes writes the changed input.txt\n"
+    "and inpop.txt and changes.txt into --out, which must be another directory\n"
+    "than --in: running there again with no options repeats the run. Input names\n"
+    "and which of them can change in later years: docs/inputs.md.";
 
 const char* const exitCodes =
     "Exit codes: 0 the run completed. Nothing is touched on 64 the command line\n"
@@ -81,7 +84,8 @@ void describeOptions(CLI::App& app, RunOptions& options) {
                  "directory that receives the reports, created if missing (default: .)")
       ->type_name("DIR")
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-  app.add_option("--set", options.sets, "set an input value (repeatable; NAME may hold *)")
+  app.add_option("--set", options.sets,
+                 "set an input value (repeatable; NAME may hold *; @YEAR or @FIRST-LAST: from a later year)")
       ->type_name("NAME=VALUE");
   app.add_option("--scale", options.scales, "multiply an input value (repeatable)")
       ->type_name("NAME=FACTOR");
@@ -199,6 +203,8 @@ int main(int argc, char** argv) {
       prepareScenarioRun(changes, options.inDirectory, options.outDirectory, files->outputLock);
       options.inDirectory = options.outDirectory;
     }
+    // A recorded run keeps its changes in later years in changes.txt.
+    files->timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
   } catch (const ScenarioError& error) {
     std::fprintf(stderr, "worldsim: %s\n", error.what());
     return error.exitCode;

@@ -140,6 +140,7 @@ void openRunFiles(RunFiles& files, const WorldTexts& world, const std::string& o
   createOutputs(files, outDirectory, others, {});
   holdText(files.inputFile, world.inputName, world.input);
   holdText(files.inpopFile, world.inpopName, world.inpop);
+  files.timedChanges = world.timedChanges;
 }
 
 void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world) {
@@ -148,6 +149,7 @@ void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world) {
   }
   holdText(files.inputFile, world.inputName, world.input);
   holdText(files.inpopFile, world.inpopName, world.inpop);
+  files.timedChanges = world.timedChanges;
 }
 
 void closeRunFiles(RunFiles& files) {

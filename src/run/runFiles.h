@@ -4,8 +4,10 @@
 
 #include <span>
 #include <string>
+#include <vector>
 
 #include "model/inputFile.h"
+#include "model/timedChange.h"
 #include "model/worldTexts.h"
 #include "reports/console.h"
 #include "reports/reportFile.h"
@@ -41,6 +43,7 @@ struct RunFiles {
   ReportFile migrantsFile;  // migrants.txt
   InputFile inputFile;      // input.txt
   InputFile inpopFile;      // inpop.txt
+  std::vector<TimedChange> timedChanges;  // the world's changes in later years
   Console console;          // the progress lines
   DirectoryLock outputLock; // of the directory the reports are in
 };

@@ -28,6 +28,7 @@
 #include "reports/yearlyTables.h"
 #include "run/modelState.h"
 #include "run/processSetup.h"
+#include "run/timedChanges.h"
 #include "run/worldIndicators.h"
 #include "welfare/pollution.h"
 #include "welfare/welfare.h"
@@ -473,9 +474,11 @@ void ageAndMove(ModelState& s, RunFiles& files, Observers observers) {
 void runSimulation(ModelState& s, RunFiles& files, Observers observers) {
   startUp(s, files);
   show(observers, RunMoment::startUp, s);
+  TimedSchedule schedule(files.timedChanges);
   for (s.year = 1; s.year <= finalYear; ++s.year) {
     setRunYear(s.year);
     stopIfSignalled(s.year);
+    applyTimedChanges(s, s.year, schedule);
     produceAndAccount(s, files, observers);
     saveAndInvest(s, files, observers);
     tradeAndLive(s, files, observers);

@@ -1,8 +1,10 @@
 #include "scenario/changes.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
+#include "model/finalYear.h"
 #include "model/inputFile.h"
 #include "model/runError.h"
 #include "reports/reportFile.h"
@@ -57,6 +59,46 @@ std::string_view unquoted(std::string_view value, const std::string& origin) {
   return value.substr(1, value.size() - 2);
 }
 
+// A year of the run as written: whole digits only; 0 when it is not one.
+int yearOf(std::string_view text) {
+  int value = 0;
+  const auto [end, fault] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (fault != std::errc() || end != text.data() + text.size() || text.empty()) return 0;
+  return value;
+}
+
+// Splits "VALUE from N" and "VALUE from N to M" of a file line into the
+// value and its years.
+std::string_view takeFileYears(std::string_view rest, ChangeYears& years, const std::string& origin) {
+  const auto words = [](std::string_view text) {
+    std::vector<std::string_view> found;
+    size_t at = 0;
+    while (at < text.size()) {
+      const size_t start = text.find_first_not_of(" \t", at);
+      if (start == std::string_view::npos) break;
+      const size_t end = std::min(text.find_first_of(" \t", start), text.size());
+      found.push_back(text.substr(start, end - start));
+      at = end;
+    }
+    return found;
+  };
+  if (!rest.empty() && rest.front() == '"') return rest;  // a name: no years
+  const size_t from = rest.find(" from");
+  const size_t fromTab = rest.find("\tfrom");
+  const size_t at = std::min(from, fromTab);
+  if (at == std::string_view::npos) return rest;
+  const std::vector<std::string_view> tail = words(rest.substr(at));
+  const bool readable = (tail.size() == 2 || (tail.size() == 4 && tail[2] == "to")) && tail[0] == "from" &&
+                        yearOf(tail[1]) > 0 && (tail.size() == 2 || yearOf(tail[3]) > 0);
+  if (!readable) {
+    throw ScenarioError(badLineExit, origin + ": cannot read the years '" + std::string(trimmed(rest.substr(at))) +
+                                         "': write VALUE from YEAR or VALUE from YEAR to YEAR");
+  }
+  years.first = yearOf(tail[1]);
+  years.last = tail.size() == 4 ? yearOf(tail[3]) : years.first;
+  return trimmed(rest.substr(0, at));
+}
+
 Change parseScenarioLine(std::string_view line, const std::string& origin) {
   const std::string_view form = "write NAME = VALUE or NAME *= FACTOR";
   const size_t nameEnd = line.find_first_of(" \t=");
@@ -80,7 +122,45 @@ Change parseScenarioLine(std::string_view line, const std::string& origin) {
     throw ScenarioError(badLineExit, origin + ": cannot read '" + std::string(line) + "': " +
                                          std::string(form));
   }
-  return makeChange(kind, name, unquoted(trimmed(rest), origin), origin);
+  ChangeYears years;
+  const std::string_view value = takeFileYears(trimmed(rest), years, origin);
+  return makeChange(kind, name, unquoted(value, origin), origin, years);
+}
+
+std::string firstYearsText(int lastYear) {
+  return lastYear == 1 ? "only at the start" : "only in the years 1 to " + std::to_string(lastYear);
+}
+
+void checkYears(const Change& change) {
+  const ChangeYears years = change.years;
+  const std::string run = "1 to " + std::to_string(finalYear);
+  if (years.first < 1 || years.first > finalYear || years.last < 1 || years.last > finalYear) {
+    throw ScenarioError(usageExit, change.origin + " " + change.pattern + ": the years of a change lie in " + run);
+  }
+  if (years.last < years.first) {
+    throw ScenarioError(usageExit, change.origin + " " + change.pattern + ": the path ends in year " +
+                                       std::to_string(years.last) + ", before it starts in year " +
+                                       std::to_string(years.first));
+  }
+  if (years.first == 1 && years.last > 1) {
+    throw ScenarioError(usageExit, change.origin + " " + change.pattern +
+                                       ": a path starts from the value in force before its first year, "
+                                       "so it starts in year 2 or later");
+  }
+  if (!isTimed(change)) return;
+  for (const NamedInput* target : change.targets) {
+    const InputUse& use = target->definition->use;
+    if (use.role != InputRole::firstYears || years.last <= use.lastYear) continue;
+    const std::string read = change.origin + ": " + target->name + " is read " + firstYearsText(use.lastYear) +
+                             " (" + use.after + "), so ";
+    if (years.first > use.lastYear) {
+      throw ScenarioError(usageExit, read + "a change from year " + std::to_string(years.first) +
+                                         " would have no effect: change it from the start");
+    }
+    throw ScenarioError(usageExit, read + "a path to year " + std::to_string(years.last) +
+                                       " would have no effect after year " + std::to_string(use.lastYear) +
+                                       ": end it by then");
+  }
 }
 
 bool readsBackAs(const std::string& text, double value) {
@@ -118,8 +198,8 @@ std::string numberText(double value) {
 }
 
 Change makeChange(ChangeKind kind, std::string_view pattern, std::string_view value,
-                  const std::string& origin) {
-  Change change{kind, std::string(pattern), std::string(value), 0, origin, inputsMatching(pattern)};
+                  const std::string& origin, ChangeYears years) {
+  Change change{kind, std::string(pattern), std::string(value), 0, origin, inputsMatching(pattern), years};
   if (change.targets.empty()) {
     if (pattern.find('*') != std::string_view::npos) {
       throw ScenarioError(noMatchExit, origin + ": the pattern '" + change.pattern +
@@ -139,6 +219,7 @@ Change makeChange(ChangeKind kind, std::string_view pattern, std::string_view va
     change.number =
         readValueText(value, origin + " " + change.pattern, kind == ChangeKind::set ? "value" : "factor");
   }
+  checkYears(change);
   return change;
 }
 
@@ -149,7 +230,37 @@ Change parseChangeArgument(ChangeKind kind, std::string_view argument) {
     throw ScenarioError(usageExit, option + " " + std::string(argument) + ": write " + option +
                                        (kind == ChangeKind::set ? " NAME=VALUE" : " NAME=FACTOR"));
   }
-  return makeChange(kind, argument.substr(0, equals), argument.substr(equals + 1), option);
+  std::string_view value = argument.substr(equals + 1);
+  ChangeYears years;
+  if (const size_t at = value.rfind('@'); at != std::string_view::npos) {
+    const std::string_view text = value.substr(at + 1);
+    const size_t dash = text.find('-');
+    years.first = yearOf(text.substr(0, dash));
+    years.last = dash == std::string_view::npos ? years.first : yearOf(text.substr(dash + 1));
+    if (years.first == 0 || years.last == 0) {
+      throw ScenarioError(usageExit, option + " " + std::string(argument) + ": cannot read the years '" +
+                                         std::string(text) + "': write " + option + " NAME=VALUE@YEAR or " +
+                                         option + " NAME=VALUE@FIRST-LAST");
+    }
+    value = value.substr(0, at);
+  }
+  return makeChange(kind, argument.substr(0, equals), value, option, years);
+}
+
+std::string yearsText(ChangeYears years) {
+  if (years.first <= 1 && years.last <= 1) return "";
+  std::string text = " from " + std::to_string(years.first);
+  if (years.last != years.first) text += " to " + std::to_string(years.last);
+  return text;
+}
+
+std::string changeArgument(std::string_view pattern, std::string_view value, ChangeYears years) {
+  std::string text = std::string(pattern) + "=" + std::string(value);
+  if (years.first > 1 || years.last > 1) {
+    text += "@" + std::to_string(years.first);
+    if (years.last != years.first) text += "-" + std::to_string(years.last);
+  }
+  return text;
 }
 
 std::vector<Change> parseScenarioText(std::string_view text, const std::string& fileName) {

@@ -95,6 +95,7 @@ EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<Change>& 
   std::vector<InputValue> values = original;
   std::set<size_t> touched;
   for (const Change& change : changes) {
+    if (isTimed(change)) continue;  // made by the run in its year
     for (const NamedInput* target : change.targets) {
       const size_t i = indexOf(*target);
       InputValue& value = values[i];

@@ -39,8 +39,9 @@ struct EffectiveWorld {
   std::vector<std::string> warnings;  // values outside their range, age shares off 1
 };
 
-// Applies `changes` in order (a later change to the same input wins; a
-// scale multiplies the value at that point). Throws ScenarioError 65 for a
+// Applies the changes of the starting world among `changes` in order (a
+// later change to the same input wins; a scale multiplies the value at that
+// point); the timed ones are left to the run. Throws ScenarioError 65 for a
 // scaled value beyond the range of a real, 69 when a file ends before the
 // value a change names.
 EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<Change>& changes);

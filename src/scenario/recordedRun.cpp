@@ -2,6 +2,7 @@
 
 #include "reports/reportFile.h"
 #include "run/runFiles.h"
+#include "scenario/timedSchedule.h"
 
 namespace {
 
@@ -16,20 +17,46 @@ std::string quotedIfName(const NamedInput& input, const std::string& text) {
   return input.definition->isText ? "\"" + text + "\"" : text;
 }
 
+bool shocksState(const Change& change) {
+  for (const NamedInput* target : change.targets) {
+    if (isShock(*target)) return true;
+  }
+  return false;
+}
+
+// What a timed change does to each of its inputs, one comment line each.
+std::string timedRecord(const std::vector<Change>& changes) {
+  std::string text;
+  for (const Change& change : changes) {
+    if (!isTimed(change)) continue;
+    const std::string how = change.kind == ChangeKind::set ? "set to " : "multiplied by ";
+    const std::string when = change.years.last == change.years.first
+                                 ? " at the start of year " + std::to_string(change.years.first)
+                                 : " along a line from year " + std::to_string(change.years.first) +
+                                       ", reached in year " + std::to_string(change.years.last);
+    for (const NamedInput* target : change.targets) {
+      text += "#   " + target->name + ": " + how + change.value + when +
+              (isShock(*target) ? " (a shock: replaces the value the model has evolved)\n" : "\n");
+    }
+  }
+  return text.empty() ? text : "# Changes in later years, made at the start of the year:\n" + text;
+}
+
 }  // namespace
 
 std::string changesRecord(const std::vector<Change>& changes, const EffectiveWorld& world,
                           const std::string& inDirectory, const std::string& outDirectory) {
   const std::string from = inDirectory.empty() ? "." : inDirectory;
   std::string text =
-      "# The changes this run made to the world read from " + from + ", in the order made.\n"
+      changesRecordHeading + from + ", in the order made.\n"
       "# input.txt and inpop.txt here hold the result: run worldsim in this directory\n"
       "# with no options to repeat the run, or apply this file to the world again:\n"
       "#   worldsim --in " + from + " --scenario " + pathIn(outDirectory, "changes.txt") +
       " --out NEW\n";
   for (const Change& change : changes) {
     text += change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
-            quotedIfName(*change.targets.front(), change.value) + "  # " + change.origin + "\n";
+            quotedIfName(*change.targets.front(), change.value) + yearsText(change.years) + "  # " +
+            change.origin + (isTimed(change) && shocksState(change) ? ", a shock" : "") + "\n";
   }
   text += world.changed.empty() ? "# No value differs from the world read.\n"
                                 : "# Values that differ from the world read:\n";
@@ -37,7 +64,7 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
     text += "#   " + changed.input->name + ": " + quotedIfName(*changed.input, changed.before) +
             " -> " + quotedIfName(*changed.input, changed.after) + "\n";
   }
-  return text;
+  return text + timedRecord(changes);
 }
 
 void writeRecordedWorld(DirectoryLock& outputLock, const std::string& outDirectory,

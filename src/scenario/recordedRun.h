@@ -9,8 +9,13 @@
 #include "run/runFiles.h"
 #include "scenario/effectiveWorld.h"
 
+// How changes.txt begins: a file that begins otherwise is not a run's record.
+inline constexpr const char* changesRecordHeading = "# The changes this run made to the world read from ";
+
 // The text of changes.txt: the changes in the order applied, in the
-// scenario file format, then the values that differ from the world read.
+// scenario file format, then the values that differ from the world read and
+// the changes made in later years (those of an evolved value marked as a
+// shock).
 std::string changesRecord(const std::vector<Change>& changes, const EffectiveWorld& world,
                           const std::string& inDirectory, const std::string& outDirectory);
 

@@ -8,6 +8,7 @@
 #include "scenario/inputsReference.h"
 #include "scenario/recordedRun.h"
 #include "scenario/scenarioError.h"
+#include "scenario/timedSchedule.h"
 
 namespace {
 
@@ -44,6 +45,12 @@ void printWarnings(const std::vector<std::string>& warnings) {
 void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
                         const std::string& outDirectory, DirectoryLock& outputLock) {
   checkOutputDirectory(inDirectory, outDirectory);
+  if (!recordedTimedChanges(inDirectory).empty()) {
+    throw ScenarioError(usageExit, shown(inDirectory) +
+                                       " holds changes in later years (its changes.txt): make further "
+                                       "changes to the world it was made from, with --scenario " +
+                                       pathIn(inDirectory, "changes.txt") + " first");
+  }
   const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
   printWarnings(world.warnings);
   writeRecordedWorld(outputLock, outDirectory, world,

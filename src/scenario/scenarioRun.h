@@ -14,9 +14,11 @@
 // world and changes.txt into `outDirectory`, where the model then runs as in
 // a run without options. Refuses (ScenarioError 64) when `outDirectory` is
 // `inDirectory`, or holds input.txt or inpop.txt without changes.txt (a world
-// that is not a recorded run). Throws ScenarioError or RunError; before it
-// returns nothing has been written. `outDirectory` is claimed into
-// `outputLock`, the lock of the run that follows.
+// that is not a recorded run), and when `inDirectory` is a recorded run with
+// changes in later years (which its input files do not hold). Throws
+// ScenarioError or RunError; before it returns nothing has been written.
+// `outDirectory` is claimed into `outputLock`, the lock of the run that
+// follows.
 void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
                         const std::string& outDirectory, DirectoryLock& outputLock);
 

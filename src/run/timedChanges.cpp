@@ -1,0 +1,126 @@
+#include "run/timedChanges.h"
+
+namespace {
+
+void add(StateFields& fields, double& field) { fields.field[fields.count++] = &field; }
+
+void worldFields(ModelState& s, int index, StateFields& f) {
+  Countries& c = s.countries;
+  // A production value of the world is copied into every country record.
+  const auto everyCountry = [&](double& world, auto member) {
+    add(f, world);
+    for (int k = 1; k <= countryCount; ++k) add(f, member(c[k]));
+  };
+  using R = CountryRecord;
+  switch (index) {
+    case worldInput::industryProductivity:
+      return everyCountry(s.worldIndustryProductivity, [](R& x) -> double& { return x.industry.productivity; });
+    case worldInput::serviceProductivity:
+      return everyCountry(s.worldServiceProductivity, [](R& x) -> double& { return x.service.productivity; });
+    case worldInput::resourceProductivity:
+      return everyCountry(s.worldResourceProductivity, [](R& x) -> double& { return x.resourceProductivity; });
+    case worldInput::industryLabourExponent:
+      return everyCountry(s.worldIndustryLabourExponent, [](R& x) -> double& { return x.industry.labourExponent; });
+    case worldInput::industryCapitalExponent:
+      return everyCountry(s.worldIndustryCapitalExponent, [](R& x) -> double& { return x.industry.capitalExponent; });
+    case worldInput::industryResourceExponent:
+      return everyCountry(s.worldIndustryResourceExponent, [](R& x) -> double& { return x.industry.resourceExponent; });
+    case worldInput::serviceLabourExponent:
+      return everyCountry(s.worldServiceLabourExponent, [](R& x) -> double& { return x.service.labourExponent; });
+    case worldInput::serviceCapitalExponent:
+      return everyCountry(s.worldServiceCapitalExponent, [](R& x) -> double& { return x.service.capitalExponent; });
+    case worldInput::serviceResourceExponent:
+      return everyCountry(s.worldServiceResourceExponent, [](R& x) -> double& { return x.service.resourceExponent; });
+    case worldInput::resourceLabourExponent:
+      return everyCountry(s.worldResourceLabourExponent, [](R& x) -> double& { return x.resourceLabourExponent; });
+    case worldInput::resourceCapitalExponent:
+      return everyCountry(s.worldResourceCapitalExponent, [](R& x) -> double& { return x.resourceCapitalExponent; });
+    case worldInput::servicePrice: return add(f, s.servicePrice);
+    case worldInput::industryPrice: return add(f, s.industryPrice);
+    case worldInput::resourcePrice: return add(f, s.resourcePrice);
+    case worldInput::depreciationRate: return add(f, s.depreciationRate);
+  }
+}
+
+void countryFields(CountryRecord& x, int index, StateFields& f) {
+  switch (index) {
+    case countryInput::technology:
+      add(f, x.service.technology);
+      return add(f, x.industry.technology);
+    case countryInput::resourceTechnology: return add(f, x.resourceTechnology);
+    case countryInput::humanCapital:
+      add(f, x.service.humanCapital);
+      add(f, x.industry.humanCapital);
+      return add(f, x.resourceHumanCapital);
+    case countryInput::resourceReserve: return add(f, x.resourceReserve);
+    case countryInput::resourceExperience: return add(f, x.resourceExperience);
+    case countryInput::resourceExperienceExponent: return add(f, x.resourceExperienceExponent);
+    case countryInput::wageRate: return add(f, x.wageRate);
+    case countryInput::rentRate: return add(f, x.rentRate);
+    case countryInput::serviceCapital: return add(f, x.service.capital);
+    case countryInput::industryCapital: return add(f, x.industry.capital);
+    case countryInput::resourceCapital: return add(f, x.resourceCapital);
+    case countryInput::educationShare: return add(f, x.educationShare);
+    case countryInput::interestRate: return add(f, x.interestRate);
+    case countryInput::environmentCapacity: return add(f, x.environmentCapacity);
+  }
+}
+
+void populationFields(CountryRecord& x, int index, StateFields& f) {
+  double* const rates[] = {
+      &x.fertility15to19, &x.fertility20to29, &x.fertility30to34, &x.fertility35to39,
+      &x.fertility40to49, &x.mortality0,      &x.mortality1to4,   &x.mortality5to14,
+      &x.mortality15to29, &x.mortality30to39, &x.mortality40to49, &x.mortality50to59,
+      &x.mortality60to64, &x.mortality65to69, &x.mortality70to74, &x.mortality75to79,
+      &x.mortality80plus};
+  if (index == populationInput::elderlyParticipation) return add(f, x.elderlyParticipation);
+  if (index >= populationInput::fertility15to19 && index <= populationInput::mortality80plus) {
+    add(f, *rates[index - populationInput::fertility15to19]);
+  }
+  // The population and its age shares exist only at the start: no field.
+}
+
+bool changesCapital(const TimedChange& change) {
+  return change.section == InputSection::country &&
+         (change.index == countryInput::serviceCapital || change.index == countryInput::industryCapital ||
+          change.index == countryInput::resourceCapital);
+}
+
+}  // namespace
+
+StateFields stateFieldsOf(ModelState& s, InputSection section, int country, int index) {
+  StateFields fields;
+  switch (section) {
+    case InputSection::world: worldFields(s, index, fields); break;
+    case InputSection::country: countryFields(s.countries[country], index, fields); break;
+    case InputSection::population: populationFields(s.countries[country], index, fields); break;
+  }
+  return fields;
+}
+
+double timedValue(const TimedChange& change, double start, int year) {
+  const double target = change.scales ? start * change.number : change.number;
+  if (year >= change.lastYear) return target;
+  const double steps = change.lastYear - change.firstYear + 1;
+  const double taken = year - change.firstYear + 1;
+  return start + (target - start) * taken / steps;
+}
+
+TimedSchedule::TimedSchedule(std::vector<TimedChange> changes)
+    : changes_(std::move(changes)), startValues_(changes_.size()) {}
+
+void TimedSchedule::applyAt(ModelState& s, int year) {
+  for (size_t i = 0; i < changes_.size(); ++i) {
+    const TimedChange& change = changes_[i];
+    if (year < change.firstYear || year > change.lastYear) continue;
+    const StateFields fields = stateFieldsOf(s, change.section, change.country, change.index);
+    for (int j = 0; j < fields.count; ++j) {
+      if (year == change.firstYear) startValues_[i][j] = *fields.field[j];
+      *fields.field[j] = timedValue(change, startValues_[i][j], year);
+    }
+    if (changesCapital(change)) {
+      CountryRecord& x = s.countries[change.country];
+      x.totalCapital = x.industry.capital + x.service.capital + x.resourceCapital;
+    }
+  }
+}
