@@ -80,10 +80,19 @@ void populationFields(CountryRecord& x, int index, StateFields& f) {
   // The population and its age shares exist only at the start: no field.
 }
 
-bool changesCapital(const TimedChange& change) {
-  return change.section == InputSection::country &&
-         (change.index == countryInput::serviceCapital || change.index == countryInput::industryCapital ||
-          change.index == countryInput::resourceCapital);
+// Brings the values the start derives from a changed one up to date: the
+// total capital of the three stocks, the labour force that counts the
+// elderly who work.
+void updateDerivedValues(ModelState& s, const TimedChange& change) {
+  CountryRecord& x = s.countries[change.country];
+  if (change.section == InputSection::country &&
+      (change.index == countryInput::serviceCapital || change.index == countryInput::industryCapital ||
+       change.index == countryInput::resourceCapital)) {
+    x.totalCapital = x.industry.capital + x.service.capital + x.resourceCapital;
+  }
+  if (change.section == InputSection::population && change.index == populationInput::elderlyParticipation) {
+    x.labourForce = x.pop65plus * x.elderlyParticipation + x.pop18to64;
+  }
 }
 
 }  // namespace
@@ -118,9 +127,6 @@ void TimedSchedule::applyAt(ModelState& s, int year) {
       if (year == change.firstYear) startValues_[i][j] = *fields.field[j];
       *fields.field[j] = timedValue(change, startValues_[i][j], year);
     }
-    if (changesCapital(change)) {
-      CountryRecord& x = s.countries[change.country];
-      x.totalCapital = x.industry.capital + x.service.capital + x.resourceCapital;
-    }
+    updateDerivedValues(s, change);
   }
 }

@@ -33,24 +33,32 @@ std::string placeOf(InputSection section, int line) {
          linesOfEveryCountry(section, line) + " when every section has seven lines)";
 }
 
+// "parameter", "starting state", "first years only (year 1)" ...
+std::string roleText(const InputUse& use) {
+  if (use.role != InputRole::firstYears) return roleName(use.role);
+  return std::string(roleName(use.role)) +
+         (use.lastYear == 1 ? " (year 1)" : " (years 1-" + std::to_string(use.lastYear) + ")");
+}
+
 void appendTable(std::string& page, InputSection section, std::string_view prefix) {
-  page += "| name | where | unit | range | what it does |\n|---|---|---|---|---|\n";
+  page += "| name | where | unit | range | role | what it does |\n|---|---|---|---|---|---|\n";
   for (const InputDefinition& d : inputsOf(section)) {
     page += "| `" + std::string(prefix) + d.name + "` | " + placeOf(section, d.line) + " | " +
-            d.unit + " | " + describeRange(d) + " | " + d.meaning + " |\n";
+            d.unit + " | " + describeRange(d) + " | " + roleText(d.use) + " | " + d.meaning + " |\n";
   }
 }
 
 }  // namespace
 
 std::string listInputs(const std::vector<InputValue>& values) {
-  std::string listing = "name\tvalue\tunit\trange\n";
+  std::string listing = "name\tvalue\tunit\trange\trole\n";
   const auto& inputs = namedInputs();
   for (size_t i = 0; i < inputs.size(); ++i) {
     const InputDefinition& d = *inputs[i].definition;
     std::string value = d.isText ? trailingBlanksRemoved(values[i].text)
                         : values[i].text.empty() ? "0" : values[i].text;
-    listing += inputs[i].name + "\t" + value + "\t" + d.unit + "\t" + describeRange(d) + "\n";
+    listing += inputs[i].name + "\t" + value + "\t" + d.unit + "\t" + describeRange(d) + "\t" +
+               roleText(d.use) + "\n";
   }
   return listing;
 }
@@ -129,6 +137,30 @@ warning on standard error and the run goes on as given. The eighteen age
 shares of a country should add up to 1 within 1e-6. `(` and `)` exclude the
 bound, `[` and `]` include it. "Where" gives the line of the value in its
 file; on each line the values stand in the order of the table.
+
+## Roles: which values can change in later years
+
+A change can start in a later year (`--set poor1.educationShare=0.06@20`,
+or `poor1.educationShare = 0.06 from 20` in a scenario file; see
+[Scenarios](scenarios.md)). What that means depends on the value's role:
+
+- **parameter**: the model reads it every year and does not change it
+  itself (the one exception: from year 5 an `educationShare` below 0.055 is
+  raised to 0.055 once the country's income per head reaches the rich
+  leader's). These are the levers: a change from year 20 is in force from
+  the first step of year 20 on, and the years 1 to 19 run as without it.
+- **starting state**: the model starts from it and then evolves it (a
+  capital stock, a technology, a price, a reviewed birth or death rate). A
+  change in year 20 replaces the value the model has reached by then, at the
+  start of year 20 (a shock), and the model goes on from there; changes.txt
+  marks it as a shock. `technology` changes both goods sectors' technology,
+  `humanCapital` that of all three sectors.
+- **first years only**: the model reads it only in the years shown and puts
+  something of its own in its place afterwards; a change that starts or runs
+  later is refused (exit code 64), since it would have no effect.
+
+A change from year 1 (or without a year) is a change of the starting world,
+whatever the role.
 
 ## World values (`input.txt` lines 1-8)
 
