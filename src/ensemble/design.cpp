@@ -12,6 +12,7 @@
 
 #include "ensemble/designNames.h"
 #include "ensemble/sampling.h"
+#include "scenario/scenarioError.h"
 
 namespace {
 
@@ -208,10 +209,67 @@ void readRange(const Reader& reader, const toml::table& table, Factor& factor) {
   }
 }
 
+int yearOfRun(const Reader& reader, const toml::node& node, const std::string& what) {
+  const long long year = reader.integer(node, what);
+  if (year < firstModelYear || year > lastModelYear)
+    reader.fail(node, what + " must lie in " + std::to_string(firstModelYear) + " to " + std::to_string(lastModelYear));
+  return static_cast<int>(year);
+}
+
+// `from = 20` and `to = 30` time the change; `from = [10, 40]` with
+// `value = V` makes the first year the factor.
+void readYears(const Reader& reader, const toml::table& table, Factor& factor) {
+  const toml::node* from = table.get("from");
+  const toml::node* to = table.get("to");
+  const toml::node* value = table.get("value");
+  if (from != nullptr && from->is_array()) {
+    const toml::array& bounds = reader.array(*from, "from");
+    if (bounds.size() != 2) reader.fail(*from, "a start-year factor's from is two years [first, last]");
+    factor.years.first = yearOfRun(reader, *bounds.get(0), "the first start year");
+    factor.lastStart = yearOfRun(reader, *bounds.get(1), "the last start year");
+    if (factor.lastStart <= factor.years.first) reader.fail(*from, "the start years must rise: [first, last]");
+    if (value == nullptr) reader.fail(*from, "a start-year factor needs the value its change makes: value = V");
+    if (table.get("range") != nullptr || table.get("values") != nullptr || table.get("distribution") != nullptr)
+      reader.fail(*from, "a start-year factor takes value = V, not a range or values");
+    factor.value = reader.number(*value, "value");
+    factor.startYearVaries = true;
+    for (int year = factor.years.first; year <= factor.lastStart; ++year) factor.values.push_back(year);
+    factor.distribution = Distribution::values;
+  } else if (from != nullptr) {
+    factor.years.first = yearOfRun(reader, *from, "from");
+  }
+  if (value != nullptr && !factor.startYearVaries)
+    reader.fail(*value, "value belongs to a start-year factor (from = [first, last])");
+  factor.years.last = factor.startYearVaries ? factor.lastStart : factor.years.first;
+  if (to != nullptr) {
+    if (from == nullptr) reader.fail(*to, "to needs from: the year the path starts");
+    factor.years.last = yearOfRun(reader, *to, "to");
+    if (factor.years.last < (factor.startYearVaries ? factor.lastStart : factor.years.first))
+      reader.fail(*to, "the path must end in or after the year it starts");
+  }
+  if (!factor.startYearVaries) return;
+  if (to == nullptr) factor.years.last = 0;  // a step: it ends where it starts
+}
+
+// The changes of a factor's extreme samples must be ones worldsim makes.
+void checkChanges(const Reader& reader, const toml::table& table, const Factor& factor) {
+  std::vector<double> samples = factor.values;
+  if (samples.empty()) samples = {factor.low, factor.high};
+  for (double sample : {samples.front(), samples.back()}) {
+    try {
+      factorChange(factor, sample);
+    } catch (const ScenarioError& error) {
+      const toml::node* at = table.get("from");
+      reader.fail(at != nullptr ? lineOf(*at) : factor.line, "factor '" + factor.name + "': " + error.what());
+    }
+  }
+}
+
 Factor readFactor(const Reader& reader, const toml::table& table) {
   Factor factor;
   factor.line = lineOf(table);
-  reader.onlyKeys(table, {"name", "input", "change", "range", "distribution", "values"}, "in a [[factor]]");
+  reader.onlyKeys(table, {"name", "input", "change", "range", "distribution", "values", "from", "to", "value"},
+                  "in a [[factor]]");
   const toml::node& input = reader.required(table, "input", factor.line, "a [[factor]] needs the input it changes");
   factor.input = reader.text(input, "input");
   if (const std::string problem = inputProblem(factor.input); !problem.empty())
@@ -227,7 +285,9 @@ Factor readFactor(const Reader& reader, const toml::table& table) {
   } else {
     reader.fail(change, "change must be \"set\" or \"scale\", not '" + how + "'");
   }
-  readRange(reader, table, factor);
+  readYears(reader, table, factor);
+  if (!factor.startYearVaries) readRange(reader, table, factor);
+  checkChanges(reader, table, factor);
   return factor;
 }
 
@@ -391,11 +451,23 @@ Design readDesign(const fs::path& file) {
   return design;
 }
 
+Change factorChange(const Factor& factor, double sample) {
+  const ChangeKind kind = factor.change == FactorChange::set ? ChangeKind::set : ChangeKind::scale;
+  ChangeYears years = factor.years;
+  double value = sample;
+  if (factor.startYearVaries) {
+    value = factor.value;
+    years.first = static_cast<int>(sample);
+    if (years.last == 0) years.last = years.first;
+  }
+  return makeChange(kind, factor.input, inputValueText(value), "factor", years);
+}
+
 std::vector<std::string> designWarnings(const Design& design) {
   std::vector<std::string> warnings;
   for (const Factor& factor : design.factors) {
     if (factor.change != FactorChange::set) continue;
-    std::vector<double> ends = factor.values;
+    std::vector<double> ends = factor.startYearVaries ? std::vector<double>{factor.value} : factor.values;
     if (ends.empty()) ends = {factor.low, factor.high};
     std::set<std::string> outside;
     for (double value : ends)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "model/finalYear.h"
+#include "scenario/changes.h"
 
 enum class FactorChange { set, scale };  // worldsim's --set or --scale
 enum class Distribution { uniform, logUniform, values };
@@ -20,9 +21,20 @@ struct Factor {
   FactorChange change = FactorChange::set;
   Distribution distribution = Distribution::uniform;
   double low = 0, high = 0;    // range of uniform and log-uniform factors
-  std::vector<double> values;  // the choices of a list factor
+  std::vector<double> values;  // the choices of a list factor (the years of a start-year factor)
+  ChangeYears years;           // from the start of the run unless `from` and `to` say otherwise
+  // A start-year factor varies the first year of a change by `value`: its
+  // sampled values are whole years, from `years.first` to `lastStart`.
+  bool startYearVaries = false;
+  double value = 0;
+  int lastStart = 0;
   int line = 0;                // of its table in the design file
 };
+
+// The change factor `i` of `design` makes with its sampled `sample`: the
+// value or the first year it stands for, as worldsim's --set and --scale
+// take it. Throws ScenarioError as makeChange.
+Change factorChange(const Factor& factor, double sample);
 
 struct Outcome {
   std::string name;      // as outcomes.csv names it

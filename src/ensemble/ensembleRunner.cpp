@@ -115,8 +115,9 @@ std::vector<std::string> worldsimArguments(const Design& design, const Variant& 
   }
   for (std::size_t i = 0; i < design.factors.size(); ++i) {
     const Factor& factor = design.factors[i];
+    const Change change = factorChange(factor, variant.values[i]);
     arguments.push_back(factor.change == FactorChange::set ? "--set" : "--scale");
-    arguments.push_back(factor.input + "=" + inputValueText(variant.values[i]));
+    arguments.push_back(changeArgument(change.pattern, change.value, change.years));
   }
   return arguments;
 }

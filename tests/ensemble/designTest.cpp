@@ -102,8 +102,7 @@ TEST(Design, ReadsEveryPartOfAFullDesign) {
 }
 
 // The good design with one line replaced (1-based), or with text added.
-std::string changed(int line, const std::string& replacement) {
-  std::string text = goodDesign;
+std::string changed(int line, const std::string& replacement, std::string text = goodDesign) {
   std::size_t start = 0;
   for (int i = 1; i < line; ++i) start = text.find('\n', start) + 1;
   const std::size_t end = text.find('\n', start);
@@ -137,6 +136,15 @@ TEST(Design, EachFaultNamesItsLine) {
       {"duplicate factor", changed(26, "name = \"depreciation\""), 25, "second factor named 'depreciation'"},
       {"time limit", changed(11, "time_limit = 0"), 11, "above 0"},
       {"values and range", changed(29, "values = [1, 2]\nrange = [1, 2]"), 29, "either values or a range"},
+      {"start years without a value", changed(29, "from = [10, 40]"), 29, "needs the value its change makes"},
+      {"start years and values", changed(29, "value = 0.06\nfrom = [10, 40]\nvalues = [1]"), 30, "not a range"},
+      {"a value without start years", changed(17, "range = [0.03, 0.07]\nvalue = 2"), 18, "start-year factor"},
+      {"start years falling", changed(29, "value = 0.06\nfrom = [40, 10]"), 30, "must rise"},
+      {"a path ending before its start", changed(29, "value = 0.06\nfrom = [10, 40]\nto = 30"), 31, "must end"},
+      {"a path from year 1", changed(17, "range = [0.03, 0.07]\nfrom = 1\nto = 10"), 18, "year 2 or later"},
+      {"a year beyond the run", changed(17, "range = [0.03, 0.07]\nfrom = 103"), 18, "must lie in 1 to 102"},
+      {"an input read only at the start", changed(15, "input = \"poor1.interestRate\"", changed(17, "range = [0.03, 0.07]\nfrom = 20")),
+       18, "poor1.interestRate is read only in the years 1 to 5"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

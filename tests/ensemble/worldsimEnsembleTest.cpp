@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "ensembleSupport.h"
 
@@ -104,6 +105,53 @@ countries = ["poor2"]
   for (const auto& row : csvRows(out / "outcomes.csv"))
     if (row[0] == "1") others[row[1]] = row[2];
   EXPECT_NE(others["poor1.gdpPerHead.102"], outcomes["poor1.gdpPerHead.102"]);
+}
+
+// The start of a policy as a factor, beside a timed factor of a fixed year.
+TEST_F(WorldsimEnsemble, EachRunOfAStartYearFactorIsASingleTimedRun) {
+  const fs::path design = directory / "design.toml";
+  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"(
+[sampling]
+method = "random"
+samples = 4
+seed = 3
+[[factor]]
+name = "schoolFrom"
+input = "poor1.educationShare"
+change = "set"
+value = 0.06
+from = [10, 60]
+[[factor]]
+name = "abatement"
+input = "world.depreciationRate"
+change = "scale"
+range = [0.8, 1.2]
+from = 30
+to = 40
+[[outcome]]
+variable = "humanCapital"
+country = "poor1"
+year = 102
+)");
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(design, out);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::map<std::string, std::string> outcomes;
+  for (const auto& row : csvRows(out / "outcomes.csv")) outcomes[row[0]] = row[2];
+  const auto designRows = csvRows(out / "design.csv");
+  ASSERT_EQ(designRows.size(), 5u);
+  std::set<std::string> starts;
+  for (std::size_t r = 1; r < designRows.size(); ++r) {
+    const std::vector<std::string>& variant = designRows[r];
+    SCOPED_TRACE("run " + variant[0]);
+    starts.insert(variant[3]);
+    EXPECT_EQ(variant[3].find('.'), std::string::npos) << "a start year is a whole year";
+    const auto single = singleRun("--set poor1.educationShare=0.06@" + variant[3] +
+                                      " --scale world.depreciationRate=" + variant[4] + "@30-40",
+                                  directory / ("single" + variant[0]));
+    EXPECT_EQ(outcomes.at(variant[0]), single.at("102,poor1,humanCapital"));
+  }
+  EXPECT_GT(starts.size(), 1u);
 }
 
 TEST_F(WorldsimEnsemble, AStoppedRunIsRecordedWithItsErrorYearAndRoutine) {
