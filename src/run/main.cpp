@@ -93,7 +93,7 @@ void describeOptions(CLI::App& app, RunOptions& options) {
                  "apply a file of NAME = VALUE and NAME *= FACTOR lines (repeatable)")
       ->type_name("FILE");
   app.add_flag("--list-inputs", options.listInputs,
-               "print every input's name, value (with the changes made), unit and range");
+               "print every input's name, value (with the changes made), unit, range and role");
   app.add_flag("--data", options.data,
                "also write data.csv (every variable at full precision) and countries.csv "
                "into --out; docs/data-file.md");
