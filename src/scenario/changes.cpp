@@ -232,7 +232,15 @@ Change parseChangeArgument(ChangeKind kind, std::string_view argument) {
   }
   std::string_view value = argument.substr(equals + 1);
   ChangeYears years;
-  if (const size_t at = value.rfind('@'); at != std::string_view::npos) {
+  const std::string_view pattern = argument.substr(0, equals);
+  const size_t at = value.rfind('@');
+  const auto isYearText = [](std::string_view text) {
+    return !text.empty() && text.find_first_not_of("0123456789-") == std::string_view::npos;
+  };
+  const std::vector<const NamedInput*> targets = inputsMatching(pattern);
+  const bool isName = !targets.empty() && targets.front()->definition->isText;
+  // A name may hold '@'; a number never does.
+  if (at != std::string_view::npos && (!isName || isYearText(value.substr(at + 1)))) {
     const std::string_view text = value.substr(at + 1);
     const size_t dash = text.find('-');
     years.first = yearOf(text.substr(0, dash));
@@ -244,7 +252,7 @@ Change parseChangeArgument(ChangeKind kind, std::string_view argument) {
     }
     value = value.substr(0, at);
   }
-  return makeChange(kind, argument.substr(0, equals), value, option, years);
+  return makeChange(kind, pattern, value, option, years);
 }
 
 std::string yearsText(ChangeYears years) {

@@ -114,6 +114,36 @@ TEST(ScenarioText, ReadsChangesCommentsAndBlankLines) {
   EXPECT_EQ(changes[3].number, 0.05);
 }
 
+TEST(ChangeYears, ReadOnTheCommandLineAndInFilesAlikeAndWrittenBack) {
+  struct Case {
+    const char* argument;  // --set
+    const char* line;      // the same in a scenario file
+    ChangeYears years;
+  };
+  const Case cases[] = {
+      {"poor1.educationShare=0.06", "poor1.educationShare = 0.06", {1, 1}},
+      {"poor1.educationShare=0.06@1", "poor1.educationShare = 0.06 from 1", {1, 1}},
+      {"poor1.educationShare=0.06@20", "poor1.educationShare = 0.06 from 20", {20, 20}},
+      {"poor1.educationShare=0.06@20-30", "poor1.educationShare = 0.06\tfrom 20  to 30", {20, 30}},
+      {"rich*.humanCapital=2@102", "rich*.humanCapital = 2 from 102  # a comment", {102, 102}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    const Change argument = parseChangeArgument(ChangeKind::set, c.argument);
+    const std::vector<Change> line = parseScenarioText(c.line, "s.txt");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(argument.years, c.years);
+    EXPECT_EQ(line[0].years, c.years);
+    EXPECT_EQ(argument.number, line[0].number);
+    EXPECT_EQ(isTimed(argument), c.years.first > 1);
+    const std::string text = changeArgument(argument.pattern, argument.value, argument.years);
+    EXPECT_EQ(parseChangeArgument(ChangeKind::set, text).years, c.years) << text;
+  }
+  // A name may hold '@' (and has no later years).
+  EXPECT_EQ(parseChangeArgument(ChangeKind::set, "poor1.name=A@B").value, "A@B");
+  EXPECT_EQ(exitCodeOf([] { parseChangeArgument(ChangeKind::set, "poor1.name=A@12"); }), 64);
+}
+
 TEST(ScenarioText, EveryBadLineHasItsExitCodeAndNamesFileAndLine) {
   struct Case {
     const char* line;
