@@ -106,8 +106,9 @@ const std::array<InputDefinition, countryInput::count> countryInputs = {{
      "(fewer savings, a higher yardstick), raising poor1's alone raises its own. From year 5 "
      "it is raised to 0.055 once income per head reaches the rich leader's."},
     {5, "interestRate", "share per year", 0, 1, open, open, rateFromIncome,
-     "Discount rate of the country's investment decisions in years 1 to 4; from year 5 it is "
-     "set from income per head (0.11 for the poorest down to 0.05 for the rich)."},
+     "Discount rate of the country's investment decisions in years 1 to 5; at the end of year "
+     "5 and of every later year the model sets it from income per head (0.11 for the poorest "
+     "down to 0.05 for the rich)."},
     {5, "environmentCapacity", "pollution units", 0, unbounded, open, open, lever,
      "Capacity of the environment: environment quality in welfare is this capacity minus the "
      "year's pollution, so a small capacity makes pollution, and abatement, weigh more."},
