@@ -53,6 +53,7 @@ void prepareScenarioRun(const std::vector<Change>& changes, const std::string& i
   }
   const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
   printWarnings(world.warnings);
+  printWarnings(timedRangeWarnings(changes));
   writeRecordedWorld(outputLock, outDirectory, world,
                      changesRecord(changes, world, inDirectory, outDirectory));
 }

@@ -38,4 +38,17 @@ std::vector<Change> recordedTimedChanges(const std::string& directory) {
   return timed;
 }
 
+std::vector<std::string> timedRangeWarnings(const std::vector<Change>& changes) {
+  std::vector<std::string> warnings;
+  for (const Change& change : changes) {
+    if (!isTimed(change) || change.kind != ChangeKind::set) continue;
+    for (const NamedInput* target : change.targets) {
+      if (isInRange(*target->definition, change.number)) continue;
+      warnings.push_back("worldsim: warning: " + target->name + " = " + change.value + yearsText(change.years) +
+                         " lies outside its range " + describeRange(*target->definition));
+    }
+  }
+  return warnings;
+}
+
 bool isShock(const NamedInput& input) { return input.definition->use.role == InputRole::startingState; }

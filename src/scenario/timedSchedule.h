@@ -17,5 +17,9 @@ std::vector<TimedChange> timedChangesOf(const std::vector<Change>& changes);
 // run. Throws ScenarioError as parseScenarioText.
 std::vector<Change> recordedTimedChanges(const std::string& directory);
 
+// "worldsim: warning: ..." lines for the values that timed changes set
+// outside their range (a scale's value is known only in its year).
+std::vector<std::string> timedRangeWarnings(const std::vector<Change>& changes);
+
 // Whether a timed change of `input` is a shock to a value the model evolves.
 bool isShock(const NamedInput& input);

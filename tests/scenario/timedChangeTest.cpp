@@ -1,7 +1,7 @@
 // Changes from a later year: from year 1 they are the change of the starting
 // world; later they leave the years before them untouched; a path reaches
 // its target exactly; the run directory repeats them; inputs the model reads
-// only at the start refuse them.
+// only at the start refuse them, and values outside their range warn.
 
 #include <gtest/gtest.h>
 
@@ -172,6 +172,12 @@ TEST(TimedChange, RefusedWhereItCannotTakeEffect) {
     EXPECT_FALSE(fs::exists(scratch + "/out"));
   }
   EXPECT_EQ(runInto(scratch, "early", "--set poor1.interestRate=0.1@3-5").exitCode, 0);
+  // Outside its range: a warning, as from the start, and the run goes on.
+  const WorldRun warned = runInto(scratch, "warned", "--set poor1.educationShare=1.5@30");
+  EXPECT_EQ(warned.exitCode, 0);
+  EXPECT_NE(warned.errors.find("warning: poor1.educationShare = 1.5 from 30 lies outside its range [0, 1)"),
+            std::string::npos)
+      << warned.errors;
 }
 
 }  // namespace
