@@ -68,8 +68,8 @@ int yearOf(std::string_view text) {
 }
 
 // Splits "VALUE from N" and "VALUE from N to M" of a file line into the
-// value and its years.
-std::string_view takeFileYears(std::string_view rest, ChangeYears& years, const std::string& origin) {
+// value and its years. A name may hold " from" (with no years after it).
+std::string_view takeFileYears(std::string_view rest, bool isName, ChangeYears& years, const std::string& origin) {
   const auto words = [](std::string_view text) {
     std::vector<std::string_view> found;
     size_t at = 0;
@@ -90,6 +90,7 @@ std::string_view takeFileYears(std::string_view rest, ChangeYears& years, const 
   const std::vector<std::string_view> tail = words(rest.substr(at));
   const bool readable = (tail.size() == 2 || (tail.size() == 4 && tail[2] == "to")) && tail[0] == "from" &&
                         yearOf(tail[1]) > 0 && (tail.size() == 2 || yearOf(tail[3]) > 0);
+  if (!readable && isName) return rest;
   if (!readable) {
     throw ScenarioError(badLineExit, origin + ": cannot read the years '" + std::string(trimmed(rest.substr(at))) +
                                          "': write VALUE from YEAR or VALUE from YEAR to YEAR");
@@ -123,7 +124,9 @@ Change parseScenarioLine(std::string_view line, const std::string& origin) {
                                          std::string(form));
   }
   ChangeYears years;
-  const std::string_view value = takeFileYears(trimmed(rest), years, origin);
+  const std::vector<const NamedInput*> targets = inputsMatching(name);
+  const bool isName = !targets.empty() && targets.front()->definition->isText;
+  const std::string_view value = takeFileYears(trimmed(rest), isName, years, origin);
   return makeChange(kind, name, unquoted(value, origin), origin, years);
 }
 

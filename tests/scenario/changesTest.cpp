@@ -139,8 +139,9 @@ TEST(ChangeYears, ReadOnTheCommandLineAndInFilesAlikeAndWrittenBack) {
     const std::string text = changeArgument(argument.pattern, argument.value, argument.years);
     EXPECT_EQ(parseChangeArgument(ChangeKind::set, text).years, c.years) << text;
   }
-  // A name may hold '@' (and has no later years).
+  // A name may hold '@' or " from" (and has no later years).
   EXPECT_EQ(parseChangeArgument(ChangeKind::set, "poor1.name=A@B").value, "A@B");
+  EXPECT_EQ(parseScenarioText("poor1.name = Far from", "s.txt").at(0).value, "Far from");
   EXPECT_EQ(exitCodeOf([] { parseChangeArgument(ChangeKind::set, "poor1.name=A@12"); }), 64);
 }
 
