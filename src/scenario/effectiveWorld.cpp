@@ -9,6 +9,7 @@
 #include "reports/reportLayouts.h"
 #include "run/runFiles.h"
 #include "scenario/scenarioError.h"
+#include "scenario/timedSchedule.h"
 
 namespace {
 
@@ -140,6 +141,7 @@ EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<Change>& 
   effective.texts = world;
   effective.texts.input = rewritten(world.input, inInput);
   effective.texts.inpop = rewritten(world.inpop, inInpop);
+  for (const TimedChange& timed : timedChangesOf(changes)) effective.texts.timedChanges.push_back(timed);
   effective.values = locateValues(effective.texts);
   effective.warnings = rangeWarnings(effective.values, changedInputs);
   return effective;

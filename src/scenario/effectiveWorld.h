@@ -41,7 +41,8 @@ struct EffectiveWorld {
 
 // Applies the changes of the starting world among `changes` in order (a
 // later change to the same input wins; a scale multiplies the value at that
-// point); the timed ones are left to the run. Throws ScenarioError 65 for a
+// point); the timed ones are left to the run, in the texts' timedChanges
+// after those of `world`. Throws ScenarioError 65 for a
 // scaled value beyond the range of a real, 69 when a file ends before the
 // value a change names.
 EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<Change>& changes);

@@ -8,8 +8,10 @@
 #include <filesystem>
 #include <sstream>
 
+#include "run/runWorld.h"
 #include "run/timedChanges.h"
 #include "run/worldRun.h"
+#include "scenario/effectiveWorld.h"
 
 namespace fs = std::filesystem;
 
@@ -87,6 +89,24 @@ TEST(TimedChange, ALeverFromYearNLeavesTheYearsBeforeItAndChangesTheRest) {
   EXPECT_EQ(dataValue(scratch + "/changed", n, "poor1", "educationShare"), "0.06");
   EXPECT_NE(dataValue(scratch + "/changed", n, "poor1", "savings"),
             dataValue(scratch + "/base", n, "poor1", "savings"));
+}
+
+// The world with its changes made, run inside the process, is the program's run.
+TEST(TimedChange, TheEffectiveWorldCarriesItsTimedChangesIntoARunInProcess) {
+  const std::string scratch = makeScratchDirectory();
+  const char* const options[] = {"--set", "poor1.educationShare=0.06@20-30", "--scale",
+                                 "world.depreciationRate=0.9@40"};
+  ASSERT_EQ(runInto(scratch, "program", std::string(options[0]) + " " + options[1] + " " + options[2] + " " +
+                                            options[3])
+                .exitCode,
+            0);
+  const std::vector<Change> changes = {parseChangeArgument(ChangeKind::set, options[1]),
+                                       parseChangeArgument(ChangeKind::scale, options[3])};
+  const EffectiveWorld effective = applyChanges(loadWorld(world), changes);
+  ASSERT_EQ(effective.texts.timedChanges.size(), 2u);
+  const RunOutcome outcome = runWorld(effective.texts, RunOutput{.reportDirectory = scratch + "/library"});
+  ASSERT_TRUE(outcome.completed()) << stopLine(*outcome.stop);
+  EXPECT_EQ(reportDifferences(scratch + "/program", scratch + "/library"), "");
 }
 
 TEST(TimedChange, APathReachesItsTargetExactlyInItsLastYear) {
