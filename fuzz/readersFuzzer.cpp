@@ -30,7 +30,6 @@
 
 namespace {
 
-void discardLine(std::string_view) {}
 
 bool isDocumentedNumber(int number) {
   switch (number) {
@@ -105,14 +104,14 @@ void readBothFiles(InputFile& input, InputFile& inpop) {
                     worldResourceCapitalExponent, countries[k]);
   }
   for (int k = 1; k <= countryCount; ++k) {
-    readCountryData(input, countries[k], discardLine);
+    readCountryData(input, countries[k], {});
     checkPosition(input);
     if (countries[k].name.size() != 10 || countries[k].name[9] != ' ') {
       std::abort();
     }
   }
   for (int k = 1; k <= countryCount; ++k) {
-    readPopulationData(inpop, countries[k], discardLine);
+    readPopulationData(inpop, countries[k], {});
     checkPosition(inpop);
   }
 }

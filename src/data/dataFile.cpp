@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int momentCount = static_cast<int>(RunMoment::yearEnd) + 1;
 constexpr size_t numberRoom = 32;  // the shortest text of a double has at most 24 characters
 constexpr size_t prefixRoom = 16;  // "year,country"
 // A row is put together from blocks of fixed length (which the compiler
@@ -30,7 +29,7 @@ std::string_view trimmedName(const std::string& name) {
 }  // namespace
 
 DataRecorder::DataRecorder()
-    : values_(variables().size()), taken_(variables().size()), byMoment_(momentCount) {
+    : values_(variables().size()), taken_(variables().size()), byMoment_(runMomentCount) {
   const auto all = variables();
   for (size_t i = 0; i < all.size(); ++i) {
     for (int k = 0; k <= countryCount; ++k) {
@@ -61,6 +60,11 @@ void DataRecorder::writeHeaderOnce() {
   if (headerWritten_ || data_.handle == nullptr) return;
   headerWritten_ = true;
   writeText(data_, "year,country,variable,value\n");
+}
+
+bool DataRecorder::watches(RunMoment moment) const {
+  return moment == RunMoment::startUp || moment == RunMoment::yearEnd ||
+         !byMoment_[static_cast<size_t>(moment)].empty();
 }
 
 void DataRecorder::observe(RunMoment moment, const ModelState& state, int country) {

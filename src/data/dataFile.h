@@ -26,6 +26,7 @@ class DataRecorder final : public RunObserver {
   std::array<OutputFile, 2> outputFiles();
 
   void observe(RunMoment moment, const ModelState& state, int country) override;
+  bool watches(RunMoment moment) const override;
 
   // Writes out and closes both files; stops with 101 when that fails.
   void close();

@@ -18,17 +18,31 @@ std::string_view scopeText(VariableScope scope) {
 
 std::string_view momentText(RunMoment moment) {
   switch (moment) {
+    case RunMoment::worldValuesRead:
+    case RunMoment::countryNameRead:
+    case RunMoment::countryDataRead:
+    case RunMoment::populationNameRead:
     case RunMoment::startUp: return "start";
     case RunMoment::pricesReport: return "labour market";
-    case RunMoment::stocksEntry: return "investment";
+    case RunMoment::stocksEntry:
+    case RunMoment::planningPass:
+    case RunMoment::planningPassesDone:
+    case RunMoment::countryPlanned:
     case RunMoment::investmentReports: return "investment";
     case RunMoment::welfareReport: return "welfare";
+    case RunMoment::marketReport:
     case RunMoment::gdpReport: return "world market";
     case RunMoment::fdiReport: return "year end";
+    case RunMoment::populationYear:
     case RunMoment::populationReport: return "demography";
+    case RunMoment::reviewGrowthsTaken:
+    case RunMoment::reviewRatesMoved:
     case RunMoment::vitalRatesReview: return "review";
-    case RunMoment::emigrationRates: return "migration";
-    case RunMoment::migrationFlows: return "migration";
+    case RunMoment::countryEmigration:
+    case RunMoment::emigrationRates:
+    case RunMoment::countryMigrationFlows:
+    case RunMoment::migrationFlows:
+    case RunMoment::immigrantsSettled: return "migration";
     case RunMoment::yearEnd: return "year end";
   }
   return "";

@@ -6,7 +6,6 @@
 #include "markets/capitalCost.h"
 #include "model/power.h"
 #include "model/recentResults.h"
-#include "reports/fieldWriter.h"
 
 double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
   return capitalCreationCost(account.sourceWageRate, account.sourceRentRate, resourcePrice,
@@ -101,7 +100,7 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
                               CountryRecord& middle2, CountryRecord& middle3,
                               double richLaggardIncome, double resourcePrice,
                               double depreciationRate, double poorRentRate,
-                              ReportFile& fdiFile, ForeignAnnuities& annuities) {
+                              ForeignAnnuities& annuities) {
   if (account.stock == 0) {
     account.sourceWageRate = 1;
     account.sourceRentRate = 1;
@@ -179,17 +178,12 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
 
   account.stock = account.stock + funds;
   account.pendingFunds = account.pendingFunds + funds;
-
-  for (int k = 1; k <= 5; ++k) {
-    writeFields(fdiFile, reportLayout::fdiSourceFields, {account.sourceShare[k]});
-  }
 }
 
 void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
                             const CountryRecord& poor2, double servicePrice,
                             double industryPrice, double resourcePrice,
-                            double depreciationRate, ReportFile& fdiFile,
-                            ForeignAnnuities& annuities) {
+                            double depreciationRate, ForeignAnnuities& annuities) {
   const double capitalCost = foreignCapitalCost(account, resourcePrice);
   const double annuity =
       foreignAnnuity(account.sourceInterestRate, depreciationRate, annuities);
@@ -241,9 +235,4 @@ void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
   }
   // Funds that found no sector are counted in the stock once more.
   account.stock = account.stock + account.pendingFunds;
-
-  for (int j = 1; j <= 2; ++j) {
-    writeFields(fdiFile, reportLayout::fdiInflowFields,
-                {account.serviceInflow[j], account.industryInflow[j], account.resourceInflow[j]});
-  }
 }

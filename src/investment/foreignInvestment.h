@@ -8,7 +8,6 @@
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
 #include "model/recentResults.h"
-#include "reports/reportFile.h"
 
 // For each year p of the annuity's horizon the factor
 // 0.92^(p-1) (1 - delta)^(p-1) at one depreciation rate delta; [p], p = 1..12.
@@ -60,20 +59,17 @@ double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
 // `savings`, adds the outflows to the stock and the pending funds, renews
 // the investors' shares, the funds-weighted source values and the capital
 // cost (all kept while withdrawals use up the stock, the source values and
-// cost also when a weighted value would not be positive), and writes the
-// five shares to the FDI report.
+// cost also when a weighted value would not be positive).
 void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich1,
                               CountryRecord& rich2, CountryRecord& middle1,
                               CountryRecord& middle2, CountryRecord& middle3,
                               double richLaggardIncome, double resourcePrice,
                               double depreciationRate, double poorRentRate,
-                              ReportFile& fdiFile, ForeignAnnuities& annuities);
+                              ForeignAnnuities& annuities);
 
 // Shares the pending funds among the six poor-country sectors in proportion
-// to their returns (funds nobody wants wait for next year), and writes the
-// six inflows to the FDI report.
+// to their returns (funds nobody wants wait for next year).
 void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
                             const CountryRecord& poor2, double servicePrice,
                             double industryPrice, double resourcePrice,
-                            double depreciationRate, ReportFile& fdiFile,
-                            ForeignAnnuities& annuities);
+                            double depreciationRate, ForeignAnnuities& annuities);

@@ -1,36 +1,12 @@
 #include "investment/investmentAllocation.h"
 
-#include <algorithm>
-#include <charconv>
 #include <optional>
-#include <string_view>
 
 #include "investment/investmentReturns.h"
-#include "reports/console.h"
-#include "reports/fieldWriter.h"
 
 namespace {
 
 constexpr int passCount = 7;
-
-// "~~~##", the research trial amount (width 10, 6 decimals), "^^^", the
-// pass (width 10), "$$$  ", the year and "@@@@@@@@@@@@@@@".
-void writePassLine(Console& console, int year, double researchTrial, int pass) {
-  char line[realTextCapacity + 64];
-  char* end = line;
-  end = std::copy_n("~~~##", 5, end);
-  end += formatRealInto(end, researchTrial, 10, 6);
-  end = std::copy_n("^^^", 3, end);
-  char number[16];
-  char* numberEnd = std::to_chars(number, number + sizeof number, pass).ptr;
-  const auto digits = static_cast<size_t>(numberEnd - number);
-  end = std::fill_n(end, digits < 10 ? 10 - digits : 0, ' ');
-  end = std::copy(number, numberEnd, end);
-  end = std::copy_n("$$$  ", 5, end);
-  end = std::to_chars(end, end + 16, year).ptr;
-  end = std::copy_n("@@@@@@@@@@@@@@@", 15, end);
-  consoleLine(console, std::string_view(line, static_cast<size_t>(end - line)));
-}
 
 double atLeastZero(double value) { return value < 0 ? 0 : value; }
 
@@ -44,7 +20,7 @@ void addShareOfCut(double& amount, double cut, double kindReturn, double returns
 
 }  // namespace
 
-void allocateInvestment(int year, CountryRecord& country, ReportFile& reportFile, Console& console,
+void allocateInvestment(int year, CountryRecord& country, const PlanningProgress& progress,
                         double depreciationRate, double servicePrice,
                         double industryPrice, double resourcePrice,
                         double workingLifeExpectancy,
@@ -77,7 +53,7 @@ void allocateInvestment(int year, CountryRecord& country, ReportFile& reportFile
   double xA = 0.7 * country.savings;
 
   for (int pass = 0; pass < passCount; ++pass) {
-    writePassLine(console, year, xR, pass);
+    progress.passBegun(pass, xR);
     R5 = researchReturn(context, xR);
     RX = explorationReturn(context, xX);
     if (xE > 0) {
@@ -128,7 +104,7 @@ void allocateInvestment(int year, CountryRecord& country, ReportFile& reportFile
     xE = (xE + country.educationInvestment) / 2;
     xA = (xA + country.abatementSpending) / 2;
   }
-  consoleLine(console, country.name);
+  progress.passesDone();
 
   // Exploration: cut the spending from 70 % down in steps of 10 % while the
   // slice cut would have paid; the search stops at the first slice that
@@ -241,10 +217,4 @@ void allocateInvestment(int year, CountryRecord& country, ReportFile& reportFile
   RA = mA >= 0 ? (RA + mA) / 2 : RA / 2;
   R5 = mR >= 0 ? (R5 + mR) / 2 : R5 / 2;
   country.averageReturn = (RX + RE + RI + RS + RR + R5 + RA) / 7;
-
-  writeFields(reportFile, reportLayout::investmentFields,
-              {country.serviceInvestment, country.industryInvestment, country.resourceInvestment,
-               country.educationInvestment, country.explorationSpending,
-               country.researchSpending, country.abatementSpending, country.savings,
-               country.savings / country.realGdp});
 }

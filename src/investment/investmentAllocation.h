@@ -5,21 +5,27 @@
 
 #include "investment/planningMemory.h"
 #include "model/countryRecord.h"
-#include "reports/console.h"
-#include "reports/reportFile.h"
+#include "model/callback.h"
+
+// What the planner tells as it goes: the pass about to run (0 .. 6) with
+// its research trial amount, then that the passes are done.
+struct PlanningProgress {
+  Callback<int, double> passBegun;
+  Callback<> passesDone;
+};
 
 // Shares `savings` in proportion to the kinds' returns over seven passes in
 // which the trial amounts move halfway to the amounts allocated; then cuts
 // back exploration, abatement and research where their last slices do not
 // pay and gives the money cut to the other kinds in proportion to their
 // returns (or, when none has an amount, back to consumption). Sets the seven
-// amounts and `averageReturn`, may change `savings` and `consumption`,
-// writes to `console` a line per pass and one with the country's name, and
-// appends the country's nine numbers to `reportFile` without ending the line.
+// amounts and `averageReturn` and may change `savings` and `consumption`.
+// `progress` is told of each pass before it runs and of the end of the
+// passes, before the cut-backs.
 // Values the run's earlier calls computed with the same operands are read
 // from `memory`, and the ones this call computes are added to it; without a
 // memory nothing is kept from other calls.
-void allocateInvestment(int year, CountryRecord& country, ReportFile& reportFile, Console& console,
+void allocateInvestment(int year, CountryRecord& country, const PlanningProgress& progress,
                         double depreciationRate, double servicePrice,
                         double industryPrice, double resourcePrice,
                         double workingLifeExpectancy,

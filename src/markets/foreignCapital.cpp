@@ -1,5 +1,4 @@
 #include "markets/foreignCapital.h"
-#include "reports/fieldWriter.h"
 
 void repatriateForeignEarnings(double& stock, double& realGdp,
                                double& nominalGdp, double& repatriatedProfits,
@@ -47,8 +46,7 @@ void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
                             double& serviceNewForeignShare,
                             double& industryNewForeignShare,
                             double& resourceNewForeignShare,
-                            const FdiAccount& account, int index,
-                            ReportFile& fdiFile) {
+                            const FdiAccount& account, int index) {
   const double capitalCost = account.capitalCost;
   // Foreign-owned capital carried over from last year loses 8 %.
   const double serviceForeign = serviceForeignShare * serviceCapital * 0.92;
@@ -76,8 +74,4 @@ void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
       (account.industryInflow[index] / capitalCost) / industryCapital;
   resourceNewForeignShare =
       (account.resourceInflow[index] / capitalCost) / resourceCapital;
-
-  writeFields(fdiFile, reportLayout::fdiCapitalFields,
-              {serviceForeignShare, industryForeignShare, resourceForeignShare, serviceCapital,
-               industryCapital, resourceCapital});
 }

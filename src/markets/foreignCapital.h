@@ -4,7 +4,6 @@
 #pragma once
 
 #include "model/fdiAccount.h"
-#include "reports/reportFile.h"
 
 // One poor country pays the capital income of its foreign-owned capital
 // abroad: its GDP falls by it and `repatriatedProfits` rises by it (real).
@@ -34,8 +33,7 @@ void distributeForeignEarnings(double& realGdp, double& nominalGdp,
 // Adds this year's placements in poor country `index` (1 poor1, 2 poor2),
 // bought at the account's capital cost, to its three sector capitals, renews
 // the foreign shares (foreign capital carried over loses 8 %) and the new
-// foreign shares, and writes the three foreign shares and the three capitals
-// to the FDI report.
+// foreign shares.
 void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
                             double& industryForeignShare,
                             double& industryCapital,
@@ -44,5 +42,4 @@ void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
                             double& serviceNewForeignShare,
                             double& industryNewForeignShare,
                             double& resourceNewForeignShare,
-                            const FdiAccount& account, int index,
-                            ReportFile& fdiFile);
+                            const FdiAccount& account, int index);

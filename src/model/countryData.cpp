@@ -5,12 +5,11 @@
 
 #include "model/inputSections.h"
 
-void readCountryData(InputFile& inputFile, CountryRecord& country,
-                     const std::function<void(std::string_view)>& writeLine) {
+void readCountryData(InputFile& inputFile, CountryRecord& country, Callback<> nameRead) {
   SectionValues read = emptySection(InputSection::country);
   readSectionLines(inputFile, InputSection::country, 1, 1, read);
   country.name = read.name;
-  writeLine("!!!&&!!!" + country.name);
+  nameRead();
   readSectionLines(inputFile, InputSection::country, 2, linesOf(InputSection::country), read);
   const std::vector<double>& v = read.numbers;
   country.service.technology = v[countryInput::technology];

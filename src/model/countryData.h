@@ -1,9 +1,7 @@
 // One country's section of input.txt (after the world lines): six lines.
 #pragma once
 
-#include <functional>
-#include <string_view>
-
+#include "model/callback.h"
 #include "model/countryRecord.h"
 #include "model/inputFile.h"
 
@@ -11,8 +9,5 @@
 // `inputFile` at the start of the following section, and sets the country's
 // other starting values. The lines (the name, four lines of values, a free
 // line) are laid out by the input table (inputTable.h).
-// As soon as the name is read, writeLine gets "!!!&&!!!" and the ten
-// characters of the name (the console line; passed in because the console
-// belongs to the reports).
-void readCountryData(InputFile& inputFile, CountryRecord& country,
-                     const std::function<void(std::string_view)>& writeLine);
+// As soon as the name is read, nameRead is called (the run shows it).
+void readCountryData(InputFile& inputFile, CountryRecord& country, Callback<> nameRead);

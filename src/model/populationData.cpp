@@ -6,11 +6,10 @@
 #include "model/ageGroups.h"
 #include "model/inputSections.h"
 
-void readPopulationData(InputFile& inpopFile, CountryRecord& country,
-                        const std::function<void(std::string_view)>& writeLine) {
+void readPopulationData(InputFile& inpopFile, CountryRecord& country, Callback<> nameRead) {
   SectionValues read = emptySection(InputSection::population);
   readSectionLines(inpopFile, InputSection::population, 1, 3, read);
-  writeLine("%%%%%%%%%" + country.name);
+  nameRead();
   readSectionLines(inpopFile, InputSection::population, 4, linesOf(InputSection::population), read);
   const std::vector<double>& v = read.numbers;
   country.population = v[populationInput::population];

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "model/power.h"
-#include "reports/fieldWriter.h"
 
 void clearMigrationMatrix(CountryMatrix& matrix) {
   for (int origin = 1; origin <= countryCount; ++origin) {
@@ -17,12 +16,9 @@ void clearMigrationMatrix(CountryMatrix& matrix) {
 
 double unflooredEmigrationRate(double x) { return 0.15 * (1 - Power(x, -0.7)); }
 
-double computeEmigrationRate(double x, ReportFile& migrantsFile) {
+EmigrationRate computeEmigrationRate(double x) {
   const double rate = unflooredEmigrationRate(x);
-  writeText(migrantsFile, reportLayout::emigrationSegments[0].text);
-  writeFields(migrantsFile, reportLayout::emigrationFields, {rate, x});
-  endLine(migrantsFile);
-  return x < 1 ? 0 : rate;
+  return {rate, x < 1 ? 0 : rate};
 }
 
 namespace {

@@ -5,7 +5,6 @@
 #include <array>
 
 #include "model/countryRecord.h"
-#include "reports/reportFile.h"
 
 // Sets all 49 elements of a migration table to 0.
 void clearMigrationMatrix(CountryMatrix& matrix);
@@ -14,10 +13,13 @@ void clearMigrationMatrix(CountryMatrix& matrix);
 double unflooredEmigrationRate(double x);
 
 // Emigration rate of a country whose comparison countries' mean expected
-// wage is `x` times its own: 0 below 1, otherwise 0.15 x (1 - x^-0.7).
-// Writes "%*#", the rate without the floor at 0 and `x` to `migrantsFile`
-// as one line.
-double computeEmigrationRate(double x, ReportFile& migrantsFile);
+// wage is `x` times its own: 0 below 1, otherwise 0.15 (1 - x^-0.7); with
+// the rate before that floor.
+struct EmigrationRate {
+  double unfloored = 0;
+  double rate = 0;
+};
+EmigrationRate computeEmigrationRate(double x);
 
 // The powers of the ratios of two countries' skill levels that the entry
 // barriers and the destination shares raise: the skill levels change only

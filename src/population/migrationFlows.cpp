@@ -1,7 +1,6 @@
 #include "population/migrationFlows.h"
 
 #include "model/ageGroups.h"
-#include "reports/fieldWriter.h"
 
 namespace {
 
@@ -14,7 +13,7 @@ void computeMigrationFlows(int year, CountryMatrix& flow20to29, CountryMatrix& f
                            ByCountry& pastEmigration,
                            const CountryMatrix& destinationShare,
                            const Cohorts& cohort, double emigrationRate,
-                           int origin, ReportFile& migrantsFile) {
+                           int origin) {
   const double young = cohortSum(cohort, 20, 29);
   const double older = cohortSum(cohort, 30, 34);
   for (int k = 1; k <= countryCount; ++k) {
@@ -32,13 +31,7 @@ void computeMigrationFlows(int year, CountryMatrix& flow20to29, CountryMatrix& f
       pastEmigration[k] =
           (9 * pastEmigration[k] + flow20to29[origin][k] + flow30to34[origin][k]) / 10;
     }
-  }
-  for (int k = 1; k <= countryCount; ++k) {
-    writeField(migrantsFile, reportLayout::flowFields[k - 1],
-               flow20to29[origin][k] + flow30to34[origin][k]);
-  }
-  endLine(migrantsFile);
-}
+  }}
 
 void saveYoungAdults(YoungAdults& youngAdultsBefore, const Cohorts& cohort) {
   for (int age = youngestMigrant; age <= oldestMigrant; ++age) {

@@ -8,7 +8,6 @@
 #include <array>
 
 #include "model/countryRecord.h"
-#include "reports/reportFile.h"
 
 // The cohorts 20..34 of an origin before the year's emigration; element a is
 // the cohort of age a, elements below 20 are unused.
@@ -22,12 +21,12 @@ using CohortsByCountry = std::array<Cohorts*, countryCount + 1>;
 // destination shares and the emigration rate; smooths the flows into
 // `pastEmigration` (the running mean counting the years before 5 as 0 while
 // the year is below 15, then nine tenths of the old value plus one tenth of
-// the new); writes the seven total flows to `migrantsFile` as one line.
+// the new).
 void computeMigrationFlows(int year, CountryMatrix& flow20to29, CountryMatrix& flow30to34,
                            ByCountry& pastEmigration,
                            const CountryMatrix& destinationShare,
                            const Cohorts& cohort, double emigrationRate,
-                           int origin, ReportFile& migrantsFile);
+                           int origin);
 
 // Copies the cohorts 20..34.
 void saveYoungAdults(YoungAdults& youngAdultsBefore, const Cohorts& cohort);

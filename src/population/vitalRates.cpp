@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/power.h"
-#include "reports/fieldWriter.h"
 
 double totalFertility(const CountryRecord& country) {
   return 5 * country.fertility15to19 + 10 * country.fertility20to29 +
@@ -17,7 +16,7 @@ void updateVitalRates(int year, CountryRecord& country, double richLaggardIncome
                       double richStartChildMortality,
                       double& originFertility20to29,
                       double& originFertility30to34, double& skillLevel,
-                      ReportFile& popratesFile) {
+                      const ReviewProgress& progress) {
   const double t = year;
   const double humanCapital = country.service.humanCapital;
   const double fertilityBefore = totalFertility(country);
@@ -38,8 +37,7 @@ void updateVitalRates(int year, CountryRecord& country, double richLaggardIncome
                     humanCapital >= 0.9 * richStartHumanCapital) ||
                    fertilityBefore < 2;
 
-  writeText(popratesFile, country.name);
-  endLine(popratesFile);
+  progress.growthsTaken();
 
   double* const fertility[] = {&country.fertility15to19, &country.fertility20to29,
                                &country.fertility30to34, &country.fertility35to39,
@@ -93,10 +91,7 @@ void updateVitalRates(int year, CountryRecord& country, double richLaggardIncome
       ((-0.09409 * incomeGrowth) + 1) * country.mortality70to74 * std::exp(-0.0517);
   country.mortality75to79 = std::exp(-0.04525) * country.mortality75to79;
 
-  writeInteger(popratesFile, year);
-  endLine(popratesFile);
-  writeFields(popratesFile, reportLayout::fertilityFields, {totalFertility(country)});
-  endLine(popratesFile);
+  progress.ratesMoved();
 
   skillLevel = Power(humanCapital, 0.5);
 }

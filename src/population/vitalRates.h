@@ -2,25 +2,30 @@
 #pragma once
 
 #include "model/countryRecord.h"
-#include "reports/reportFile.h"
+#include "model/callback.h"
 
 // Children a woman has over her life at the current rates: each band's rate
 // times its width in years.
 double totalFertility(const CountryRecord& country);
+
+struct ReviewProgress {
+  Callback<> growthsTaken;
+  Callback<> ratesMoved;
+};
 
 // Moves the five fertility rates and the death rates of infants, young
 // children and the old by the growth of human capital, smoothed income and
 // infant mortality since the previous review, and remembers the current
 // values for the next one. Countries near the rich countries' income and
 // skills, or with fewer than two children per woman, follow the
-// post-transition fertility rules. Writes the name, the year and the new
-// total fertility to `popratesFile` (one line each), and leaves for
-// migration the new fertility of the ages 20-29 and 30-34 and the square
-// root of human capital.
+// post-transition fertility rules. Leaves for migration the new fertility
+// of the ages 20-29 and 30-34 and the square root of human capital.
+// `progress` is told when the growths are taken and when the rates have
+// moved (before the square root).
 void updateVitalRates(int year, CountryRecord& country, double richLaggardIncome,
                       double richStartHumanCapital,
                       double richStartInfantMortality,
                       double richStartChildMortality,
                       double& originFertility20to29,
                       double& originFertility30to34, double& skillLevel,
-                      ReportFile& popratesFile);
+                      const ReviewProgress& progress);

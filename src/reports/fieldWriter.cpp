@@ -2,11 +2,14 @@
 
 #include <cassert>
 
-void writeField(ReportFile& file, const FieldLayout& field, double value) {
+// Both stay calls of their own, with the formatting inlined in them: the
+// compiler would otherwise inline them into the report writer and call the
+// formatting from there, about 0.3 M more instructions in a run.
+[[gnu::noinline]] void writeField(ReportFile& file, const FieldLayout& field, double value) {
   writeReal(file, value, field.width, field.decimals);
 }
 
-void writeFields(ReportFile& file, std::span<const FieldLayout> fields,
+[[gnu::noinline]] void writeFields(ReportFile& file, std::span<const FieldLayout> fields,
                  std::initializer_list<double> values) {
   assert(fields.size() == values.size());
   const FieldLayout* field = fields.data();

@@ -10,6 +10,7 @@
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
 #include "population/emigration.h"
+#include "welfare/welfare.h"
 
 struct ModelState {
   int year = 1;             // the simulated year, 1..102; only the yearly cycle moves it
@@ -51,6 +52,12 @@ struct ModelState {
   double depreciatedFdiStock = 0;  // the FDI stock after this year's depreciation
 
   ByCountry expectedWage{};        // smoothed expected wage per unit of human capital
+  // The investment planner's pass about to run (0 .. 6) and its research trial amount.
+  int planningPass = 0;
+  double researchTrial = 0;
+  std::array<WelfareTerms, countryCount + 1> welfareTerms{};  // of this year's welfare
+  ByCountry relativeWage{};        // mean expected wage of the comparison countries over the own
+  ByCountry unflooredEmigrationRate{};  // the emigration rate before its floor at 0
   ByCountry emigrationRate{};      // yearly emigration rate, share of cohorts 20-34 (0 for rich)
   ByCountry pollutionByCountry{};  // each country's pollution of the year
   ByCountry newHumanCapital{};     // each country's human capital after this year's update

@@ -1,8 +1,5 @@
 #include "run/yearlyCycle.h"
 
-#include <string>
-#include <string_view>
-
 #include "investment/consumptionAndSavings.h"
 #include "investment/foreignInvestment.h"
 #include "investment/investmentAllocation.h"
@@ -25,9 +22,9 @@
 #include "population/migrationFlows.h"
 #include "population/vitalRates.h"
 #include "reports/console.h"
-#include "reports/yearlyTables.h"
 #include "run/modelState.h"
 #include "run/processSetup.h"
+#include "run/reportWriter.h"
 #include "run/timedChanges.h"
 #include "run/worldIndicators.h"
 #include "welfare/pollution.h"
@@ -38,32 +35,26 @@ namespace {
 constexpr int rich1 = 1, rich2 = 2, middle1 = 3, middle2 = 4, middle3 = 5, poor1 = 6, poor2 = 7;
 constexpr int firstEmigrant = middle1;  // emigration runs for middle1 .. poor2
 
-// The observers compute as their caller does, not under the model's traps.
-void show(Observers observers, RunMoment moment, const ModelState& s, int country = 0) {
-  if (observers.empty()) return;
-  const ArithmeticStopsPaused paused;
-  for (RunObserver* observer : observers) observer->observe(moment, s, country);
-}
-
-const char* const confirmationLines[] = {
-    "",
-    "*************** rich1 country data read in ***********",
-    "*************** rich2 country data read in ***********",
-    "**************** middle1 country data read in *********",
-    "**************** middle2 country data read in *********",
-    "**************** middle3 country data read in *********",
-    "**************** poor1 country data read in ***********",
-    "**************** poor2 country data read in ***********",
+// Who is shown each moment: the run's own reports and console, written
+// under the model's traps as the model's output always was, then the
+// caller's observers, which compute as their caller does.
+struct Watchers {
+  ReportWriter& reports;
+  Observers observers;
 };
 
-ReportFile& investmentFileOf(RunFiles& files, int k) {
-  if (k <= rich2) return files.investRFile;
-  if (k <= middle3) return files.investMFile;
-  return files.investPFile;
+void show(const Watchers& w, RunMoment moment, const ModelState& s, int country = 0) {
+  w.reports.observe(moment, s, country);
+  bool watched = false;
+  for (RunObserver* observer : w.observers) watched = watched || observer->watches(moment);
+  if (!watched) return;
+  const ArithmeticStopsPaused paused;
+  for (RunObserver* observer : w.observers) {
+    if (observer->watches(moment)) observer->observe(moment, s, country);
+  }
 }
 
-void startUp(ModelState& s, RunFiles& files) {
-  const auto toConsole = [&](std::string_view line) { consoleLine(files.console, line); };
+void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
   s.year = 1;
   setRunYear(s.year);
   s.fiveYearCounter = 1;
@@ -75,7 +66,7 @@ void startUp(ModelState& s, RunFiles& files) {
                   s.worldServiceResourceExponent, s.worldResourceLabourExponent,
                   s.worldResourceCapitalExponent, s.servicePrice, s.industryPrice,
                   s.resourcePrice, s.depreciationRate);
-  consoleLine(files.console, "******** Initial values read in ***********");
+  show(w, RunMoment::worldValuesRead, s);
   for (int k = 1; k <= countryCount; ++k) {
     copyWorldValues(s.worldIndustryProductivity, s.worldServiceProductivity,
                     s.worldResourceProductivity, s.worldIndustryLabourExponent,
@@ -86,12 +77,14 @@ void startUp(ModelState& s, RunFiles& files) {
   }
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readCountryData", k);
-    readCountryData(files.inputFile, s.countries[k], toConsole);
-    consoleLine(files.console, confirmationLines[k]);
+    auto nameRead = [&] { show(w, RunMoment::countryNameRead, s, k); };
+    readCountryData(files.inputFile, s.countries[k], nameRead);
+    show(w, RunMoment::countryDataRead, s, k);
   }
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readPopulationData", k);
-    readPopulationData(files.inpopFile, s.countries[k], toConsole);
+    auto nameRead = [&] { show(w, RunMoment::populationNameRead, s, k); };
+    readPopulationData(files.inpopFile, s.countries[k], nameRead);
   }
   Countries& c = s.countries;
   s.richStartHumanCapital = c[rich1].service.humanCapital;
@@ -111,7 +104,7 @@ void startUp(ModelState& s, RunFiles& files) {
 
 // Steps 1 to 13: markets, national accounts, foreign earnings, benchmarks
 // and the reports of the first half of the year.
-void produceAndAccount(ModelState& s, RunFiles& files, Observers observers) {
+void produceAndAccount(ModelState& s, const Watchers& w) {
   Countries& c = s.countries;
   // 1.
   if (s.year >= 2 && s.year <= 5) {
@@ -187,30 +180,33 @@ void produceAndAccount(ModelState& s, RunFiles& files, Observers observers) {
     setRunContext("updateGroupIncomes");
     updateGroupIncomes(s);
   }
-  // 12.
+  // 12. and 13.
   setRunContext("writePricesReport");
-  writePricesReport(s.year, files.pricesFile, c);
-  show(observers, RunMoment::pricesReport, s);
-  // 13.
-  consoleLine(files.console, "$$$$$$$$$$$$$$$$$$" + std::to_string(s.year));
+  show(w, RunMoment::pricesReport, s);
 }
 
-void allocateCountryInvestment(ModelState& s, RunFiles& files, int k) {
+void allocateCountryInvestment(ModelState& s, const Watchers& w, int k) {
   setRunContext("expectedWorkingYears", k);
   s.workingLifeExpectancy = expectedWorkingYears(s.countries[k]);
   setRunContext("allocateInvestment", k);
-  allocateInvestment(s.year, s.countries[k], investmentFileOf(files, k), files.console,
-                     s.depreciationRate,
+  auto passBegun = [&](int pass, double researchTrial) {
+    s.planningPass = pass;
+    s.researchTrial = researchTrial;
+    show(w, RunMoment::planningPass, s, k);
+  };
+  auto passesDone = [&] { show(w, RunMoment::planningPassesDone, s, k); };
+  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, s.depreciationRate,
                      s.servicePrice, s.industryPrice, s.resourcePrice, s.workingLifeExpectancy,
                      s.poorEducationBenchmark, s.middleEducationBenchmark,
                      s.richEducationBenchmark, s.richStartHumanCapital,
                      s.middleStartHumanCapital, s.poorStartHumanCapital,
                      s.diffusionCoefficient, s.richLaggardIncome, s.welfareIncomeBase,
                      s.middleIncome, &s.planningMemory);
+  show(w, RunMoment::countryPlanned, s, k);
 }
 
 // Steps 14 to 17: saving, depreciation, foreign and domestic investment.
-void saveAndInvest(ModelState& s, RunFiles& files, Observers observers) {
+void saveAndInvest(ModelState& s, const Watchers& w) {
   Countries& c = s.countries;
   // 14.
   for (int k = 1; k <= countryCount; ++k) {
@@ -224,35 +220,27 @@ void saveAndInvest(ModelState& s, RunFiles& files, Observers observers) {
   }
   // 16.1: rich1, with the world's foreign investment decided between its
   // stocks entry and its working-life value.
-  writeStocksEntry(files.stocksFile, c[rich1]);
-  show(observers, RunMoment::stocksEntry, s, rich1);
+  show(w, RunMoment::stocksEntry, s, rich1);
   setRunContext("collectForeignInvestment");
   collectForeignInvestment(s.year, s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2],
                            c[middle3],
                            s.richLaggardIncome, s.resourcePrice, s.depreciationRate,
-                           (c[poor1].rentRate + c[poor2].rentRate) / 2, files.fdiFile,
-                           s.foreignAnnuities);
+                           (c[poor1].rentRate + c[poor2].rentRate) / 2, s.foreignAnnuities);
   setRunContext("placeForeignInvestment");
   placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.servicePrice, s.industryPrice,
-                         s.resourcePrice, s.depreciationRate, files.fdiFile,
-                         s.foreignAnnuities);
-  allocateCountryInvestment(s, files, rich1);
+                         s.resourcePrice, s.depreciationRate, s.foreignAnnuities);
+  allocateCountryInvestment(s, w, rich1);
   // 16.2
   for (int k = rich2; k <= countryCount; ++k) {
-    writeStocksEntry(files.stocksFile, c[k]);
-    show(observers, RunMoment::stocksEntry, s, k);
-    allocateCountryInvestment(s, files, k);
+    show(w, RunMoment::stocksEntry, s, k);
+    allocateCountryInvestment(s, w, k);
   }
   // 17.
-  endLine(files.investRFile);
-  endLine(files.investMFile);
-  endLine(files.investPFile);
-  endLine(files.stocksFile);
-  show(observers, RunMoment::investmentReports, s);
+  show(w, RunMoment::investmentReports, s);
 }
 
 // Steps 18 to 24: world market, discovery, pollution, welfare and reports.
-void tradeAndLive(ModelState& s, RunFiles& files, Observers observers) {
+void tradeAndLive(ModelState& s, const Watchers& w) {
   Countries& c = s.countries;
   // 18.
   setRunContext("aggregateWorldMarket");
@@ -275,28 +263,23 @@ void tradeAndLive(ModelState& s, RunFiles& files, Observers observers) {
   for (int k = 1; k <= countryCount; ++k) {
     CountryRecord& x = c[k];
     setRunContext("computeWelfare", k);
-    computeWelfare(x.welfarePollution, x.welfare, x.environmentQuality,
+    s.welfareTerms[k] = computeWelfare(x.welfarePollution, x.welfare, x.environmentQuality,
                    x.consumption / x.population, x.pollution, x.smoothedIncome,
-                   s.welfareIncomeBase, x.environmentCapacity, s.pollutionByCountry, k,
-                   files.welfareFile);
+                   s.welfareIncomeBase, x.environmentCapacity, s.pollutionByCountry, k);
   }
   // 22.
-  endLine(files.welfareFile);
-  show(observers, RunMoment::welfareReport, s);
+  show(w, RunMoment::welfareReport, s);
   // 23.
   setRunContext("writeMarketReport");
-  writeMarketReport(s.year, files.supDmndFile, s.resourceSupply, s.resourceDemand, s.serviceSupply,
-                    s.serviceDemand, s.industrySupply, s.industryDemand, s.resourcePrice,
-                    s.industryPrice, s.servicePrice);
+  show(w, RunMoment::marketReport, s);
   // 24.
   setRunContext("writeGdpReport");
-  writeGdpReport(s.year, files.gdpFile, c);
-  show(observers, RunMoment::gdpReport, s);
+  show(w, RunMoment::gdpReport, s);
 }
 
 // Steps 25 to 33: capital, foreign capital, technology, human capital,
 // next year's prices, wage offers and interest rates.
-void growAndReprice(ModelState& s, RunFiles& files, Observers observers) {
+void growAndReprice(ModelState& s, const Watchers& w) {
   Countries& c = s.countries;
   FdiAccount& fdi = s.fdiAccount;
   // 25.
@@ -311,7 +294,7 @@ void growAndReprice(ModelState& s, RunFiles& files, Observers observers) {
     applyForeignInvestment(p.service.foreignShare, p.service.capital, p.industry.foreignShare,
                            p.industry.capital, p.resourceForeignShare, p.resourceCapital,
                            p.totalCapital, p.service.newForeignShare, p.industry.newForeignShare,
-                           p.resourceNewForeignShare, fdi, i, files.fdiFile);
+                           p.resourceNewForeignShare, fdi, i);
   }
   // 27.
   for (int k = 1; k <= countryCount; ++k) {
@@ -337,8 +320,7 @@ void growAndReprice(ModelState& s, RunFiles& files, Observers observers) {
                       fdi.sourceTechnology);
   }
   // 29.
-  endLine(files.fdiFile);
-  show(observers, RunMoment::fdiReport, s);
+  show(w, RunMoment::fdiReport, s);
   // 30.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("updateHumanCapital", k);
@@ -368,7 +350,7 @@ void growAndReprice(ModelState& s, RunFiles& files, Observers observers) {
 
 // Step 38: from year 5 on, the young adults of middle1 .. poor2 emigrate
 // and a quarter of them settle in their destinations.
-void migrate(ModelState& s, RunFiles& files, Observers observers) {
+void migrate(ModelState& s, const Watchers& w) {
   Countries& c = s.countries;
   // 38.1
   for (int k = 1; k <= countryCount; ++k) s.emigrationRate[k] = 0;
@@ -379,9 +361,13 @@ void migrate(ModelState& s, RunFiles& files, Observers observers) {
   // 38.3
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeEmigrationRate", k);
-    s.emigrationRate[k] = computeEmigrationRate(relativeWage(s, k), files.migrantsFile);
+    s.relativeWage[k] = relativeWage(s, k);
+    const EmigrationRate rate = computeEmigrationRate(s.relativeWage[k]);
+    s.unflooredEmigrationRate[k] = rate.unfloored;
+    s.emigrationRate[k] = rate.rate;
+    show(w, RunMoment::countryEmigration, s, k);
   }
-  show(observers, RunMoment::emigrationRates, s);
+  show(w, RunMoment::emigrationRates, s);
   // 38.4
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeEntryBarriers", k);
@@ -406,9 +392,10 @@ void migrate(ModelState& s, RunFiles& files, Observers observers) {
     setRunContext("computeMigrationFlows", k);
     computeMigrationFlows(s.year, s.flow20to29, s.flow30to34, c[k].pastEmigration,
                           s.destinationShare,
-                          c[k].cohort, s.emigrationRate[k], k, files.migrantsFile);
+                          c[k].cohort, s.emigrationRate[k], k);
+    show(w, RunMoment::countryMigrationFlows, s, k);
   }
-  show(observers, RunMoment::migrationFlows, s);
+  show(w, RunMoment::migrationFlows, s);
   // 38.8
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     saveYoungAdults(s.youngAdultsBefore[k], c[k].cohort);
@@ -425,7 +412,7 @@ void migrate(ModelState& s, RunFiles& files, Observers observers) {
     settleImmigrants(cohorts, s.youngAdultsBefore[k], s.destinationShare, s.emigrationRate[k], k);
   }
   // 38.11
-  endLine(files.migrantsFile);
+  show(w, RunMoment::immigrantsSettled, s);
   // 38.12
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("absorbMigrants", k);
@@ -435,11 +422,10 @@ void migrate(ModelState& s, RunFiles& files, Observers observers) {
 }
 
 // Steps 34 to 38: the population of the year.
-void ageAndMove(ModelState& s, RunFiles& files, Observers observers) {
+void ageAndMove(ModelState& s, const Watchers& w) {
   Countries& c = s.countries;
   // 34.
-  writeInteger(files.migrantsFile, s.year);
-  endLine(files.migrantsFile);
+  show(w, RunMoment::populationYear, s);
   // 35.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("advancePopulationYear", k);
@@ -447,44 +433,47 @@ void ageAndMove(ModelState& s, RunFiles& files, Observers observers) {
   }
   // 36.
   setRunContext("writePopulationReport");
-  writePopulationReport(s.year, files.popDataFile, c);
-  show(observers, RunMoment::populationReport, s);
+  show(w, RunMoment::populationReport, s);
   // 37.
   if (s.fiveYearCounter == 5) {
     for (int k = 1; k <= countryCount; ++k) {
       setRunContext("updateVitalRates", k);
+      auto growthsTaken = [&] { show(w, RunMoment::reviewGrowthsTaken, s, k); };
+      auto ratesMoved = [&] { show(w, RunMoment::reviewRatesMoved, s, k); };
       updateVitalRates(s.year, c[k], s.richLaggardIncome, s.richStartHumanCapital,
                        s.richStartInfantMortality, s.richStartChildMortality,
                        s.originFertility20to29[k], s.originFertility30to34[k], s.skillLevel[k],
-                       files.popratesFile);
+                       {growthsTaken, ratesMoved});
     }
     s.fiveYearCounter = 1;
-    show(observers, RunMoment::vitalRatesReview, s);
+    show(w, RunMoment::vitalRatesReview, s);
   } else {
     s.fiveYearCounter = s.fiveYearCounter + 1;
   }
   // 38.
   if (s.year >= 5) {
-    migrate(s, files, observers);
+    migrate(s, w);
   }
 }
 
 }  // namespace
 
 void runSimulation(ModelState& s, RunFiles& files, Observers observers) {
-  startUp(s, files);
-  show(observers, RunMoment::startUp, s);
+  ReportWriter reports(files);
+  const Watchers w{reports, observers};
+  startUp(s, files, w);
+  show(w, RunMoment::startUp, s);
   TimedSchedule schedule(files.timedChanges);
   for (s.year = 1; s.year <= finalYear; ++s.year) {
     setRunYear(s.year);
     stopIfSignalled(s.year);
     applyTimedChanges(s, s.year, schedule);
-    produceAndAccount(s, files, observers);
-    saveAndInvest(s, files, observers);
-    tradeAndLive(s, files, observers);
-    growAndReprice(s, files, observers);
-    ageAndMove(s, files, observers);
-    show(observers, RunMoment::yearEnd, s);
+    produceAndAccount(s, w);
+    saveAndInvest(s, w);
+    tradeAndLive(s, w);
+    growAndReprice(s, w);
+    ageAndMove(s, w);
+    show(w, RunMoment::yearEnd, s);
     flushConsole(files.console);
   }
   setRunContext(nullptr);

@@ -8,8 +8,9 @@
 #include "run/runObserver.h"
 
 // Runs the world of `files` in `state` (fresh; the caller owns it, large as
-// it is, so that nothing of the run is lost to a stop). Each of `observers`
-// is shown the state at each RunMoment. Errors are thrown as RunError; an
+// it is, so that nothing of the run is lost to a stop). The reports and the
+// console lines of `files` are written by the run's own ReportWriter; then
+// each of `observers` is shown the state at each RunMoment it watches. Errors are thrown as RunError; an
 // arithmetic fault traps, so call it inside runWithArithmeticStops (the run
 // library, runWorld.h, does).
 void runSimulation(ModelState& state, RunFiles& files, Observers observers = {});

@@ -3,7 +3,6 @@
 #include <cmath>
 
 #include "model/power.h"
-#include "reports/fieldWriter.h"
 
 double environmentWeight(double welfareIncomeBase, double smoothedIncome) {
   return 0.8 - 0.7 * Power(welfareIncomeBase, smoothedIncome);
@@ -45,22 +44,19 @@ double welfareIndex(double environmentQuality, double consumptionPerHead,
          keptPower(kept.quality, std::fabs(environmentQuality), a);
 }
 
-void computeWelfare(double& welfarePollution, double& welfare,
-                    double& environmentQuality, double consumptionPerHead,
-                    double pollution, double smoothedIncome,
-                    double welfareIncomeBase, double environmentCapacity,
-                    const ByCountry& pollutionByCountry,
-                    [[maybe_unused]] int countryIndex, ReportFile& welfareFile) {
+WelfareTerms computeWelfare(double& welfarePollution, double& welfare,
+                            double& environmentQuality, double consumptionPerHead,
+                            double pollution, double smoothedIncome,
+                            double welfareIncomeBase, double environmentCapacity,
+                            const ByCountry& pollutionByCountry,
+                            [[maybe_unused]] int countryIndex) {
   const double world = worldPollution(pollutionByCountry);
   welfarePollution = pollution;
   environmentQuality = environmentCapacity - welfarePollution;
   const double a = environmentWeight(welfareIncomeBase, smoothedIncome);
   const double b = 1 - a;
   welfare = welfareIndex(environmentQuality, consumptionPerHead, a);
-
-  writeFields(welfareFile, reportLayout::welfareFields,
-              {world, welfarePollution, environmentQuality, a, consumptionPerHead, b,
-               welfare});
+  return {world, a, consumptionPerHead, b};
 }
 
 double consumptionEquivalent(double consumption, double population, double p0,

@@ -5,7 +5,6 @@
 
 #include "model/countryRecord.h"
 #include "model/recentResults.h"
-#include "reports/reportFile.h"
 
 // Powers that repeat across the welfare comparisons of one planning call
 // (one country in one year): consumption per head to 1 - a, environment
@@ -34,17 +33,22 @@ double welfareIndex(double environmentQuality, double consumptionPerHead,
 double welfareIndex(double environmentQuality, double consumptionPerHead,
                     double environmentWeight, WelfarePowers& kept);
 
+// The terms of a country's welfare that the country record does not keep.
+struct WelfareTerms {
+  double worldPollution = 0;
+  double environmentWeight = 0;   // a
+  double consumptionPerHead = 0;
+  double consumptionWeight = 0;   // 1 - a
+};
+
 // The year's welfare of one country: records the pollution it is computed
-// with, the environment quality and the index, and writes its seven numbers
-// (world pollution, pollution, quality, a, consumption per head, 1 - a,
-// welfare) to the welfare report, without ending the line. `countryIndex`
-// names the country but does not enter the result.
-void computeWelfare(double& welfarePollution, double& welfare,
-                    double& environmentQuality, double consumptionPerHead,
-                    double pollution, double smoothedIncome,
-                    double welfareIncomeBase, double environmentCapacity,
-                    const ByCountry& pollutionByCountry, int countryIndex,
-                    ReportFile& welfareFile);
+// with, the environment quality and the index, and returns the other terms.
+// `countryIndex` names the country but does not enter the result.
+WelfareTerms computeWelfare(double& welfarePollution, double& welfare,
+                            double& environmentQuality, double consumptionPerHead,
+                            double pollution, double smoothedIncome,
+                            double welfareIncomeBase, double environmentCapacity,
+                            const ByCountry& pollutionByCountry, int countryIndex);
 
 // The consumption that, with pollution p1, gives the welfare that
 // `consumption` gives with pollution p0, less `consumption`: positive when

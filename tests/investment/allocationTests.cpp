@@ -5,15 +5,12 @@
 #include <bit>
 #include <cstdint>
 #include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "investment/investmentAllocation.h"
 #include "investment/investmentReturns.h"
 #include "investment/sampleCountry.h"
-#include "reports/console.h"
-#include "reports/reportFile.h"
 #include "welfare/pollution.h"
 #include "welfare/welfare.h"
 
@@ -21,9 +18,10 @@ namespace {
 
 struct Planned {
   CountryRecord before, after;
-  std::vector<std::string> console;  // the lines written
-  std::string report;                // what was appended to the report file
-  std::vector<double> numbers;       // the report's nine numbers
+  std::vector<int> passes;      // as the planner told them, in order
+  std::vector<double> trials;   // the research trial amount of each pass
+  int toldDoneAfter = -1;       // passes told when the end of the passes was told
+  std::vector<double> numbers;  // the nine numbers of the investment report
   double amountSum() const {
     double sum = 0;
     for (int i = 0; i < 7; ++i) sum += numbers[i];
@@ -31,26 +29,27 @@ struct Planned {
   }
 };
 
-// Plans `country` once, capturing the console lines and the report text.
+// Plans `country` once, capturing what the planner tells as it goes.
 Planned plan(const CountryRecord& country, const PlanningWorld& world = {},
              PlanningMemory* memory = nullptr) {
-  Planned result{country, country, {}, {}, {}};
-  ReportFile report{std::tmpfile(), "investR.txt"};
-  testing::internal::CaptureStdout();
-  Console console;
-  allocate(result.after, report, console, world, memory);
-  flushConsole(console);
-  std::istringstream lines(testing::internal::GetCapturedStdout());
-  for (std::string line; std::getline(lines, line);) result.console.push_back(line);
-
-  flushReport(report);
-  std::rewind(report.handle);
-  char text[512] = {};
-  result.report.assign(text, std::fread(text, 1, sizeof text - 1, report.handle));
-  std::fclose(report.handle);
-  std::istringstream fields(result.report);
-  for (double value; fields >> value;) result.numbers.push_back(value);
+  Planned result{country, country, {}, {}, -1, {}};
+  auto passBegun = [&](int pass, double researchTrial) {
+    result.passes.push_back(pass);
+    result.trials.push_back(researchTrial);
+  };
+  auto passesDone = [&] { result.toldDoneAfter = static_cast<int>(result.passes.size()); };
+  allocate(result.after, {passBegun, passesDone}, world, memory);
+  const CountryRecord& a = result.after;
+  result.numbers = {a.serviceInvestment,  a.industryInvestment, a.resourceInvestment,
+                    a.educationInvestment, a.explorationSpending, a.researchSpending,
+                    a.abatementSpending,   a.savings,           a.savings / a.realGdp};
   return result;
+}
+
+std::vector<std::uint64_t> bitsOf(const std::vector<double>& values) {
+  std::vector<std::uint64_t> bits;
+  for (double value : values) bits.push_back(std::bit_cast<std::uint64_t>(value));
+  return bits;
 }
 
 class Allocation : public testing::Test {
@@ -71,28 +70,14 @@ CountryRecord idleCountry() {
   return c;
 }
 
-TEST_F(Allocation, WritesEightConsoleLinesAndNineNumbers) {
+TEST_F(Allocation, TellsEachPassBeforeItRunsAndThenTheEnd) {
   const Planned p = plan(country);
-  ASSERT_EQ(p.console.size(), 8u);
-  EXPECT_EQ(p.console[0], "~~~##1075.464000^^^         0$$$  2@@@@@@@@@@@@@@@");
-  for (int pass = 1; pass < 7; ++pass) {
-    char tail[64];
-    std::snprintf(tail, sizeof tail, "^^^%10d$$$  2@@@@@@@@@@@@@@@", pass);
-    EXPECT_EQ(p.console[pass].substr(0, 5), "~~~##");
-    EXPECT_NE(p.console[pass].find(tail), std::string::npos) << p.console[pass];
-  }
-  EXPECT_EQ(p.console[7], "rich1     ");
-
-  // Seven amounts and the savings in 10 columns, the savings rate in 8.
-  EXPECT_EQ(p.report.size(), 88u);
-  EXPECT_EQ(p.report.find('\n'), std::string::npos);
-  ASSERT_EQ(p.numbers.size(), 9u);
-  char rate[16];
-  std::snprintf(rate, sizeof rate, "%8.3f", p.after.savings / p.after.realGdp);
-  EXPECT_EQ(p.report.substr(80), rate);
-  EXPECT_NEAR(p.numbers[7], p.after.savings, 0.005);
-  EXPECT_NEAR(p.numbers[0], p.after.serviceInvestment, 0.005);
-  EXPECT_NEAR(p.numbers[5], p.after.researchSpending, 0.005);
+  EXPECT_EQ(p.passes, (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(p.toldDoneAfter, 7);
+  // The first trial is 40 % of the savings; each later one moves halfway to
+  // the amount the pass before allocated.
+  EXPECT_EQ(p.trials[0], 0.4 * country.savings);
+  EXPECT_NE(p.trials[1], p.trials[0]);
 }
 
 // The sample cuts exploration only; with a higher smoothed research level
@@ -124,8 +109,7 @@ TEST_P(Cuts, MoveMoneyToTheOtherKindsAndLoseNone) {
               a.savings, 1e-9 * a.savings);
   if (t.researchCut) {
     // The research money of the last pass is close to its last trial amount.
-    double lastTrial = 0;
-    std::sscanf(p.console[6].c_str(), "~~~##%lf", &lastTrial);
+    const double lastTrial = p.trials.at(6);
     EXPECT_LT(a.researchSpending, 0.7 * lastTrial);
     EXPECT_GT(a.researchSpending, 0.5 * lastTrial);
   }
@@ -154,8 +138,9 @@ TEST_F(Allocation, CallsSharingTheRunsMemoryPlanAsCallsOnTheirOwn) {
     PlanningWorld world;
     world.depreciationRate = call.depreciationRate;
     const Planned shared = plan(c, world, &memory), alone = plan(c, world);
-    EXPECT_EQ(shared.report, alone.report) << call.interestRate << " " << call.depreciationRate;
-    EXPECT_EQ(shared.console, alone.console);
+    EXPECT_EQ(bitsOf(shared.numbers), bitsOf(alone.numbers))
+        << call.interestRate << " " << call.depreciationRate;
+    EXPECT_EQ(bitsOf(shared.trials), bitsOf(alone.trials));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.after.averageReturn),
               std::bit_cast<std::uint64_t>(alone.after.averageReturn));
     EXPECT_EQ(std::bit_cast<std::uint64_t>(shared.after.researchSpending),
@@ -167,8 +152,7 @@ TEST_F(Allocation, NoSavingsAllocateNothing) {
   country.savings = 0;
   const Planned p = plan(country);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(p.numbers[i], 0) << i;
-  ASSERT_EQ(p.console.size(), 8u);
-  EXPECT_EQ(p.console[0], "~~~##  0.000000^^^         0$$$  2@@@@@@@@@@@@@@@");
+  EXPECT_EQ(p.trials, std::vector<double>(7, 0.0));
   // No search ran, so abatement and research end at (0 + 1) / 2.
   PlanningMemory memory;
   InvestmentContext context = planningContext(country, PlanningWorld{}, memory);
@@ -190,7 +174,7 @@ TEST_F(Allocation, WhenNothingPaysTheSavingsAreConsumed) {
     EXPECT_EQ(amount, 0);
   }
   EXPECT_DOUBLE_EQ(a.averageReturn, 1.0 / 7);
-  ASSERT_EQ(p.console.size(), 8u);
+  EXPECT_EQ(p.passes.size(), 7u);
 }
 
 // Only abatement pays (a small, dirty environment of a rich country), and

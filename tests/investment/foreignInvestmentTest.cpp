@@ -6,10 +6,7 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
-#include <cstdio>
-#include <string>
 
-#include "support/scratchReport.h"
 
 namespace {
 
@@ -43,13 +40,17 @@ CountryRecord investor(double savings, double smoothedIncome) {
 struct Investors {
   std::array<CountryRecord, 6> country;  // [1..5] rich1 .. middle3
   ForeignAnnuities annuities;
-  void collect(int year, FdiAccount& account, double resourcePrice, double poorRentRate,
-               ReportFile& file) {
+  void collect(int year, FdiAccount& account, double resourcePrice, double poorRentRate) {
     collectForeignInvestment(year, account, country[1], country[2], country[3],
                              country[4], country[5], 10, resourcePrice, 0.1,
-                             poorRentRate, file, annuities);
+                             poorRentRate, annuities);
   }
 };
+
+// The five investors' shares, to the two decimals the FDI report shows.
+void expectShares(const FdiAccount& account, const std::array<double, 6>& shown) {
+  for (int k = 1; k <= 5; ++k) EXPECT_NEAR(account.sourceShare[k], shown[k], 0.005) << k;
+}
 
 TEST(ForeignAnnuity, CountsAtMostTwelveYearsOfOneOverTheDepreciationRate) {
   struct Case {
@@ -139,8 +140,7 @@ TEST(CollectForeignInvestment, YearOneSendsNothingAndResetsTheSourceValues) {
   Investors investors;
   for (int k = 1; k <= 5; ++k) investors.country[k] = investor(1000, 100);
   FdiAccount account;
-  ScratchReport report;
-  investors.collect(year, account, 0.3, 0.5, report.file);
+  investors.collect(year, account, 0.3, 0.5);
   for (int k = 1; k <= 5; ++k) {
     EXPECT_EQ(investors.country[k].fdiOutflow, 0);
     EXPECT_EQ(investors.country[k].savings, 1000);
@@ -154,7 +154,7 @@ TEST(CollectForeignInvestment, YearOneSendsNothingAndResetsTheSourceValues) {
   EXPECT_EQ(account.sourceTechnology, 1);
   EXPECT_EQ(account.sourceHumanCapital, 1);
   EXPECT_EQ(account.capitalCost, 1);
-  EXPECT_EQ(report.text(), "  0.00  0.00  0.00  0.00  0.00");
+  expectShares(account, {0, 0.00, 0.00, 0.00, 0.00, 0.00});
 }
 
 TEST(CollectForeignInvestment, SharesOfStockPlusOutflowsAndWeightsOfPendingPlusOutflows) {
@@ -176,8 +176,7 @@ TEST(CollectForeignInvestment, SharesOfStockPlusOutflowsAndWeightsOfPendingPlusO
   }
   FdiAccount account = unitCostAccount(100);
   account.pendingFunds = 20;
-  ScratchReport report;
-  investors.collect(year, account, 0.15, 0, report.file);
+  investors.collect(year, account, 0.15, 0);
 
   EXPECT_EQ(investors.country[1].savings, 980);
   EXPECT_EQ(investors.country[2].savings, 1000);
@@ -198,7 +197,6 @@ TEST(CollectForeignInvestment, SharesOfStockPlusOutflowsAndWeightsOfPendingPlusO
   // price 0.3 cost 1 each, technology 2 and human capital 4 divide by 4.
   const double realWageTerm = std::sqrt(2 * wageRate / 0.5);
   EXPECT_NEAR(account.capitalCost, realWageTerm / 4, 1e-12);
-  EXPECT_EQ(report.text(), "  0.57  0.00  0.29  0.14  0.00");
 }
 
 TEST(CollectForeignInvestment, WithdrawalFromYear25RaisesSavingsAndLowersTheStock) {
@@ -210,17 +208,16 @@ TEST(CollectForeignInvestment, WithdrawalFromYear25RaisesSavingsAndLowersTheStoc
     investors.country[k].fdiHoldings = 2000;
   }
   FdiAccount account = unitCostAccount(10000);
-  ScratchReport report;
   // A poor rent rate of almost 0 gives RF close to -1, an outflow close to
   // -1 / (7 - 1) of savings.
-  investors.collect(year, account, 0.3, 1e-9, report.file);
+  investors.collect(year, account, 0.3, 1e-9);
   for (int k = 1; k <= 5; ++k) {
     EXPECT_NEAR(investors.country[k].fdiOutflow, -1000.0 / 6, 1e-3);
     EXPECT_EQ(investors.country[k].savings, 1000 - investors.country[k].fdiOutflow);
   }
   EXPECT_NEAR(account.stock, 10000 - 5000.0 / 6, 1e-2);
   EXPECT_NEAR(account.pendingFunds, -5000.0 / 6, 1e-2);
-  EXPECT_EQ(report.text(), "  0.20  0.20  0.20  0.20  0.20");
+  expectShares(account, {0, 0.20, 0.20, 0.20, 0.20, 0.20});
 }
 
 TEST(CollectForeignInvestment, WithdrawalsBeyondTheStockKeepSharesAndSourceValues) {
@@ -233,13 +230,12 @@ TEST(CollectForeignInvestment, WithdrawalsBeyondTheStockKeepSharesAndSourceValue
   FdiAccount account = unitCostAccount(100);
   account.sourceShare = {0, 0.1, 0.2, 0.3, 0.4, 0};
   account.capitalCost = 3;
-  ScratchReport report;
-  investors.collect(year, account, 0.3, 1e-9, report.file);
+  investors.collect(year, account, 0.3, 1e-9);
   EXPECT_LT(account.stock, 0);
   EXPECT_EQ(account.sourceShare[4], 0.4);
   EXPECT_EQ(account.sourceWageRate, 0.5);
   EXPECT_EQ(account.capitalCost, 3);
-  EXPECT_EQ(report.text(), "  0.10  0.20  0.30  0.40  0.00");
+  expectShares(account, {0, 0.10, 0.20, 0.30, 0.40, 0.00});
 }
 
 TEST(CollectForeignInvestment, WeightsOfMixedSignKeepTheSourceValuesIfOneWouldNotBePositive) {
@@ -268,8 +264,7 @@ TEST(CollectForeignInvestment, WeightsOfMixedSignKeepTheSourceValuesIfOneWouldNo
     account.pendingFunds = 100;
     account.sourceRealToNominal = 1;
     account.capitalCost = 3;
-    ScratchReport report;
-    investors.collect(year, account, 0.3, 1e-9, report.file);
+    investors.collect(year, account, 0.3, 1e-9);
 
     const double outflow1 = investors.country[1].fdiOutflow;
     const double outflow2 = investors.country[2].fdiOutflow;
@@ -319,9 +314,8 @@ TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {
   // 1: the returns are value - 1, i.e. 2, 0 (floored), 1 and 0, 1, 0.
   const CountryRecord poor1 = poorCountry(3, 0.5, 2 / 0.3);
   const CountryRecord poor2 = poorCountry(1, 2, 1 / 0.3);
-  ScratchReport report;
   ForeignAnnuities annuities;
-  placeForeignInvestment(account, poor1, poor2, 1, 1, 0.3, 0.6, report.file, annuities);
+  placeForeignInvestment(account, poor1, poor2, 1, 1, 0.3, 0.6, annuities);
   EXPECT_NEAR(account.serviceInflow[1], 50, 1e-9);
   EXPECT_EQ(account.industryInflow[1], 0);
   EXPECT_NEAR(account.resourceInflow[1], 25, 1e-9);
@@ -330,7 +324,6 @@ TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {
   EXPECT_NEAR(account.resourceInflow[2], 0, 1e-9);
   EXPECT_EQ(account.pendingFunds, 0);
   EXPECT_EQ(account.stock, 500);
-  EXPECT_EQ(report.text(), "   50.00    0.00   25.00    0.00   25.00    0.00");
 }
 
 TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStockAgain) {
@@ -338,9 +331,8 @@ TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStock
   account.pendingFunds = 100;
   account.serviceInflow = {0, 7, 7};
   const CountryRecord poor = poorCountry(0, 0, 0);
-  ScratchReport report;
   ForeignAnnuities annuities;
-  placeForeignInvestment(account, poor, poor, 1, 1, 0.3, 0.1, report.file, annuities);
+  placeForeignInvestment(account, poor, poor, 1, 1, 0.3, 0.1, annuities);
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(account.serviceInflow[j], 0);
     EXPECT_EQ(account.industryInflow[j], 0);
@@ -348,7 +340,6 @@ TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStock
   }
   EXPECT_EQ(account.pendingFunds, 100);
   EXPECT_EQ(account.stock, 600);
-  EXPECT_EQ(report.text(), "    0.00    0.00    0.00    0.00    0.00    0.00");
 }
 
 }  // namespace

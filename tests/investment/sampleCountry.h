@@ -7,7 +7,6 @@
 #include "investment/investmentAllocation.h"
 #include "investment/investmentReturns.h"
 #include "model/countryRecord.h"
-#include "reports/reportFile.h"
 
 struct PlanningWorld {
   double depreciationRate = 0.07;
@@ -90,9 +89,9 @@ inline InvestmentContext planningContext(const CountryRecord& country,
 
 // Plans `country` with the values an earlier call kept in `memory`, or with
 // nothing kept when there is none.
-inline void allocate(CountryRecord& country, ReportFile& report, Console& console,
+inline void allocate(CountryRecord& country, const PlanningProgress& progress,
                      const PlanningWorld& w, PlanningMemory* memory = nullptr, int year = 2) {
-  allocateInvestment(year, country, report, console, w.depreciationRate, w.servicePrice,
+  allocateInvestment(year, country, progress, w.depreciationRate, w.servicePrice,
                      w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
                      w.poorEducationBenchmark, w.middleEducationBenchmark,
                      w.richEducationBenchmark, w.richStartHumanCapital,

@@ -1,10 +1,6 @@
 #include "markets/foreignCapital.h"
-#include "support/scratchReport.h"
 
 #include <gtest/gtest.h>
-
-#include <cstdio>
-#include <string>
 
 namespace {
 
@@ -84,12 +80,10 @@ TEST(ApplyForeignInvestment, AddsThePlacementsAndRenewsTheForeignShares) {
   double resourceForeignShare = 0, resourceCapital = 40;
   double totalCapital = 0;
   double serviceNew = 9, industryNew = 9, resourceNew = 9;
-  ScratchReport report;
   applyForeignInvestment(serviceForeignShare, serviceCapital,
                          industryForeignShare, industryCapital,
                          resourceForeignShare, resourceCapital, totalCapital,
-                         serviceNew, industryNew, resourceNew, account, 2,
-                         report.file);
+                         serviceNew, industryNew, resourceNew, account, 2);
   // No placement in service: 92 % of the foreign capital 50 is kept.
   EXPECT_EQ(serviceCapital, 100);
   EXPECT_DOUBLE_EQ(serviceForeignShare, 0.46);
@@ -101,7 +95,6 @@ TEST(ApplyForeignInvestment, AddsThePlacementsAndRenewsTheForeignShares) {
   EXPECT_EQ(resourceForeignShare, 0);
   EXPECT_EQ(resourceNew, 0);
   EXPECT_EQ(totalCapital, 240);
-  EXPECT_EQ(report.text(), "    0.46    0.27    0.00  100.00  100.00   40.00");
 }
 
 }  // namespace

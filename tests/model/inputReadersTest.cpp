@@ -18,8 +18,19 @@ InputFile memoryFile(const std::string& content) {
   return file;
 }
 
-std::vector<std::string> consoleLines;
-void captureLine(std::string_view text) { consoleLines.emplace_back(text); }
+// Notes the name of the country being read, and the input line reached,
+// each time the reader tells that it has the name.
+struct NameNotes {
+  NameNotes(const CountryRecord* read, const InputFile* from) : country(read), file(from) {}
+  const CountryRecord* country;
+  const InputFile* file;
+  std::vector<std::string> names;
+  std::vector<int> lines;
+  void operator()() {
+    names.push_back(country->name);
+    lines.push_back(file->line);
+  }
+};
 
 std::array<double, 15> readAllWorldValues(InputFile& file) {
   std::array<double, 15> v{};
@@ -110,10 +121,11 @@ TEST(ReadCountryData, ReadsOneSectionAndSetsTheStartingValues) {
   country.technologyPipeline.fill(7);
   country.discoveryPipeline.fill(7);
   country.service.foreignShare = 0.3;
-  consoleLines.clear();
-  readCountryData(file, country, captureLine);
+  NameNotes notes{&country, &file};
+  readCountryData(file, country, notes);
 
-  EXPECT_EQ(consoleLines, (std::vector<std::string>{"!!!&&!!!poor2     "}));
+  EXPECT_EQ(notes.names, (std::vector<std::string>{"poor2     "}));
+  EXPECT_EQ(notes.lines, (std::vector<int>{2}));  // told before the values are read
   EXPECT_EQ(country.name, "poor2     ");
   EXPECT_EQ(country.service.technology, 1);
   EXPECT_EQ(country.resourceTechnology, 0.9);
@@ -150,9 +162,9 @@ TEST(ReadCountryData, ReadsOneSectionAndSetsTheStartingValues) {
 TEST(ReadCountryData, BadValueStopsAfterTheConsoleLine) {
   InputFile file = memoryFile("rich1\r\n1 1 3,72 2000000 797.941 0.08\r\n");
   CountryRecord country;
-  consoleLines.clear();
-  EXPECT_THROW(readCountryData(file, country, captureLine), RunError);
-  EXPECT_EQ(consoleLines, (std::vector<std::string>{"!!!&&!!!rich1     "}));
+  NameNotes notes{&country, &file};
+  EXPECT_THROW(readCountryData(file, country, notes), RunError);
+  EXPECT_EQ(notes.names, (std::vector<std::string>{"rich1     "}));
 }
 
 // A population section of 1000 persons whose shares give round cohorts:
@@ -179,11 +191,14 @@ TEST(ReadPopulationData, BuildsCohortsAgeGroupsAndLabourForce) {
     country.smoothedIncome = 4;
     country.pastEmigration.fill(9);
   }
-  consoleLines.clear();
-  readPopulationData(file, countries[0], captureLine);
-  readPopulationData(file, countries[1], captureLine);
+  NameNotes first{&countries[0], &file}, second{&countries[1], &file};
+  readPopulationData(file, countries[0], first);
+  const int secondStart = file.line;
+  readPopulationData(file, countries[1], second);
 
-  EXPECT_EQ(consoleLines, (std::vector<std::string>{"%%%%%%%%%rich1     ", "%%%%%%%%%rich1     "}));
+  // Told after the three free lines, before the values.
+  EXPECT_EQ(first.lines, (std::vector<int>{4}));
+  EXPECT_EQ(second.lines, (std::vector<int>{secondStart + 3}));
   for (const CountryRecord& country : countries) {
     EXPECT_EQ(country.population, 1000);
     EXPECT_EQ(country.elderlyParticipation, 0.5);
@@ -218,9 +233,9 @@ TEST(ReadPopulationData, NoElderlyWorkersAndMissingSection) {
   InputFile file = memoryFile(section);
   CountryRecord country;
   CountryRecord missing;
-  readPopulationData(file, country, captureLine);
+  readPopulationData(file, country, {});
   testing::internal::CaptureStderr();
-  readPopulationData(file, missing, captureLine);
+  readPopulationData(file, missing, {});
   testing::internal::GetCapturedStderr();
   EXPECT_EQ(country.labourForce, country.pop18to64);
   EXPECT_EQ(missing.population, 0);

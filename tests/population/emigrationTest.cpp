@@ -7,23 +7,19 @@
 #include <gtest/gtest.h>
 
 #include "model/power.h"
-#include "support/scratchReport.h"
 
 namespace {
 
-TEST(ComputeEmigrationRate, RateAndReportLine) {
+TEST(ComputeEmigrationRate, RateWithAndWithoutItsFloor) {
+  const double atTwo = 0.15 * (1 - std::exp(-0.7 * std::log(2.0)));
+  const double atHalf = 0.15 * (1 - std::exp(-0.7 * std::log(0.5)));
   const struct {
-    double x, rate;
-    const char* line;
-  } cases[] = {
-      {2, 0.15 * (1 - std::exp(-0.7 * std::log(2.0))), "%*#    0.06    2.00\r\n"},
-      {1, 0, "%*#    0.00    1.00\r\n"},
-      {0.5, 0, "%*#   -0.09    0.50\r\n"},  // printed without the floor at 0
-  };
+    double x, unfloored, rate;
+  } cases[] = {{2, atTwo, atTwo}, {1, 0, 0}, {0.5, atHalf, 0}};
   for (const auto& c : cases) {
-    ScratchReport migrants;
-    EXPECT_DOUBLE_EQ(computeEmigrationRate(c.x, migrants.file), c.rate) << c.x;
-    EXPECT_EQ(migrants.text(), c.line);
+    const EmigrationRate rate = computeEmigrationRate(c.x);
+    EXPECT_DOUBLE_EQ(rate.rate, c.rate) << c.x;
+    EXPECT_DOUBLE_EQ(rate.unfloored, c.unfloored) << c.x;
   }
 }
 

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/scratchReport.h"
 
 namespace {
 
@@ -38,10 +37,10 @@ struct MigrationWorld {
   }
 
   // The yearly migration step for the single origin.
-  void migrate(int year, ReportFile& migrantsFile) {
+  void migrate(int year) {
     CountryRecord& sender = countries[origin];
     computeMigrationFlows(year, flow20to29, flow30to34, sender.pastEmigration, destinationShare,
-                          sender.cohort, emigrationRate[origin], origin, migrantsFile);
+                          sender.cohort, emigrationRate[origin], origin);
     saveYoungAdults(youngAdultsBefore, sender.cohort);
     applyEmigration(sender.cohort, emigrationRate[origin]);
     CohortsByCountry cohorts{};
@@ -58,11 +57,9 @@ struct MigrationWorld {
 TEST(Migration, HundredEmigrantsLeaveAndAQuarterOfThemArrive) {
   int year = 5;
   MigrationWorld world;
-  ScratchReport migrants;
 
-  world.migrate(year, migrants.file);
+  world.migrate(year);
 
-  EXPECT_EQ(migrants.text(), "  100.00    0.00    0.00    0.00    0.00    0.00    0.00\r\n");
   EXPECT_EQ(world.flow20to29[origin][destination], 60);
   EXPECT_EQ(world.flow30to34[origin][destination], 40);
   EXPECT_EQ(world.countries[origin].pastEmigration[destination], 20);  // a fifth in year 5
@@ -88,9 +85,8 @@ TEST(Migration, HundredEmigrantsLeaveAndAQuarterOfThemArrive) {
 TEST(Migration, ArrivalsMixTheirHumanCapitalAndFertilityIn) {
   int year = 5;
   MigrationWorld world;
-  ScratchReport migrants;
 
-  world.migrate(year, migrants.file);
+  world.migrate(year);
 
   const CountryRecord& receiver = world.countries[destination];
   // 4700 natives at 4 and 25 arrivals at middle1's 1
@@ -124,14 +120,11 @@ TEST(ComputeMigrationFlows, WithoutEmigrationPastFlowsDecay) {
     world.emigrationRate[origin] = 0;
     ByCountry& past = world.countries[origin].pastEmigration;
     past[destination] = 10;
-    ScratchReport migrants;
 
     computeMigrationFlows(year, world.flow20to29, world.flow30to34, past, world.destinationShare,
-                          world.countries[origin].cohort, 0, origin, migrants.file);
+                          world.countries[origin].cohort, 0, origin);
 
     EXPECT_DOUBLE_EQ(past[destination], c.pastEmigration) << "year " << c.year;
-    EXPECT_EQ(migrants.text(),
-              "    0.00    0.00    0.00    0.00    0.00    0.00    0.00\r\n");
   }
 }
 

@@ -1,11 +1,11 @@
 #include "population/vitalRates.h"
 
 #include <cmath>
+#include <string>
 
 #include <gtest/gtest.h>
 
 #include "model/runError.h"
-#include "support/scratchReport.h"
 
 namespace {
 
@@ -28,13 +28,21 @@ CountryRecord unchangedCountry() {
 
 struct Review {
   double originFertility20to29 = 0, originFertility30to34 = 0, skillLevel = 0;
+  // What the progress calls saw: "growths" and "rates" with the total
+  // fertility and the skill level at that moment.
+  std::string told;
 };
 
-void review(int year, CountryRecord& country, Review& out, ReportFile& popratesFile) {
+void review(int year, CountryRecord& country, Review& out) {
+  auto growthsTaken = [&] { out.told += "growths;"; };
+  auto ratesMoved = [&] {
+    out.told += "rates " + std::to_string(totalFertility(country)) + " " +
+                std::to_string(out.skillLevel) + ";";
+  };
   updateVitalRates(year, country, richLaggardIncome, richStartHumanCapital,
                    richStartInfantMortality, richStartChildMortality,
                    out.originFertility20to29, out.originFertility30to34,
-                   out.skillLevel, popratesFile);
+                   out.skillLevel, {growthsTaken, ratesMoved});
 }
 
 TEST(UpdateVitalRates, FertilityRulesByIncomeSkillAndTotalFertility) {
@@ -64,10 +72,9 @@ TEST(UpdateVitalRates, FertilityRulesByIncomeSkillAndTotalFertility) {
     if (c.isRich) {
       factor = std::exp(-0.31225 / t) * (c.secondFactor ? (-0.02947 * gH) + 1 : 1);
     }
-    ScratchReport poprates;
     Review out;
 
-    review(year, country, out, poprates.file);
+    review(year, country, out);
 
     EXPECT_EQ(country.isRich, c.isRich) << c.what;
     EXPECT_DOUBLE_EQ(country.fertility20to29, c.fertility20to29 * factor) << c.what;
@@ -85,15 +92,15 @@ TEST(UpdateVitalRates, WritesNameYearAndReviewedTotalFertility) {
   country.fertility30to34 = 0.3;
   country.fertility35to39 = 0.4;
   country.fertility40to49 = 0.5;  // total 11: not rich, factor 1
-  ScratchReport poprates;
   Review out;
 
-  review(year, country, out, poprates.file);
+  review(year, country, out);
 
   EXPECT_FALSE(country.isRich);
   EXPECT_EQ(country.fertility40to49, 0.5);
   EXPECT_EQ(out.originFertility30to34, 0.3);
-  EXPECT_EQ(poprates.text(), "middle1   \r\n5\r\n   11.00\r\n");
+  // The rates are told moved before the skill level is set.
+  EXPECT_EQ(out.told, "growths;rates 11.000000 0.000000;");
 }
 
 // In year 5 the income term is 0 and the income of the last review (0 from
@@ -127,10 +134,9 @@ TEST(UpdateVitalRates, MortalityRulesAndFloors) {
     country.smoothedIncome = c.incomeGrowth == 0 ? 5 : 5 * c.incomeGrowth;
     country.mortality0 = country.reviewInfantMortality = c.mortality0;
     country.mortality1to4 = c.mortality1to4;
-    ScratchReport poprates;
     Review out;
 
-    review(year, country, out, poprates.file);
+    review(year, country, out);
 
     EXPECT_DOUBLE_EQ(country.mortality0, c.expected0) << c.what;
     EXPECT_DOUBLE_EQ(country.mortality1to4, c.expected1to4) << c.what;
@@ -146,10 +152,9 @@ TEST(UpdateVitalRates, OldAgeMortalityAndWhatTheNextReviewStartsFrom) {
   country.mortality5to14 = country.mortality50to59 = country.mortality80plus = 0.3;
   country.mortality60to64 = country.mortality65to69 = 0.02;
   country.mortality70to74 = country.mortality75to79 = 0.04;
-  ScratchReport poprates;
   Review out;
 
-  review(year, country, out, poprates.file);
+  review(year, country, out);
 
   const double gY = std::log(2.0);
   EXPECT_DOUBLE_EQ(country.mortality60to64, ((-0.16612 * gY) + 1) * 0.02 * std::exp(-0.04905));
@@ -168,14 +173,14 @@ TEST(UpdateVitalRates, HumanCapitalOfZeroStopsWithInvalidOperation) {
   int year = 10;
   CountryRecord country = unchangedCountry();
   country.service.humanCapital = 0;
-  ScratchReport poprates;
   Review out;
   try {
-    review(year, country, out, poprates.file);
+    review(year, country, out);
     FAIL() << "no stop";
   } catch (const RunError& error) {
     EXPECT_EQ(error.number, invalidFloatingOperation);
   }
+  EXPECT_EQ(out.told, "") << "a stop in the growths comes before the first progress call";
 }
 
 }  // namespace

@@ -72,31 +72,22 @@ TEST(ConsumptionEquivalentEqualPollution, IsZero) {
   }
 }
 
-TEST(ComputeWelfare, WritesSevenFieldsAndRecordsTheYear) {
-  ReportFile file{std::tmpfile(), "welfare.txt"};
-  ASSERT_NE(file.handle, nullptr);
+TEST(ComputeWelfare, RecordsTheYearAndReturnsTheOtherTerms) {
   ByCountry pollutionByCountry{};
   for (int i = 1; i <= countryCount; ++i) pollutionByCountry[i] = 100.0 * i;
   const double base = std::pow(0.75, 1.0 / 40);
   double welfarePollution = 0, welfare = 0, quality = 0;
-  computeWelfare(welfarePollution, welfare, quality, 40, 300, 30, base, 5000,
-                 pollutionByCountry, 3, file);
+  const WelfareTerms terms = computeWelfare(welfarePollution, welfare, quality, 40, 300, 30,
+                                            base, 5000, pollutionByCountry, 3);
 
   const double a = environmentWeight(base, 30);
   EXPECT_EQ(welfarePollution, 300);
   EXPECT_EQ(quality, 4700);
   EXPECT_EQ(welfare, welfareIndex(4700, 40, a));
-
-  flushReport(file);
-  std::rewind(file.handle);
-  char text[256] = {};
-  const size_t length = std::fread(text, 1, sizeof text - 1, file.handle);
-  std::fclose(file.handle);
-  char expected[256];
-  std::snprintf(expected, sizeof expected, "%10.2f%10.2f%10.2f%10.2f%10.2f%10.2f%10.2f",
-                2800.0, 300.0, 4700.0, a, 40.0, 1 - a, welfare);
-  EXPECT_EQ(length, 70u);
-  EXPECT_EQ(std::string(text, length), expected);
+  EXPECT_EQ(terms.worldPollution, 2800);
+  EXPECT_EQ(terms.environmentWeight, a);
+  EXPECT_EQ(terms.consumptionPerHead, 40);
+  EXPECT_EQ(terms.consumptionWeight, 1 - a);
 }
 
 }  // namespace
