@@ -43,6 +43,11 @@ const Variable* variableOfReportField(const FieldLayout& field);
 // Whether the variable has a row for country index `country` (0 = world).
 bool hasRowFor(VariableScope scope, int country);
 
+// The countries a scope has rows for ("all seven", "poor1, poor2" ...) and
+// when in the year a moment is ("labour market", "welfare" ...), for people.
+std::string_view scopeDescription(VariableScope scope);
+std::string_view momentDescription(RunMoment moment);
+
 // "world", "rich1" .. "poor2" for the country indices 0 .. 7.
 std::string_view countryId(int country);
 // "rich", "middle" or "poor" for the country indices 1 .. 7.

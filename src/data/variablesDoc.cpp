@@ -132,3 +132,7 @@ std::string variablesMarkdown() {
   out << "\n" << variables().size() << " variables.\n";
   return out.str();
 }
+
+std::string_view scopeDescription(VariableScope scope) { return scopeText(scope); }
+
+std::string_view momentDescription(RunMoment moment) { return momentText(moment); }

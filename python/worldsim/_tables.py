@@ -1,0 +1,27 @@
+"""The input table and the variable dictionary as data frames."""
+
+import pandas as pd
+
+from . import _worldsim
+
+
+def inputs():
+    """Every input value's name, in file order, with its unit, range and meaning.
+
+    Columns: ``name`` (as ``World.set`` takes it), ``country`` (``world``,
+    ``rich1`` .. ``poor2``), ``unit``, ``range`` (as the command line writes
+    it: ``[0, 1]``, ``(0, inf)``; ``(`` excludes the bound), ``low`` and
+    ``high`` (the bounds as numbers; missing for a country's name), ``meaning``.
+    """
+    return pd.DataFrame(_worldsim.input_table())
+
+
+def variables():
+    """Every variable of a run's data, with its unit and meaning.
+
+    Columns: ``name``, ``unit``, ``countries`` (the countries it has values
+    for), ``taken`` (the moment of the year its value is taken), ``report``
+    (the report file and column that print it rounded, or empty),
+    ``meaning``.
+    """
+    return pd.DataFrame(_worldsim.variable_table())

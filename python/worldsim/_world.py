@@ -1,0 +1,157 @@
+"""Worlds: the two input files of a world held in memory, and changes to them."""
+
+import numbers
+import os
+import warnings
+from collections.abc import Mapping
+from pathlib import Path
+
+import pandas as pd
+
+from . import _worldsim
+from ._errors import InputError, RangeWarning
+
+_EXAMPLE = Path(__file__).resolve().parent / "example"
+
+
+def read_world(directory="."):
+    """Read the world of ``directory`` (its ``input.txt`` and ``inpop.txt``).
+
+    Raises :class:`WorldFileError` when a file cannot be read. The values
+    are read when they are first needed: a value that is not a number
+    raises :class:`InputError` from ``set``, ``scale``, ``values`` ... (and
+    stops a run of the world, as it stops the program).
+    """
+    return World(_worldsim.read_world(os.fspath(directory)))
+
+
+def example_world():
+    """The example world that comes with worldsim (``examples/baseline``)."""
+    return read_world(_EXAMPLE)
+
+
+def _value_text(name, value):
+    """The text a value stands for: a ``str`` as given (as on the command
+    line), a real number as the shortest text that reads back as exactly it."""
+    if isinstance(value, str):
+        return value
+    if isinstance(value, bool) or not isinstance(value, numbers.Real):
+        raise TypeError(f"the value for {name!r} is a number or a str, not {type(value).__name__}")
+    return _worldsim.number_text(float(value))
+
+
+def _assignments(changes):
+    items = changes.items() if isinstance(changes, Mapping) else changes
+    assignments = []
+    for name, value in items:
+        if not isinstance(name, str):
+            raise TypeError(f"an input's name is a str, not {type(name).__name__}")
+        assignments.append((name, _value_text(name, value)))
+    return assignments
+
+
+def _warn(messages):
+    prefix = "worldsim: warning: "
+    for message in messages:
+        # stacklevel 3: the caller of the World method that calls this.
+        warnings.warn(message.removeprefix(prefix), RangeWarning, stacklevel=3)
+
+
+class World:
+    """A world: the two input files, as read from a directory, with changes made.
+
+    A world never changes: ``set``, ``scale`` and ``apply_scenario`` return
+    a new one. Names and patterns are those of ``worldsim.inputs()`` and of
+    the command line's ``--set``, ``--scale`` and ``--scenario``; changes
+    apply in the order made, a later change to a value winning.
+    """
+
+    def __init__(self, engine_world):
+        self._world = engine_world
+
+    @property
+    def directory(self):
+        """The directory the world was read from."""
+        return self._world.directory or "."
+
+    def set(self, values):
+        """A new world with ``values`` set: ``{"poor1.educationShare": 0.06}``.
+
+        ``values`` is a mapping (or pairs) of name or pattern to value; a
+        number is written as the shortest text that reads back as exactly
+        it, a ``str`` as given (``"rich1.name": "Atlantis"``). Raises
+        :class:`InputError` (nothing changed) for an unknown name, naming
+        the nearest ones; warns with :class:`RangeWarning` for a value
+        outside its range.
+        """
+        world, messages = self._changed("set", values)
+        _warn(messages)
+        return world
+
+    def scale(self, factors):
+        """A new world with values multiplied: ``{"rich*.mortality.7*": 0.8}``.
+
+        The product is written as the shortest text that reads back as
+        exactly it, as ``worldsim --scale`` writes it.
+        """
+        world, messages = self._changed("scale", factors)
+        _warn(messages)
+        return world
+
+    def apply_scenario(self, path):
+        """A new world with the changes of the scenario file ``path`` made in its order."""
+        world, messages = self._world.with_scenario(os.fspath(path))
+        _warn(messages)
+        return World(world)
+
+    def _changed(self, kind, changes):
+        world, messages = self._world.with_assignments(kind, _assignments(changes), "world." + kind)
+        return World(world), messages
+
+    def values(self, pattern="*"):
+        """The number inputs in file order, as a float Series indexed by name:
+        all of them, or those ``pattern`` stands for (``"poor*.interestRate"``)."""
+        chosen = set(_worldsim.inputs_matching(pattern))
+        named = [(name, value) for name, value in self._world.values() if name in chosen]
+        if not named:  # the command line's message for a pattern that matches nothing
+            self._world.with_assignments("set", [(pattern, "0")], "world.values")
+        names, numbers_ = zip(*named)
+        return pd.Series(numbers_, index=pd.Index(names, name="name"), name="value", dtype="float64")
+
+    def __getitem__(self, name):
+        """The value of one input: a float, or a str for a country's name."""
+        for input_name, value in self._world.values():
+            if input_name == name:
+                return value
+        if "*" in name:
+            raise KeyError(f"world[{name!r}]: a pattern; world.values({name!r}) gives its values")
+        try:  # the command line's message, naming the nearest names
+            self._world.with_assignments("set", [(name, "0")], "world[]")
+        except InputError as error:
+            raise KeyError(str(error)) from None
+        raise KeyError(name)
+
+    def changes(self):
+        """The changes made since the world was read, in order: a frame of
+        ``name`` (name or pattern as given), ``operation`` (``=`` or ``*=``),
+        ``value`` (the value's or factor's text) and ``origin``."""
+        return pd.DataFrame(self._world.changes(), columns=["name", "operation", "value", "origin"])
+
+    def changed(self):
+        """The values that differ from the world read: ``name``, ``before``, ``after`` (texts)."""
+        return pd.DataFrame(self._world.changed(), columns=["name", "before", "after"])
+
+    @property
+    def input_text(self):
+        """The text of input.txt with the changes made (everything else kept as read)."""
+        return self._world.input_text.decode("utf-8", "surrogateescape")
+
+    @property
+    def inpop_text(self):
+        """The text of inpop.txt with the changes made."""
+        return self._world.inpop_text.decode("utf-8", "surrogateescape")
+
+    def __repr__(self):
+        count = len(self._world.changes())
+        made = "no changes" if count == 0 else f"{count} change{'s' if count > 1 else ''}"
+        return f"<worldsim.World read from {self.directory!r}, {made}>"

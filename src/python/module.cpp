@@ -1,0 +1,182 @@
+// The module _worldsim under the Python package worldsim: worlds and their
+// changes, the input table and the variable dictionary, as plain values.
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "data/variables.h"
+#include "model/runError.h"
+#include "scenario/changedWorld.h"
+#include "scenario/inputNames.h"
+#include "scenario/scenarioError.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// Raises the package's exception `type` (worldsim/_errors.py) with the
+// command line's message and exit code.
+void raise(const char* type, const std::string& message, int exitCode) {
+  const py::object error = py::module_::import("worldsim._errors").attr(type)(message, exitCode);
+  PyErr_SetObject(error.get_type().ptr(), error.ptr());
+}
+
+void translateErrors(std::exception_ptr thrown) {
+  try {
+    if (thrown) std::rethrow_exception(thrown);
+  } catch (const ScenarioError& error) {
+    raise("InputError", error.what(), error.exitCode);
+  } catch (const RunError& error) {
+    const std::string message = "Runtime error " + std::to_string(error.number) + ": " +
+                                errorDescription(error.number) + " (" + error.what() + ")";
+    raise(error.number == invalidNumericFormat ? "InputError" : "WorldFileError", message,
+          error.number);
+  }
+}
+
+using Assignments = std::vector<std::pair<std::string, std::string>>;
+using WithWarnings = std::pair<ChangedWorld, std::vector<std::string>>;
+
+WithWarnings changedBy(const ChangedWorld& world, const std::vector<Change>& changes) {
+  WithWarnings result;
+  result.first = withChanges(world, changes, result.second);
+  return result;
+}
+
+// (name, value) pairs, the value's text as on the command line, all read
+// before any is made.
+WithWarnings withAssignments(const ChangedWorld& world, const std::string& kind,
+                             const Assignments& assignments, const std::string& origin) {
+  if (kind != "set" && kind != "scale") throw py::value_error("kind is 'set' or 'scale'");
+  std::vector<Change> changes;
+  for (const auto& [name, value] : assignments) {
+    changes.push_back(
+        makeChange(kind == "set" ? ChangeKind::set : ChangeKind::scale, name, value, origin));
+  }
+  return changedBy(world, changes);
+}
+
+std::string trailingBlanksRemoved(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+// (name, value) of every input in file order: a number, or a country's name.
+std::vector<std::pair<std::string, py::object>> valuesOf(const ChangedWorld& world) {
+  const std::vector<InputValue> values = locateValues(world.texts);
+  std::vector<std::pair<std::string, py::object>> named;
+  for (size_t i = 0; i < values.size(); ++i) {
+    const NamedInput& input = namedInputs()[i];
+    named.emplace_back(input.name, input.definition->isText
+                                       ? py::object(py::str(trailingBlanksRemoved(values[i].text)))
+                                       : py::object(py::float_(values[i].number)));
+  }
+  return named;
+}
+
+std::vector<std::tuple<std::string, std::string, std::string, std::string>> changesOf(
+    const ChangedWorld& world) {
+  std::vector<std::tuple<std::string, std::string, std::string, std::string>> changes;
+  for (const Change& change : world.changes) {
+    changes.emplace_back(change.pattern, change.kind == ChangeKind::set ? "=" : "*=", change.value,
+                         change.origin);
+  }
+  return changes;
+}
+
+std::vector<std::tuple<std::string, std::string, std::string>> changedValues(
+    const ChangedWorld& world) {
+  std::vector<std::tuple<std::string, std::string, std::string>> changed;
+  if (world.changes.empty()) return changed;
+  for (const AppliedChange& applied : effectiveWorld(world).changed) {
+    changed.emplace_back(applied.input->name, trailingBlanksRemoved(applied.before),
+                         trailingBlanksRemoved(applied.after));
+  }
+  return changed;
+}
+
+// The input table, one column a key, a row for every named input.
+py::dict inputTable() {
+  py::list name, country, unit, range, low, high, meaning;
+  for (const NamedInput& input : namedInputs()) {
+    const InputDefinition& d = *input.definition;
+    name.append(input.name);
+    country.append(std::string(countryId(input.country)));
+    unit.append(d.unit);
+    range.append(describeRange(d));
+    low.append(d.isText ? py::none() : py::object(py::float_(d.low)));
+    high.append(d.isText ? py::none() : py::object(py::float_(d.high)));
+    meaning.append(d.meaning);
+  }
+  py::dict table;
+  table["name"] = name;
+  table["country"] = country;
+  table["unit"] = unit;
+  table["range"] = range;
+  table["low"] = low;
+  table["high"] = high;
+  table["meaning"] = meaning;
+  return table;
+}
+
+std::string reportColumnOf(const Variable& variable) {
+  if (variable.reportColumn == nullptr) return "";
+  return reportFilesOf(*variable.reportColumn) + " " + std::string(variable.reportColumn->variable);
+}
+
+// The variable dictionary, one column a key.
+py::dict variableTable() {
+  py::list name, unit, countries, taken, report, meaning;
+  for (const Variable& variable : variables()) {
+    name.append(std::string(variable.name));
+    unit.append(std::string(variable.unit));
+    countries.append(std::string(scopeDescription(variable.scope)));
+    taken.append(std::string(momentDescription(variable.moment)));
+    report.append(reportColumnOf(variable));
+    meaning.append(std::string(variable.meaning));
+  }
+  py::dict table;
+  table["name"] = name;
+  table["unit"] = unit;
+  table["countries"] = countries;
+  table["taken"] = taken;
+  table["report"] = report;
+  table["meaning"] = meaning;
+  return table;
+}
+
+}  // namespace
+
+PYBIND11_MODULE(_worldsim, module) {
+  module.doc() = "worldsim's engine; use the package worldsim, which wraps it.";
+  module.attr("__version__") = WORLDSIM_VERSION;
+  py::register_exception_translator(translateErrors);
+
+  py::class_<ChangedWorld>(module, "World")
+      .def_readonly("directory", &ChangedWorld::directory)
+      .def_property_readonly("input_text", [](const ChangedWorld& w) { return py::bytes(w.texts.input); })
+      .def_property_readonly("inpop_text", [](const ChangedWorld& w) { return py::bytes(w.texts.inpop); })
+      .def("with_assignments", &withAssignments, py::arg("kind"), py::arg("assignments"),
+           py::arg("origin"))
+      .def("with_scenario",
+           [](const ChangedWorld& world, const std::string& path) {
+             return changedBy(world, readScenarioFile(path));
+           })
+      .def("values", &valuesOf)
+      .def("changes", &changesOf)
+      .def("changed", &changedValues);
+
+  module.def("read_world", &readChangedWorld, py::arg("directory"));
+  module.def("number_text", &numberText, py::arg("value"));
+  module.def("inputs_matching", [](const std::string& pattern) {
+    std::vector<std::string> names;
+    for (const NamedInput* input : inputsMatching(pattern)) names.push_back(input->name);
+    return names;
+  }, py::arg("pattern"));
+  module.def("input_table", &inputTable);
+  module.def("variable_table", &variableTable);
+}

@@ -1,0 +1,32 @@
+// A world read from its directory and changed in memory, change after
+// change: what a library user holds between reading a world and running it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scenario/changes.h"
+#include "scenario/effectiveWorld.h"
+
+struct ChangedWorld {
+  std::string directory;        // where it was read ("" the working directory)
+  WorldTexts read;              // the two files as read
+  std::vector<Change> changes;  // every change made since, in order
+  WorldTexts texts;             // the two files with the changes made
+};
+
+// Loads input.txt and inpop.txt of `directory` without reading their values
+// (a value that is not a number stops the run that reads it, as it would
+// the program's); RunError 2, 3, 4, 5 or 100 as for a run.
+ChangedWorld readChangedWorld(const std::string& directory);
+
+// `world` with `more` made after its own changes, exactly as the program
+// makes them all in one run; `warnings` receives the range warnings of the
+// values `more` changed. Throws ScenarioError as applyChanges, RunError 106
+// for a value of the world that is not a number.
+ChangedWorld withChanges(const ChangedWorld& world, const std::vector<Change>& more,
+                         std::vector<std::string>& warnings);
+
+// The world read with every change made: its texts, its values and the
+// values that differ from the world read.
+EffectiveWorld effectiveWorld(const ChangedWorld& world);
