@@ -30,13 +30,14 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim python inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
 help:
 	@echo "make            build the program (build/worldsim)"
 	@echo "make test       build and run every test"
+	@echo "make python     build the Python package worldsim in $(BUILD)/python (docs/python.md)"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
 	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the analysis of a 10,000-run ensemble; the runs per second of a 1000-run ensemble on one and on all cores)"
@@ -65,6 +66,10 @@ $(BUILD)/CMakeCache.txt: | tools
 
 worldsim: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim -j $(JOBS)
+
+python: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target python -j $(JOBS)
+	@echo "The package worldsim is in $(BUILD)/python: PYTHONPATH=$(BUILD)/python /usr/bin/python3 (docs/python.md)"
 
 inputs-doc: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target inputs-doc -j $(JOBS)

@@ -1,0 +1,27 @@
+"""The package installs into a virtual environment, as the README says, without a network."""
+
+import os
+import shutil
+import subprocess
+import sys
+from pathlib import Path
+
+import worldsim
+
+BUILT = Path(worldsim.__file__).resolve().parents[1]  # build/python
+
+
+def test_installs_into_a_virtual_environment_with_debians_packages(tmp_path):
+    tree = tmp_path / "package"
+    shutil.copytree(BUILT, tree, ignore=shutil.ignore_patterns("__pycache__"))
+    venv = tmp_path / "venv"
+    subprocess.run([sys.executable, "-m", "venv", "--system-site-packages", venv], check=True)
+    environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
+    subprocess.run([venv / "bin" / "pip", "install", "-q", "--no-index", "--no-build-isolation", tree],
+                   check=True, env=environment)
+    probe = ("import worldsim; w = worldsim.example_world().set({'poor1.educationShare': 0.06});"
+             "print(worldsim.__file__, w['poor1.educationShare'])")
+    shown = subprocess.run([venv / "bin" / "python", "-c", probe], cwd=tmp_path, env=environment,
+                           capture_output=True, text=True, check=True).stdout.split()
+    assert shown == [str(venv / "lib" / f"python{sys.version_info.major}.{sys.version_info.minor}"
+                         / "site-packages" / "worldsim" / "__init__.py"), "0.06"]

@@ -1,0 +1,153 @@
+"""Worlds changed from Python are the worlds the command line makes."""
+
+import warnings
+
+import pytest
+
+import worldsim
+from conftest import BASELINE, ERROR_WORLDS, file_text, run_program
+
+WARNING_PREFIX = "worldsim: warning: "
+
+# Each case: the steps made from Python, and the command line's arguments
+# for the same changes. A step is (method, argument).
+CHANGES = {
+    "a number set": ([("set", {"poor1.educationShare": 0.06})], ["--set", "poor1.educationShare=0.06"]),
+    "a pattern scaled": ([("scale", {"rich*.mortality.7*": 0.8})], ["--scale", "rich*.mortality.7*=0.8"]),
+    "set then scaled": (
+        [("set", {"poor1.educationShare": 0.06}), ("scale", {"poor1.educationShare": 2})],
+        ["--set", "poor1.educationShare=0.06", "--scale", "poor1.educationShare=2"],
+    ),
+    "scaled then set, the set winning": (
+        [("scale", {"poor1.educationShare": 2}), ("set", {"poor1.educationShare": "0.0600"})],
+        ["--scale", "poor1.educationShare=2", "--set", "poor1.educationShare=0.0600"],
+    ),
+    "a name and a value out of range": (
+        [("set", {"rich1.name": "Atlantis", "poor1.educationShare": 2})],
+        ["--set", "rich1.name=Atlantis", "--set", "poor1.educationShare=2"],
+    ),
+    "an age share, its sum off 1": ([("set", {"poor2.ageShare.80+": 0.5})], ["--set", "poor2.ageShare.80+=0.5"]),
+    "a scenario file": ([("apply_scenario", "SCENARIO")], ["--scenario", "SCENARIO"]),
+}
+
+SCENARIO = """# Older rich countries
+rich*.mortality.7* *= 0.8
+world.depreciationRate = 0.06   # capital lasts longer
+rich2.name = "New Land"
+"""
+
+
+def made(world, steps, scenario):
+    for method, argument in steps:
+        world = getattr(world, method)(scenario if argument == "SCENARIO" else argument)
+    return world
+
+
+@pytest.mark.parametrize("case", CHANGES)
+def test_changes_make_the_programs_world(case, scratch):
+    steps, arguments = CHANGES[case]
+    scenario = scratch / "scenario.txt"
+    scenario.write_text(SCENARIO)
+    arguments = [str(scenario) if a == "SCENARIO" else a for a in arguments]
+    program = run_program("--in", BASELINE, "--out", scratch / "run", *arguments)
+    assert program.returncode == 0, program.stderr
+
+    original = worldsim.read_world(BASELINE)
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        world = made(original, steps, scenario)
+
+    assert world.input_text == file_text(scratch / "run" / "input.txt")
+    assert world.inpop_text == file_text(scratch / "run" / "inpop.txt")
+    expected = [line.removeprefix(WARNING_PREFIX) for line in program.stderr.splitlines()
+                if line.startswith(WARNING_PREFIX)]
+    assert [str(w.message) for w in caught] == expected
+    assert [(w.category, w.filename) for w in caught] == [(worldsim.RangeWarning, __file__)] * len(caught)
+    # The world read stays as it was.
+    assert original.input_text == file_text(BASELINE / "input.txt")
+    assert original.inpop_text == file_text(BASELINE / "inpop.txt")
+    assert original.changes().empty
+
+
+def test_values_are_the_listing_of_the_program():
+    program = run_program("--in", BASELINE, "--list-inputs", "--scale", "*.interestRate=1.1")
+    listed = [line.split("\t") for line in program.stdout.splitlines()[1:]]
+    world = worldsim.read_world(BASELINE).scale({"*.interestRate": 1.1})
+    values = world.values()
+    assert list(values.index) == [name for name, *_ in listed if not name.endswith(".name")]
+    assert all(values[name] == float(value) for name, value, *_ in listed if name in values.index)
+    assert world["rich2.name"] == dict((n, v) for n, v, *_ in listed)["rich2.name"]
+    assert list(world.values("poor*.interestRate").index) == ["poor1.interestRate", "poor2.interestRate"]
+    assert list(world.changed().name) == [name for name in values.index if name.endswith(".interestRate")]
+
+
+def test_a_warning_is_given_by_the_step_that_moves_the_value():
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        world = worldsim.example_world().set({"poor1.educationShare": 2})
+        world.set({"poor2.educationShare": 0.05}).scale({"rich1.interestRate": 1.1})
+    assert [str(w.message) for w in caught] == ["poor1.educationShare = 2 lies outside its range [0, 1)"]
+
+
+# Each case: the change from Python, the command line's arguments, and what
+# the origin "--set" or "--scale" is in Python.
+ERRORS = {
+    "unknown name": (("set", {"poor1.educationshare": 0.06}), ["--set", "poor1.educationshare=0.06"]),
+    "pattern of nothing": (("scale", {"rich*.noSuchRate": 2}), ["--scale", "rich*.noSuchRate=2"]),
+    "value not a number": (("set", {"world.depreciationRate": "0,06"}), ["--set", "world.depreciationRate=0,06"]),
+    "not a real": (("set", {"world.depreciationRate": float("nan")}), ["--set", "world.depreciationRate=nan"]),
+    "name scaled": (("scale", {"rich1.name": 2}), ["--scale", "rich1.name=2"]),
+    "name too long": (("set", {"rich1.name": "Atlantis Major"}), ["--set", "rich1.name=Atlantis Major"]),
+    "product beyond a real": (("scale", {"rich1.population": 1e308}), ["--scale", "rich1.population=1e+308"]),
+    "scenario line": (("apply_scenario", "rich1.interestRate + 2\n"), ["--scenario", "SCENARIO"]),
+    "scenario missing": (("apply_scenario", None), ["--scenario", "SCENARIO"]),
+}
+
+
+@pytest.mark.parametrize("case", ERRORS)
+def test_errors_are_the_programs(case, scratch):
+    (method, argument), arguments = ERRORS[case]
+    scenario = scratch / "scenario.txt"
+    if method == "apply_scenario":
+        if argument is not None:
+            scenario.write_text(argument)
+        argument = scenario
+    arguments = [str(scenario) if a == "SCENARIO" else a for a in arguments]
+    program = run_program("--in", BASELINE, "--out", scratch / "run", *arguments)
+    assert program.returncode in (64, 65, 66, 67, 68)
+    world = worldsim.read_world(BASELINE)
+    with pytest.raises(worldsim.InputError) as raised:
+        getattr(world, method)(argument)
+    message = program.stderr.strip().removeprefix("worldsim: ")
+    message = message.replace("--set", "world.set", 1).replace("--scale", "world.scale", 1)
+    assert str(raised.value) == message
+    assert raised.value.exit_code == program.returncode
+
+
+def test_a_world_that_cannot_be_read(scratch):
+    missing = run_program("--in", ERROR_WORLDS / "missingInput", "--out", scratch)
+    with pytest.raises(worldsim.WorldFileError) as raised:
+        worldsim.read_world(ERROR_WORLDS / "missingInput")
+    assert (str(raised.value), raised.value.exit_code) == (missing.stderr.strip(), missing.returncode)
+    assert isinstance(raised.value, OSError)
+
+    # A value that is not a number is found when the values are read.
+    world = worldsim.read_world(ERROR_WORLDS / "badNumber")
+    bad = run_program("--in", ERROR_WORLDS / "badNumber", "--out", scratch / "run", "--set", "rich1.interestRate=0.05")
+    with pytest.raises(worldsim.InputError) as raised:
+        world.set({"rich1.interestRate": 0.05})
+    assert (str(raised.value), raised.value.exit_code) == (bad.stderr.strip(), bad.returncode)
+
+
+def test_lookups_and_arguments_that_are_not_names_or_values():
+    world = worldsim.example_world()
+    with pytest.raises(KeyError, match=r"unknown input 'rich1\.interestrate' \(nearest: rich1\.interestRate"):
+        world["rich1.interestrate"]
+    with pytest.raises(KeyError, match="pattern"):
+        world["rich*.interestRate"]
+    for bad in ({"rich1.interestRate": True}, {"rich1.interestRate": None}, {1: 0.05}):
+        with pytest.raises(TypeError):
+            world.set(bad)
+    # Pairs keep their order, so the same value may be changed twice.
+    twice = world.set([("rich1.interestRate", 0.05), ("rich1.interestRate", 0.06)])
+    assert twice["rich1.interestRate"] == 0.06
