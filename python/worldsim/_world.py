@@ -3,7 +3,6 @@
 import numbers
 import os
 import warnings
-from collections.abc import Mapping
 from pathlib import Path
 
 import pandas as pd
@@ -41,7 +40,8 @@ def _value_text(name, value):
 
 
 def _assignments(changes):
-    items = changes.items() if isinstance(changes, Mapping) else changes
+    """(name, text) pairs from a mapping, a Series or pairs, in their order."""
+    items = changes.items() if hasattr(changes, "items") else changes
     assignments = []
     for name, value in items:
         if not isinstance(name, str):
@@ -77,7 +77,8 @@ class World:
     def set(self, values):
         """A new world with ``values`` set: ``{"poor1.educationShare": 0.06}``.
 
-        ``values`` is a mapping (or pairs) of name or pattern to value; a
+        ``values`` maps names or patterns to values (a dict, a Series, or
+        (name, value) pairs, which may change one value twice); a
         number is written as the shortest text that reads back as exactly
         it, a ``str`` as given (``"rich1.name": "Atlantis"``). Raises
         :class:`InputError` (nothing changed) for an unknown name, naming
@@ -112,11 +113,12 @@ class World:
         """The number inputs in file order, as a float Series indexed by name:
         all of them, or those ``pattern`` stands for (``"poor*.interestRate"``)."""
         chosen = set(_worldsim.inputs_matching(pattern))
-        named = [(name, value) for name, value in self._world.values() if name in chosen]
-        if not named:  # the command line's message for a pattern that matches nothing
+        if not chosen:  # the command line's message for a name or pattern of nothing
             self._world.with_assignments("set", [(pattern, "0")], "world.values")
-        names, numbers_ = zip(*named)
-        return pd.Series(numbers_, index=pd.Index(names, name="name"), name="value", dtype="float64")
+        named = [(name, value) for name, value in self._world.values()
+                 if name in chosen and not isinstance(value, str)]
+        return pd.Series([value for _, value in named], dtype="float64", name="value",
+                         index=pd.Index([name for name, _ in named], name="name", dtype=object))
 
     def __getitem__(self, name):
         """The value of one input: a float, or a str for a country's name."""

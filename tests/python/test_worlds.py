@@ -151,3 +151,6 @@ def test_lookups_and_arguments_that_are_not_names_or_values():
     # Pairs keep their order, so the same value may be changed twice.
     twice = world.set([("rich1.interestRate", 0.05), ("rich1.interestRate", 0.06)])
     assert twice["rich1.interestRate"] == 0.06
+    # A Series of values, as values() gives them, sets them by name.
+    dearer = world.set(world.values("poor*.interestRate") * 2)
+    assert dearer.values("poor*.interestRate").tolist() == [0.22, 0.22]
