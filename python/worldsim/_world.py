@@ -153,6 +153,9 @@ class World:
         """The text of inpop.txt with the changes made."""
         return self._world.inpop_text.decode("utf-8", "surrogateescape")
 
+    def __reduce__(self):  # pickled as the files read and the changes made
+        return (World, (self._world,))
+
     def __repr__(self):
         count = len(self._world.changes())
         made = "no changes" if count == 0 else f"{count} change{'s' if count > 1 else ''}"

@@ -99,6 +99,37 @@ std::vector<std::tuple<std::string, std::string, std::string>> changedValues(
   return changed;
 }
 
+// What a world is made of: the files read and the changes, as bytes (a
+// file or a scenario line need not be UTF-8).
+py::tuple stateOf(const ChangedWorld& world) {
+  py::list changes;
+  for (const Change& change : world.changes) {
+    changes.append(py::make_tuple(py::bytes(change.kind == ChangeKind::set ? "set" : "scale"),
+                                  py::bytes(change.pattern), py::bytes(change.value),
+                                  py::bytes(change.origin)));
+  }
+  return py::make_tuple(py::bytes(world.directory), py::bytes(world.read.inputName),
+                        py::bytes(world.read.input), py::bytes(world.read.inpopName),
+                        py::bytes(world.read.inpop), changes);
+}
+
+// The world again, its changes made anew on the files read.
+ChangedWorld worldOf(const py::tuple& state) {
+  const auto text = [&](size_t i) { return state[i].cast<std::string>(); };
+  ChangedWorld world;
+  world.directory = text(0);
+  world.read = {text(1), text(2), text(3), text(4)};
+  world.texts = world.read;
+  std::vector<Change> changes;
+  for (const py::handle change : state[5]) {
+    const auto part = [&](size_t i) { return change[py::int_(i)].cast<std::string>(); };
+    changes.push_back(makeChange(part(0) == "set" ? ChangeKind::set : ChangeKind::scale, part(1),
+                                 part(2), part(3)));
+  }
+  std::vector<std::string> warnings;
+  return withChanges(world, changes, warnings);
+}
+
 // The input table, one column a key, a row for every named input.
 py::dict inputTable() {
   py::list name, country, unit, range, low, high, meaning;
@@ -168,7 +199,8 @@ PYBIND11_MODULE(_worldsim, module) {
            })
       .def("values", &valuesOf)
       .def("changes", &changesOf)
-      .def("changed", &changedValues);
+      .def("changed", &changedValues)
+      .def(py::pickle(&stateOf, &worldOf));
 
   module.def("read_world", &readChangedWorld, py::arg("directory"));
   module.def("number_text", &numberText, py::arg("value"));

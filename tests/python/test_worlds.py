@@ -1,5 +1,6 @@
 """Worlds changed from Python are the worlds the command line makes."""
 
+import pickle
 import warnings
 
 import pytest
@@ -154,3 +155,19 @@ def test_lookups_and_arguments_that_are_not_names_or_values():
     # A Series of values, as values() gives them, sets them by name.
     dearer = world.set(world.values("poor*.interestRate") * 2)
     assert dearer.values("poor*.interestRate").tolist() == [0.22, 0.22]
+
+
+def test_a_world_pickles_as_its_files_and_changes(tmp_path):
+    # A comment need not be UTF-8: the files' bytes travel as they are.
+    for name in ("input.txt", "inpop.txt"):
+        (tmp_path / name).write_bytes((BASELINE / name).read_bytes().replace(b"productivity", b"productivit\xe9"))
+    world = worldsim.read_world(tmp_path).set({"rich1.name": "Atlantis"}).scale({"*.interestRate": 1.1})
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        copy = pickle.loads(pickle.dumps(world))
+    assert (copy.input_text, copy.inpop_text) == (world.input_text, world.inpop_text)
+    assert "productivit\udce9" in copy.input_text
+    assert copy.changes().equals(world.changes()) and copy.directory == str(tmp_path)
+    assert copy.set({"rich2.name": "Beta"}).changed().name.tolist() == [
+        "rich1.name", "rich1.interestRate", "rich2.name", "rich2.interestRate", "middle1.interestRate",
+        "middle2.interestRate", "middle3.interestRate", "poor1.interestRate", "poor2.interestRate"]
