@@ -1,0 +1,23 @@
+"""The example notebook runs from top to bottom."""
+
+import json
+import sys
+
+import nbformat
+from nbclient import NotebookClient
+
+from conftest import SOURCE
+
+
+def test_the_example_notebook_runs_every_cell(tmp_path, monkeypatch):
+    # A kernel of this interpreter, whatever kernels the machine has installed.
+    spec = tmp_path / "kernels" / "worldsim-tests"
+    spec.mkdir(parents=True)
+    (spec / "kernel.json").write_text(json.dumps({
+        "argv": [sys.executable, "-m", "ipykernel_launcher", "-f", "{connection_file}"],
+        "display_name": "worldsim tests", "language": "python"}))
+    monkeypatch.setenv("JUPYTER_PATH", str(tmp_path))
+    notebook = nbformat.read(SOURCE / "examples" / "worldsim.ipynb", as_version=4)
+    # A failing cell raises CellExecutionError, naming the cell and its error.
+    NotebookClient(notebook, timeout=120, kernel_name="worldsim-tests",
+                   resources={"metadata": {"path": str(tmp_path)}}).execute()
