@@ -21,7 +21,7 @@ def read_world(directory="."):
     raises :class:`InputError` from ``set``, ``scale``, ``values`` ... (and
     stops a run of the world, as it stops the program).
     """
-    return World(_worldsim.read_world(os.fspath(directory)))
+    return World(_worldsim.read_world(os.fsencode(directory)))
 
 
 def example_world():
@@ -101,7 +101,7 @@ class World:
 
     def apply_scenario(self, path):
         """A new world with the changes of the scenario file ``path`` made in its order."""
-        world, messages = self._world.with_scenario(os.fspath(path))
+        world, messages = self._world.with_scenario(os.fsencode(path))
         _warn(messages)
         return World(world)
 

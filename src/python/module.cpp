@@ -18,10 +18,24 @@ namespace py = pybind11;
 
 namespace {
 
+// Text that comes from files or paths, which need not be UTF-8: bytes that
+// are not stand as lone surrogates, as Python's own file names do.
+py::str decoded(const std::string& text) {
+  return py::reinterpret_steal<py::str>(
+      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape"));
+}
+
+std::vector<py::str> decoded(const std::vector<std::string>& texts) {
+  std::vector<py::str> all;
+  for (const std::string& text : texts) all.push_back(decoded(text));
+  return all;
+}
+
 // Raises the package's exception `type` (worldsim/_errors.py) with the
 // command line's message and exit code.
 void raise(const char* type, const std::string& message, int exitCode) {
-  const py::object error = py::module_::import("worldsim._errors").attr(type)(message, exitCode);
+  const py::object error =
+      py::module_::import("worldsim._errors").attr(type)(decoded(message), exitCode);
   PyErr_SetObject(error.get_type().ptr(), error.ptr());
 }
 
@@ -39,12 +53,12 @@ void translateErrors(std::exception_ptr thrown) {
 }
 
 using Assignments = std::vector<std::pair<std::string, std::string>>;
-using WithWarnings = std::pair<ChangedWorld, std::vector<std::string>>;
+using WithWarnings = std::pair<ChangedWorld, std::vector<py::str>>;
 
 WithWarnings changedBy(const ChangedWorld& world, const std::vector<Change>& changes) {
-  WithWarnings result;
-  result.first = withChanges(world, changes, result.second);
-  return result;
+  std::vector<std::string> warnings;
+  ChangedWorld changed = withChanges(world, changes, warnings);
+  return {std::move(changed), decoded(warnings)};
 }
 
 // (name, value) pairs, the value's text as on the command line, all read
@@ -72,29 +86,29 @@ std::vector<std::pair<std::string, py::object>> valuesOf(const ChangedWorld& wor
   for (size_t i = 0; i < values.size(); ++i) {
     const NamedInput& input = namedInputs()[i];
     named.emplace_back(input.name, input.definition->isText
-                                       ? py::object(py::str(trailingBlanksRemoved(values[i].text)))
+                                       ? py::object(decoded(trailingBlanksRemoved(values[i].text)))
                                        : py::object(py::float_(values[i].number)));
   }
   return named;
 }
 
-std::vector<std::tuple<std::string, std::string, std::string, std::string>> changesOf(
-    const ChangedWorld& world) {
-  std::vector<std::tuple<std::string, std::string, std::string, std::string>> changes;
+// (name or pattern, operation, value, origin) of every change, in order.
+py::list changesOf(const ChangedWorld& world) {
+  py::list changes;
   for (const Change& change : world.changes) {
-    changes.emplace_back(change.pattern, change.kind == ChangeKind::set ? "=" : "*=", change.value,
-                         change.origin);
+    changes.append(py::make_tuple(decoded(change.pattern), change.kind == ChangeKind::set ? "=" : "*=",
+                                  decoded(change.value), decoded(change.origin)));
   }
   return changes;
 }
 
-std::vector<std::tuple<std::string, std::string, std::string>> changedValues(
-    const ChangedWorld& world) {
-  std::vector<std::tuple<std::string, std::string, std::string>> changed;
+// (name, before, after) of every value that differs from the world read.
+py::list changedValues(const ChangedWorld& world) {
+  py::list changed;
   if (world.changes.empty()) return changed;
   for (const AppliedChange& applied : effectiveWorld(world).changed) {
-    changed.emplace_back(applied.input->name, trailingBlanksRemoved(applied.before),
-                         trailingBlanksRemoved(applied.after));
+    changed.append(py::make_tuple(applied.input->name, decoded(trailingBlanksRemoved(applied.before)),
+                                  decoded(trailingBlanksRemoved(applied.after))));
   }
   return changed;
 }
@@ -188,7 +202,7 @@ PYBIND11_MODULE(_worldsim, module) {
   py::register_exception_translator(translateErrors);
 
   py::class_<ChangedWorld>(module, "World")
-      .def_readonly("directory", &ChangedWorld::directory)
+      .def_property_readonly("directory", [](const ChangedWorld& w) { return decoded(w.directory); })
       .def_property_readonly("input_text", [](const ChangedWorld& w) { return py::bytes(w.texts.input); })
       .def_property_readonly("inpop_text", [](const ChangedWorld& w) { return py::bytes(w.texts.inpop); })
       .def("with_assignments", &withAssignments, py::arg("kind"), py::arg("assignments"),

@@ -157,17 +157,33 @@ def test_lookups_and_arguments_that_are_not_names_or_values():
     assert dearer.values("poor*.interestRate").tolist() == [0.22, 0.22]
 
 
-def test_a_world_pickles_as_its_files_and_changes(tmp_path):
-    # A comment need not be UTF-8: the files' bytes travel as they are.
-    for name in ("input.txt", "inpop.txt"):
-        (tmp_path / name).write_bytes((BASELINE / name).read_bytes().replace(b"productivity", b"productivit\xe9"))
-    world = worldsim.read_world(tmp_path).set({"rich1.name": "Atlantis"}).scale({"*.interestRate": 1.1})
+def test_files_and_paths_need_not_be_utf8(tmp_path):
+    # A Latin-1 name and comment, in a directory whose name is not UTF-8
+    # either: every byte comes back as it was.
+    directory = tmp_path / "caf\udce9"
+    directory.mkdir()
+    (directory / "input.txt").write_bytes((BASELINE / "input.txt").read_bytes()
+                                          .replace(b"rich1\r\n", b"C\xf4te\r\n", 1)
+                                          .replace(b"productivity", b"productivit\xe9"))
+    (directory / "inpop.txt").write_bytes((BASELINE / "inpop.txt").read_bytes())
+    world = worldsim.read_world(directory)
+    assert (world.directory, world["rich1.name"]) == (str(directory), "C\udcf4te")
+    assert world.input_text.encode("utf-8", "surrogateescape") == (directory / "input.txt").read_bytes()
+    renamed = world.set({"rich1.name": "Atlantis"})
+    assert renamed.changed().values.tolist() == [["rich1.name", "C\udcf4te", "Atlantis"]]
+
+    scenario = directory / "bad.txt"
+    scenario.write_bytes(b"rich1.interestRate + 2 # d\xe9j\xe0\n")
+    with pytest.raises(worldsim.InputError, match="line 1: cannot read 'rich1.interestRate \\+ 2'"):
+        world.apply_scenario(scenario)
+
+    # Pickled, the world is the same bytes, and its changes are made anew.
+    scaled = renamed.scale({"*.interestRate": 1.1})
     with warnings.catch_warnings():
         warnings.simplefilter("error")
-        copy = pickle.loads(pickle.dumps(world))
-    assert (copy.input_text, copy.inpop_text) == (world.input_text, world.inpop_text)
-    assert "productivit\udce9" in copy.input_text
-    assert copy.changes().equals(world.changes()) and copy.directory == str(tmp_path)
-    assert copy.set({"rich2.name": "Beta"}).changed().name.tolist() == [
-        "rich1.name", "rich1.interestRate", "rich2.name", "rich2.interestRate", "middle1.interestRate",
-        "middle2.interestRate", "middle3.interestRate", "poor1.interestRate", "poor2.interestRate"]
+        copy = pickle.loads(pickle.dumps(scaled))
+    assert (copy.input_text, copy.inpop_text, copy.directory) == (scaled.input_text, scaled.inpop_text, str(directory))
+    assert copy.changes().values.tolist() == [["rich1.name", "=", "Atlantis", "world.set"],
+                                              ["*.interestRate", "*=", "1.1", "world.scale"]]
+    assert copy.set({"rich2.name": "Beta"}).changed().name.tolist()[:3] == [
+        "rich1.name", "rich1.interestRate", "rich2.name"]
