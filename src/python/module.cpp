@@ -96,8 +96,9 @@ std::vector<std::pair<std::string, py::object>> valuesOf(const ChangedWorld& wor
 py::list changesOf(const ChangedWorld& world) {
   py::list changes;
   for (const Change& change : world.changes) {
-    changes.append(py::make_tuple(decoded(change.pattern), change.kind == ChangeKind::set ? "=" : "*=",
-                                  decoded(change.value), decoded(change.origin)));
+    const char* operation = change.kind == ChangeKind::set ? "=" : "*=";
+    changes.append(py::make_tuple(decoded(change.pattern), operation, decoded(change.value),
+                                  decoded(change.origin)));
   }
   return changes;
 }
@@ -107,7 +108,8 @@ py::list changedValues(const ChangedWorld& world) {
   py::list changed;
   if (world.changes.empty()) return changed;
   for (const AppliedChange& applied : effectiveWorld(world).changed) {
-    changed.append(py::make_tuple(applied.input->name, decoded(trailingBlanksRemoved(applied.before)),
+    changed.append(py::make_tuple(applied.input->name,
+                                  decoded(trailingBlanksRemoved(applied.before)),
                                   decoded(trailingBlanksRemoved(applied.after))));
   }
   return changed;
@@ -202,9 +204,12 @@ PYBIND11_MODULE(_worldsim, module) {
   py::register_exception_translator(translateErrors);
 
   py::class_<ChangedWorld>(module, "World")
-      .def_property_readonly("directory", [](const ChangedWorld& w) { return decoded(w.directory); })
-      .def_property_readonly("input_text", [](const ChangedWorld& w) { return py::bytes(w.texts.input); })
-      .def_property_readonly("inpop_text", [](const ChangedWorld& w) { return py::bytes(w.texts.inpop); })
+      .def_property_readonly("directory",
+                             [](const ChangedWorld& w) { return decoded(w.directory); })
+      .def_property_readonly("input_text",
+                             [](const ChangedWorld& w) { return py::bytes(w.texts.input); })
+      .def_property_readonly("inpop_text",
+                             [](const ChangedWorld& w) { return py::bytes(w.texts.inpop); })
       .def("with_assignments", &withAssignments, py::arg("kind"), py::arg("assignments"),
            py::arg("origin"))
       .def("with_scenario",
