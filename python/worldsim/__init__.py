@@ -1,19 +1,23 @@
-"""worldsim from Python: worlds, their changes and the model's tables.
+"""worldsim from Python: worlds and their changes, runs, and the model's tables.
 
->>> import worldsim
->>> world = worldsim.example_world().set({"poor1.educationShare": 0.06})
->>> worldsim.inputs().head()
+    import worldsim
+    school = worldsim.example_world().set({"poor1.educationShare": 0.06})
+    result = worldsim.run(school, reports_to="runs/school")
+    worldsim.inputs()    # every input's name, unit, range and meaning
 """
 
-from ._errors import InputError, RangeWarning, WorldFileError
-from ._run import run
+from ._errors import InputError, ModelStop, RangeWarning, WorldFileError
+from ._run import RunResult, Stop, run
 from ._tables import inputs, variables
 from ._world import World, example_world, read_world
 from ._worldsim import __version__
 
 __all__ = [
     "InputError",
+    "ModelStop",
     "RangeWarning",
+    "RunResult",
+    "Stop",
     "World",
     "WorldFileError",
     "example_world",

@@ -34,3 +34,21 @@ class WorldFileError(OSError):
 
 class RangeWarning(UserWarning):
     """A changed value lies outside its range, or a country's age shares no longer add up to 1."""
+
+
+class ModelStop(Exception):
+    """A run that stopped (``run(..., raise_on_stop=True)``).
+
+    ``stop`` is the :class:`Stop`; its fields are also the exception's own
+    (``number``, ``year``, ``routine``, ``country``, ``message``), and the
+    message is the program's ``Runtime error N: ...`` line.
+    """
+
+    def __init__(self, stop):
+        super().__init__(str(stop))
+        self.stop = stop
+
+    def __getattr__(self, name):
+        if name in ("number", "year", "routine", "country", "message"):
+            return getattr(self.stop, name)
+        raise AttributeError(name)

@@ -1,9 +1,65 @@
-"""Runs of a world."""
+"""Runs of a world: the years 1 to 102 in this process, a stop returned as a value."""
+
+import os
+from dataclasses import dataclass
+from typing import Optional
+
+from . import _worldsim
+from ._errors import ModelStop
+from ._world import World
+
+
+@dataclass(frozen=True)
+class Stop:
+    """Why and where a run stopped: as the program's ``Runtime error N: ...`` line says."""
+
+    number: int             # the error number, the program's exit code
+    year: int               # the year the run was in; 0 before the first
+    routine: str            # the step it was in ("" for none)
+    country: Optional[str]  # "rich1" .. "poor2", or None
+    message: str            # what the program prints after "Runtime error N: "
+
+    def __str__(self):
+        return f"Runtime error {self.number}: {self.message}"
+
+
+@dataclass(frozen=True)
+class RunResult:
+    """How a run ended: ``status`` ``"completed"`` or ``"stopped"``, and the ``stop`` (or None)."""
+
+    status: str
+    stop: Optional[Stop]
+
+    @property
+    def data(self):
+        """The tidy frame of the run's variables (not in this build yet)."""
+        raise NotImplementedError("a run's data frame is not available in this build yet")
 
 
 def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
-    """Run ``world`` (a :class:`World`, or the directory of one) for the years 1 to 102.
+    """Run ``world`` for the years 1 to 102 and return a :class:`RunResult`.
 
-    Not available yet in this version of the package.
+    ``world`` is a :class:`World`, or the directory of one (read as the
+    program reads ``--in``: a missing file is the run's stop 2). A stop
+    (an arithmetic fault, an input value that is not a number, a report
+    that cannot be written) is returned as ``result.stop``, or raised as
+    :class:`ModelStop` with ``raise_on_stop=True``; it never ends or
+    disturbs the interpreter. ``reports_to`` names a directory (created
+    when missing) that receives the twelve reports, as the program writes
+    them into ``--out``; by default no file is written.
     """
-    raise NotImplementedError("worldsim.run is not available in this build yet")
+    if variables is not None:
+        raise NotImplementedError("a run's variables are not available in this build yet")
+    reports = None if reports_to is None else os.fsencode(reports_to)
+    if isinstance(world, World):
+        stopped = _worldsim.run(world._world, reports)
+    elif isinstance(world, (str, bytes, os.PathLike)):
+        stopped = _worldsim.run_directory(os.fsencode(world), reports)
+    else:
+        raise TypeError(f"run takes a World or a directory, not {type(world).__name__}")
+    if stopped is None:
+        return RunResult("completed", None)
+    stop = Stop(*stopped)
+    if raise_on_stop:
+        raise ModelStop(stop)
+    return RunResult("stopped", stop)

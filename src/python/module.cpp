@@ -10,6 +10,8 @@
 
 #include "data/variables.h"
 #include "model/runError.h"
+#include "python/runs.h"
+#include "python/texts.h"
 #include "scenario/changedWorld.h"
 #include "scenario/inputNames.h"
 #include "scenario/scenarioError.h"
@@ -18,14 +20,7 @@ namespace py = pybind11;
 
 namespace {
 
-// Text that comes from files or paths, which need not be UTF-8: bytes that
-// are not stand as lone surrogates, as Python's own file names do.
-py::str decoded(const std::string& text) {
-  return py::reinterpret_steal<py::str>(
-      PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), "surrogateescape"));
-}
-
-std::vector<py::str> decoded(const std::vector<std::string>& texts) {
+std::vector<py::str> decodedAll(const std::vector<std::string>& texts) {
   std::vector<py::str> all;
   for (const std::string& text : texts) all.push_back(decoded(text));
   return all;
@@ -58,7 +53,7 @@ using WithWarnings = std::pair<ChangedWorld, std::vector<py::str>>;
 WithWarnings changedBy(const ChangedWorld& world, const std::vector<Change>& changes) {
   std::vector<std::string> warnings;
   ChangedWorld changed = withChanges(world, changes, warnings);
-  return {std::move(changed), decoded(warnings)};
+  return {std::move(changed), decodedAll(warnings)};
 }
 
 // (name, value) pairs, the value's text as on the command line, all read
@@ -229,5 +224,6 @@ PYBIND11_MODULE(_worldsim, module) {
     return names;
   }, py::arg("pattern"));
   module.def("input_table", &inputTable);
+  defineRuns(module);
   module.def("variable_table", &variableTable);
 }

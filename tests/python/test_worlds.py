@@ -64,6 +64,10 @@ def test_changes_make_the_programs_world(case, scratch):
                 if line.startswith(WARNING_PREFIX)]
     assert [str(w.message) for w in caught] == expected
     assert [(w.category, w.filename) for w in caught] == [(worldsim.RangeWarning, __file__)] * len(caught)
+    # Its run is the program's run of the world with the same changes.
+    assert worldsim.run(world, reports_to=scratch / "python").status == "completed"
+    for report in ("gdp.txt", "pop_data.txt", "welfare.txt", "migrants.txt"):
+        assert (scratch / "python" / report).read_bytes() == (scratch / "run" / report).read_bytes()
     # The world read stays as it was.
     assert original.input_text == file_text(BASELINE / "input.txt")
     assert original.inpop_text == file_text(BASELINE / "inpop.txt")

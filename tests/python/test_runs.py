@@ -1,0 +1,55 @@
+"""Runs in the interpreter end as the program's runs end, and leave it healthy."""
+
+import numpy as np
+import pytest
+
+import worldsim
+from conftest import BASELINE, ERROR_WORLDS, SOURCE, run_program
+
+REPORTS = ["FDI.txt", "sup_dmnd.txt", "gdp.txt", "prices.txt", "stocks.txt", "welfare.txt", "poprates.txt",
+           "pop_data.txt", "investR.txt", "investM.txt", "investP.txt", "migrants.txt"]
+WORLDS = sorted(path.name for path in ERROR_WORLDS.iterdir())
+
+
+@pytest.mark.parametrize("name", WORLDS)
+def test_an_error_world_stops_as_the_program_does(name, tmp_path):
+    directory = ERROR_WORLDS / name
+    program = run_program("--in", directory, "--out", tmp_path / "program")
+    line = next(line for line in program.stderr.splitlines() if line.startswith("Runtime error"))
+    # A world that cannot be read is run from its directory, as the program runs it.
+    world = directory if name == "missingInput" else worldsim.read_world(directory)
+
+    result = worldsim.run(world, reports_to=tmp_path / "python")
+    assert (result.status, str(result.stop), result.stop.number) == ("stopped", line, program.returncode)
+    for report in REPORTS:
+        assert (tmp_path / "python" / report).read_bytes() == (tmp_path / "program" / report).read_bytes()
+
+    with pytest.raises(worldsim.ModelStop) as raised:
+        worldsim.run(world, raise_on_stop=True)
+    assert raised.value.stop == result.stop and str(raised.value) == line
+    assert (raised.value.number, raised.value.year, raised.value.country) == (
+        result.stop.number, result.stop.year, result.stop.country)
+
+
+def test_after_the_stops_a_run_and_the_interpreter_are_as_before(tmp_path):
+    for name in WORLDS:
+        worldsim.run(ERROR_WORLDS / name)
+    result = worldsim.run(worldsim.example_world(), reports_to=tmp_path)
+    assert (result.status, result.stop) == ("completed", None)
+    expected = SOURCE / "tests" / "data" / "baseline" / "expected"
+    for report in REPORTS:
+        assert (tmp_path / report).read_bytes() == (expected / report).read_bytes(), report
+    # The interpreter's floating point is as it was: no trap, numpy's own handling.
+    with np.errstate(divide="raise"):
+        with pytest.raises(FloatingPointError):
+            np.float64(1) / np.float64(0)
+    with np.errstate(all="ignore"):
+        assert np.isinf(np.float64(1) / np.float64(0)) and np.isnan(np.float64(0) / np.float64(0))
+
+
+def test_a_run_writes_nothing_unless_asked(tmp_path, monkeypatch):
+    monkeypatch.chdir(tmp_path)
+    assert worldsim.run(worldsim.read_world(BASELINE)).status == "completed"
+    assert list(tmp_path.iterdir()) == []
+    with pytest.raises(TypeError):
+        worldsim.run(42)
