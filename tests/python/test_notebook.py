@@ -11,9 +11,9 @@ from conftest import SOURCE
 
 def test_the_example_notebook_runs_every_cell(tmp_path, monkeypatch):
     # A kernel of this interpreter, whatever kernels the machine has installed.
-    spec = tmp_path / "kernels" / "worldsim-tests"
-    spec.mkdir(parents=True)
-    (spec / "kernel.json").write_text(json.dumps({
+    kernel = tmp_path / "kernels" / "worldsim-tests"
+    kernel.mkdir(parents=True)
+    (kernel / "kernel.json").write_text(json.dumps({
         "argv": [sys.executable, "-m", "ipykernel_launcher", "-f", "{connection_file}"],
         "display_name": "worldsim tests", "language": "python"}))
     monkeypatch.setenv("JUPYTER_PATH", str(tmp_path))
