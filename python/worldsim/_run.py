@@ -5,8 +5,8 @@ from dataclasses import dataclass
 from typing import Optional
 
 from . import _worldsim
-from ._errors import ModelStop
-from ._world import World
+from ._errors import ModelStop, WorldFileError
+from ._world import World, read_world
 
 
 @dataclass(frozen=True)
@@ -40,7 +40,8 @@ def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
     """Run ``world`` for the years 1 to 102 and return a :class:`RunResult`.
 
     ``world`` is a :class:`World`, or the directory of one (read as the
-    program reads ``--in``: a missing file is the run's stop 2). A stop
+    program reads ``--in``, a recorded run's changes in later years
+    included; a missing file is the run's stop 2). A stop
     (an arithmetic fault, an input value that is not a number, a report
     that cannot be written) is returned as ``result.stop``, or raised as
     :class:`ModelStop` with ``raise_on_stop=True``; it never ends or
@@ -51,12 +52,17 @@ def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
     if variables is not None:
         raise NotImplementedError("a run's variables are not available in this build yet")
     reports = None if reports_to is None else os.fsencode(reports_to)
-    if isinstance(world, World):
-        stopped = _worldsim.run(world._world, reports)
-    elif isinstance(world, (str, bytes, os.PathLike)):
-        stopped = _worldsim.run_directory(os.fsencode(world), reports)
-    else:
+    if isinstance(world, (str, bytes, os.PathLike)):
+        try:
+            world = read_world(world)
+        except WorldFileError:  # the run's own stop, as the program's
+            return _result(_worldsim.run_directory(os.fsencode(world), reports), raise_on_stop)
+    if not isinstance(world, World):
         raise TypeError(f"run takes a World or a directory, not {type(world).__name__}")
+    return _result(_worldsim.run(world._world, reports), raise_on_stop)
+
+
+def _result(stopped, raise_on_stop):
     if stopped is None:
         return RunResult("completed", None)
     stop = Stop(*stopped)

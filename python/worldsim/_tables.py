@@ -11,7 +11,9 @@ def inputs():
     Columns: ``name`` (as ``World.set`` takes it), ``country`` (``world``,
     ``rich1`` .. ``poor2``), ``unit``, ``range`` (as the command line writes
     it: ``[0, 1]``, ``(0, inf)``; ``(`` excludes the bound), ``low`` and
-    ``high`` (the bounds as numbers; missing for a country's name), ``meaning``.
+    ``high`` (the bounds as numbers; missing for a country's name), ``role``
+    (``parameter``, ``starting state`` or ``first years only (...)``: what a
+    change in a later year means), ``meaning``.
     """
     return pd.DataFrame(_worldsim.input_table())
 

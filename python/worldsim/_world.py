@@ -1,6 +1,7 @@
 """Worlds: the two input files of a world held in memory, and changes to them."""
 
 import numbers
+import operator
 import os
 import warnings
 from pathlib import Path
@@ -74,7 +75,7 @@ class World:
         """The directory the world was read from."""
         return self._world.directory or "."
 
-    def set(self, values):
+    def set(self, values, *, from_year=None, to_year=None):
         """A new world with ``values`` set: ``{"poor1.educationShare": 0.06}``.
 
         ``values`` maps names or patterns to values (a dict, a Series, or
@@ -84,18 +85,26 @@ class World:
         :class:`InputError` (nothing changed) for an unknown name, naming
         the nearest ones; warns with :class:`RangeWarning` for a value
         outside its range.
+
+        With ``from_year`` the change waits for that year and the run makes
+        it at the year's start (``--set NAME=VALUE@20``); with ``to_year``
+        too, the value moves along a line from the one in force before
+        ``from_year`` and reaches its target in ``to_year``
+        (``NAME=VALUE@20-30``).
         """
-        world, messages = self._changed("set", values)
+        world, messages = self._changed("set", values, from_year, to_year)
         _warn(messages)
         return world
 
-    def scale(self, factors):
+    def scale(self, factors, *, from_year=None, to_year=None):
         """A new world with values multiplied: ``{"rich*.mortality.7*": 0.8}``.
 
         The product is written as the shortest text that reads back as
-        exactly it, as ``worldsim --scale`` writes it.
+        exactly it, as ``worldsim --scale`` writes it. ``from_year`` and
+        ``to_year`` as for ``set``: the value in force before ``from_year``
+        is multiplied.
         """
-        world, messages = self._changed("scale", factors)
+        world, messages = self._changed("scale", factors, from_year, to_year)
         _warn(messages)
         return world
 
@@ -105,8 +114,13 @@ class World:
         _warn(messages)
         return World(world)
 
-    def _changed(self, kind, changes):
-        world, messages = self._world.with_assignments(kind, _assignments(changes), "world." + kind)
+    def _changed(self, kind, changes, from_year, to_year):
+        if from_year is None and to_year is not None:
+            raise TypeError("to_year needs from_year: the year the change starts")
+        first = 1 if from_year is None else operator.index(from_year)
+        last = first if to_year is None else operator.index(to_year)
+        world, messages = self._world.with_assignments(kind, _assignments(changes), "world." + kind,
+                                                       first, last)
         return World(world), messages
 
     def values(self, pattern="*"):
@@ -136,11 +150,16 @@ class World:
     def changes(self):
         """The changes made since the world was read, in order: a frame of
         ``name`` (name or pattern as given), ``operation`` (``=`` or ``*=``),
-        ``value`` (the value's or factor's text) and ``origin``."""
-        return pd.DataFrame(self._world.changes(), columns=["name", "operation", "value", "origin"])
+        ``value`` (the value's or factor's text), ``from_year`` and
+        ``to_year`` (1 and 1 for a change of the world the run starts
+        from) and ``origin``."""
+        return pd.DataFrame(self._world.changes(),
+                            columns=["name", "operation", "value", "from_year", "to_year", "origin"])
 
     def changed(self):
-        """The values that differ from the world read: ``name``, ``before``, ``after`` (texts)."""
+        """The values of the world the run starts from that differ from the
+        world read: ``name``, ``before``, ``after`` (texts). Changes in later
+        years are not among them: see ``changes()``."""
         return pd.DataFrame(self._world.changed(), columns=["name", "before", "after"])
 
     @property

@@ -14,6 +14,7 @@
 #include "python/texts.h"
 #include "scenario/changedWorld.h"
 #include "scenario/inputNames.h"
+#include "scenario/inputsReference.h"
 #include "scenario/scenarioError.h"
 
 namespace py = pybind11;
@@ -57,14 +58,16 @@ WithWarnings changedBy(const ChangedWorld& world, const std::vector<Change>& cha
 }
 
 // (name, value) pairs, the value's text as on the command line, all read
-// before any is made.
+// before any is made; from year `first` on, along a line to year `last`
+// when it is later (1 and 1: the world the run starts from).
 WithWarnings withAssignments(const ChangedWorld& world, const std::string& kind,
-                             const Assignments& assignments, const std::string& origin) {
+                             const Assignments& assignments, const std::string& origin, int first,
+                             int last) {
   if (kind != "set" && kind != "scale") throw py::value_error("kind is 'set' or 'scale'");
   std::vector<Change> changes;
   for (const auto& [name, value] : assignments) {
-    changes.push_back(
-        makeChange(kind == "set" ? ChangeKind::set : ChangeKind::scale, name, value, origin));
+    changes.push_back(makeChange(kind == "set" ? ChangeKind::set : ChangeKind::scale, name, value,
+                                 origin, ChangeYears{first, last}));
   }
   return changedBy(world, changes);
 }
@@ -87,13 +90,14 @@ std::vector<std::pair<std::string, py::object>> valuesOf(const ChangedWorld& wor
   return named;
 }
 
-// (name or pattern, operation, value, origin) of every change, in order.
+// (name or pattern, operation, value, first year, last year, origin) of
+// every change, in order.
 py::list changesOf(const ChangedWorld& world) {
   py::list changes;
   for (const Change& change : world.changes) {
     const char* operation = change.kind == ChangeKind::set ? "=" : "*=";
     changes.append(py::make_tuple(decoded(change.pattern), operation, decoded(change.value),
-                                  decoded(change.origin)));
+                                  change.years.first, change.years.last, decoded(change.origin)));
   }
   return changes;
 }
@@ -117,11 +121,23 @@ py::tuple stateOf(const ChangedWorld& world) {
   for (const Change& change : world.changes) {
     changes.append(py::make_tuple(py::bytes(change.kind == ChangeKind::set ? "set" : "scale"),
                                   py::bytes(change.pattern), py::bytes(change.value),
-                                  py::bytes(change.origin)));
+                                  py::bytes(change.origin), change.years.first,
+                                  change.years.last));
+  }
+  py::list recorded;  // the changes in later years of a recorded run read
+  for (const TimedChange& t : world.read.timedChanges) {
+    recorded.append(py::make_tuple(static_cast<int>(t.section), t.country, t.index, t.scales,
+                                   t.number, t.firstYear, t.lastYear));
   }
   return py::make_tuple(py::bytes(world.directory), py::bytes(world.read.inputName),
                         py::bytes(world.read.input), py::bytes(world.read.inpopName),
-                        py::bytes(world.read.inpop), changes);
+                        py::bytes(world.read.inpop), changes, recorded);
+}
+
+TimedChange timedChangeOf(py::handle state) {
+  const py::tuple t = py::reinterpret_borrow<py::tuple>(state);
+  return {static_cast<InputSection>(t[0].cast<int>()), t[1].cast<int>(), t[2].cast<int>(),
+          t[3].cast<bool>(), t[4].cast<double>(), t[5].cast<int>(), t[6].cast<int>()};
 }
 
 // The world again, its changes made anew on the files read.
@@ -129,13 +145,15 @@ ChangedWorld worldOf(const py::tuple& state) {
   const auto text = [&](size_t i) { return state[i].cast<std::string>(); };
   ChangedWorld world;
   world.directory = text(0);
-  world.read = {text(1), text(2), text(3), text(4)};
+  world.read = {text(1), text(2), text(3), text(4), {}};
+  for (const py::handle timed : state[6]) world.read.timedChanges.push_back(timedChangeOf(timed));
   world.texts = world.read;
   std::vector<Change> changes;
   for (const py::handle change : state[5]) {
     const auto part = [&](size_t i) { return change[py::int_(i)].cast<std::string>(); };
+    const ChangeYears years{change[py::int_(4)].cast<int>(), change[py::int_(5)].cast<int>()};
     changes.push_back(makeChange(part(0) == "set" ? ChangeKind::set : ChangeKind::scale, part(1),
-                                 part(2), part(3)));
+                                 part(2), part(3), years));
   }
   std::vector<std::string> warnings;
   return withChanges(world, changes, warnings);
@@ -143,7 +161,7 @@ ChangedWorld worldOf(const py::tuple& state) {
 
 // The input table, one column a key, a row for every named input.
 py::dict inputTable() {
-  py::list name, country, unit, range, low, high, meaning;
+  py::list name, country, unit, range, low, high, role, meaning;
   for (const NamedInput& input : namedInputs()) {
     const InputDefinition& d = *input.definition;
     name.append(input.name);
@@ -152,6 +170,7 @@ py::dict inputTable() {
     range.append(describeRange(d));
     low.append(d.isText ? py::none() : py::object(py::float_(d.low)));
     high.append(d.isText ? py::none() : py::object(py::float_(d.high)));
+    role.append(roleText(d.use));
     meaning.append(d.meaning);
   }
   py::dict table;
@@ -161,6 +180,7 @@ py::dict inputTable() {
   table["range"] = range;
   table["low"] = low;
   table["high"] = high;
+  table["role"] = role;
   table["meaning"] = meaning;
   return table;
 }
@@ -206,7 +226,7 @@ PYBIND11_MODULE(_worldsim, module) {
       .def_property_readonly("inpop_text",
                              [](const ChangedWorld& w) { return py::bytes(w.texts.inpop); })
       .def("with_assignments", &withAssignments, py::arg("kind"), py::arg("assignments"),
-           py::arg("origin"))
+           py::arg("origin"), py::arg("first") = 1, py::arg("last") = 1)
       .def("with_scenario",
            [](const ChangedWorld& world, const std::string& path) {
              return changedBy(world, readScenarioFile(path));

@@ -2,10 +2,15 @@
 
 #include <algorithm>
 
+#include "scenario/scenarioRun.h"
+#include "scenario/timedSchedule.h"
+
 ChangedWorld readChangedWorld(const std::string& directory) {
   ChangedWorld world;
   world.directory = directory;
   world.read = loadWorld(directory);
+  // A recorded run keeps its changes in later years in changes.txt.
+  world.read.timedChanges = timedChangesOf(recordedTimedChanges(directory));
   world.texts = world.read;
   return world;
 }
@@ -14,6 +19,7 @@ ChangedWorld withChanges(const ChangedWorld& world, const std::vector<Change>& m
                          std::vector<std::string>& warnings) {
   warnings.clear();
   if (more.empty()) return world;
+  if (!world.read.timedChanges.empty()) throw timedRunRefusal(world.directory);
   ChangedWorld changed = world;
   changed.changes.insert(changed.changes.end(), more.begin(), more.end());
   const EffectiveWorld effective = effectiveWorld(changed);
@@ -23,12 +29,13 @@ ChangedWorld withChanges(const ChangedWorld& world, const std::vector<Change>& m
   std::vector<const NamedInput*> moved;
   for (const AppliedChange& applied : effective.changed) {
     const auto targets = [&](const Change& change) {
-      return std::find(change.targets.begin(), change.targets.end(), applied.input) !=
-             change.targets.end();
+      return !isTimed(change) && std::find(change.targets.begin(), change.targets.end(),
+                                           applied.input) != change.targets.end();
     };
     if (std::any_of(more.begin(), more.end(), targets)) moved.push_back(applied.input);
   }
   warnings = rangeWarnings(effective.values, moved);
+  for (std::string& warning : timedRangeWarnings(more)) warnings.push_back(std::move(warning));
   return changed;
 }
 

@@ -17,13 +17,17 @@ struct ChangedWorld {
 
 // Loads input.txt and inpop.txt of `directory` without reading their values
 // (a value that is not a number stops the run that reads it, as it would
-// the program's); RunError 2, 3, 4, 5 or 100 as for a run.
+// the program's), and the changes in later years of a recorded run's
+// changes.txt, which its run makes again; RunError 2, 3, 4, 5 or 100 as for
+// a run, ScenarioError for a changes.txt that cannot be read.
 ChangedWorld readChangedWorld(const std::string& directory);
 
 // `world` with `more` made after its own changes, exactly as the program
 // makes them all in one run; `warnings` receives the range warnings of the
-// values `more` changed. Throws ScenarioError as applyChanges, RunError 106
-// for a value of the world that is not a number.
+// values `more` changed or sets in later years. Throws ScenarioError as
+// applyChanges (and 64 for a recorded run with changes in later years, as
+// the program refuses it), RunError 106 for a value of the world that is not
+// a number.
 ChangedWorld withChanges(const ChangedWorld& world, const std::vector<Change>& more,
                          std::vector<std::string>& warnings);
 

@@ -33,13 +33,6 @@ std::string placeOf(InputSection section, int line) {
          linesOfEveryCountry(section, line) + " when every section has seven lines)";
 }
 
-// "parameter", "starting state", "first years only (year 1)" ...
-std::string roleText(const InputUse& use) {
-  if (use.role != InputRole::firstYears) return roleName(use.role);
-  return std::string(roleName(use.role)) +
-         (use.lastYear == 1 ? " (year 1)" : " (years 1-" + std::to_string(use.lastYear) + ")");
-}
-
 void appendTable(std::string& page, InputSection section, std::string_view prefix) {
   page += "| name | where | unit | range | role | what it does |\n|---|---|---|---|---|---|\n";
   for (const InputDefinition& d : inputsOf(section)) {
@@ -49,6 +42,12 @@ void appendTable(std::string& page, InputSection section, std::string_view prefi
 }
 
 }  // namespace
+
+std::string roleText(const InputUse& use) {
+  if (use.role != InputRole::firstYears) return roleName(use.role);
+  return std::string(roleName(use.role)) +
+         (use.lastYear == 1 ? " (year 1)" : " (years 1-" + std::to_string(use.lastYear) + ")");
+}
 
 std::string listInputs(const std::vector<InputValue>& values) {
   std::string listing = "name\tvalue\tunit\trange\trole\n";

@@ -7,6 +7,10 @@
 
 #include "scenario/effectiveWorld.h"
 
+// An input's role for people: "parameter", "starting state", "first years
+// only (years 1-5)" ...
+std::string roleText(const InputUse& use);
+
 // One line per input, tab-separated: name, value, unit, range; a header
 // line first.
 std::string listInputs(const std::vector<InputValue>& values);

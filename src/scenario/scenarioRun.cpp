@@ -42,15 +42,17 @@ void printWarnings(const std::vector<std::string>& warnings) {
 
 }  // namespace
 
+ScenarioError timedRunRefusal(const std::string& inDirectory) {
+  return ScenarioError(usageExit, shown(inDirectory) +
+                                      " holds changes in later years (its changes.txt): make further "
+                                      "changes to the world it was made from, with --scenario " +
+                                      pathIn(inDirectory, "changes.txt") + " first");
+}
+
 void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
                         const std::string& outDirectory, DirectoryLock& outputLock) {
   checkOutputDirectory(inDirectory, outDirectory);
-  if (!recordedTimedChanges(inDirectory).empty()) {
-    throw ScenarioError(usageExit, shown(inDirectory) +
-                                       " holds changes in later years (its changes.txt): make further "
-                                       "changes to the world it was made from, with --scenario " +
-                                       pathIn(inDirectory, "changes.txt") + " first");
-  }
+  if (!recordedTimedChanges(inDirectory).empty()) throw timedRunRefusal(inDirectory);
   const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
   printWarnings(world.warnings);
   printWarnings(timedRangeWarnings(changes));

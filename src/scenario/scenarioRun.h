@@ -8,6 +8,11 @@
 
 #include "run/runFiles.h"
 #include "scenario/changes.h"
+#include "scenario/scenarioError.h"
+
+// Why no change may be made to the recorded run in `inDirectory` that holds
+// changes in later years (64).
+ScenarioError timedRunRefusal(const std::string& inDirectory);
 
 // Reads the world of `inDirectory`, applies `changes`, warns on standard
 // error about changed values outside their range, and writes the effective

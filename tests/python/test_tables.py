@@ -10,8 +10,9 @@ def test_inputs_are_those_the_program_lists():
     listing = run_program("--in", BASELINE, "--list-inputs").stdout.splitlines()
     rows = [line.split("\t") for line in listing[1:]]
     inputs = worldsim.inputs()
-    assert list(inputs.columns) == ["name", "country", "unit", "range", "low", "high", "meaning"]
-    assert inputs[["name", "unit", "range"]].values.tolist() == [[n, u, r] for n, _, u, r in rows]
+    assert list(inputs.columns) == ["name", "country", "unit", "range", "low", "high", "role", "meaning"]
+    assert inputs[["name", "unit", "range", "role"]].values.tolist() == [
+        [name, unit, range_, role] for name, _, unit, range_, role in rows]
     by_name = inputs.set_index("name")
     assert by_name.loc["poor1.educationShare", ["country", "low", "high"]].tolist() == ["poor1", 0, 1]
     assert by_name.loc["world.service.productivity", "high"] == math.inf

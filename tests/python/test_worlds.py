@@ -29,18 +29,25 @@ CHANGES = {
     ),
     "an age share, its sum off 1": ([("set", {"poor2.ageShare.80+": 0.5})], ["--set", "poor2.ageShare.80+=0.5"]),
     "a scenario file": ([("apply_scenario", "SCENARIO")], ["--scenario", "SCENARIO"]),
+    "a set from a later year, out of range": (
+        [("set", {"poor1.educationShare": 1.5}, {"from_year": 20})], ["--set", "poor1.educationShare=1.5@20"]),
+    "a path scaled, after a change of the start": (
+        [("set", {"rich1.interestRate": 0.05}), ("scale", {"poor*.educationShare": 1.5}, {"from_year": 10, "to_year": 30})],
+        ["--set", "rich1.interestRate=0.05", "--scale", "poor*.educationShare=1.5@10-30"],
+    ),
 }
 
 SCENARIO = """# Older rich countries
 rich*.mortality.7* *= 0.8
 world.depreciationRate = 0.06   # capital lasts longer
 rich2.name = "New Land"
+poor1.educationShare = 0.06 from 20 to 30
 """
 
 
 def made(world, steps, scenario):
-    for method, argument in steps:
-        world = getattr(world, method)(scenario if argument == "SCENARIO" else argument)
+    for method, argument, *years in steps:
+        world = getattr(world, method)(scenario if argument == "SCENARIO" else argument, **dict(*years))
     return world
 
 
@@ -64,14 +71,33 @@ def test_changes_make_the_programs_world(case, scratch):
                 if line.startswith(WARNING_PREFIX)]
     assert [str(w.message) for w in caught] == expected
     assert [(w.category, w.filename) for w in caught] == [(worldsim.RangeWarning, __file__)] * len(caught)
-    # Its run is the program's run of the world with the same changes.
+    # Its run is the program's run of the world with the same changes, and
+    # so is the run of the directory the program recorded it in.
     assert worldsim.run(world, reports_to=scratch / "python").status == "completed"
+    assert worldsim.run(scratch / "run", reports_to=scratch / "again").status == "completed"
     for report in ("gdp.txt", "pop_data.txt", "welfare.txt", "migrants.txt"):
         assert (scratch / "python" / report).read_bytes() == (scratch / "run" / report).read_bytes()
+        assert (scratch / "again" / report).read_bytes() == (scratch / "run" / report).read_bytes()
     # The world read stays as it was.
     assert original.input_text == file_text(BASELINE / "input.txt")
     assert original.inpop_text == file_text(BASELINE / "inpop.txt")
     assert original.changes().empty
+
+
+def test_a_recorded_run_with_later_changes_takes_no_further_change(scratch):
+    arguments = ["--in", BASELINE, "--out", scratch / "timed", "--set", "poor1.educationShare=0.06@20"]
+    assert run_program(*arguments).returncode == 0
+    refused = run_program("--in", scratch / "timed", "--out", scratch / "more", "--set", "rich1.interestRate=0.05")
+    with pytest.raises(worldsim.InputError) as raised:
+        worldsim.read_world(scratch / "timed").set({"rich1.interestRate": 0.05})
+    assert (str(raised.value), raised.value.exit_code) == (
+        refused.stderr.strip().removeprefix("worldsim: "), refused.returncode)
+    # Pickled, it keeps its changes in later years.
+    copy = pickle.loads(pickle.dumps(worldsim.read_world(scratch / "timed")))
+    assert worldsim.run(copy, reports_to=scratch / "copy").status == "completed"
+    assert (scratch / "copy" / "gdp.txt").read_bytes() == (scratch / "timed" / "gdp.txt").read_bytes()
+    assert (scratch / "copy" / "gdp.txt").read_bytes() != (BASELINE.parent.parent / "tests" / "data" / "baseline"
+                                                         / "expected" / "gdp.txt").read_bytes()
 
 
 def test_values_are_the_listing_of_the_program():
@@ -187,7 +213,7 @@ def test_files_and_paths_need_not_be_utf8(tmp_path):
         warnings.simplefilter("error")
         copy = pickle.loads(pickle.dumps(scaled))
     assert (copy.input_text, copy.inpop_text, copy.directory) == (scaled.input_text, scaled.inpop_text, str(directory))
-    assert copy.changes().values.tolist() == [["rich1.name", "=", "Atlantis", "world.set"],
-                                              ["*.interestRate", "*=", "1.1", "world.scale"]]
+    assert copy.changes().values.tolist() == [["rich1.name", "=", "Atlantis", 1, 1, "world.set"],
+                                              ["*.interestRate", "*=", "1.1", 1, 1, "world.scale"]]
     assert copy.set({"rich2.name": "Beta"}).changed().name.tolist()[:3] == [
         "rich1.name", "rich1.interestRate", "rich2.name"]
