@@ -1,8 +1,11 @@
 """Runs of a world: the years 1 to 102 in this process, a stop returned as a value."""
 
+import difflib
 import os
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from typing import Optional
+
+import pandas as pd
 
 from . import _worldsim
 from ._errors import ModelStop, WorldFileError
@@ -25,15 +28,15 @@ class Stop:
 
 @dataclass(frozen=True)
 class RunResult:
-    """How a run ended: ``status`` ``"completed"`` or ``"stopped"``, and the ``stop`` (or None)."""
+    """A run: ``status`` ``"completed"`` or ``"stopped"``, the ``stop`` (or
+    None), and ``data``, the tidy frame of its variables: ``year``,
+    ``country`` (``world``, ``rich1`` .. ``poor2``), ``variable``,
+    ``value`` at full precision, in the data file's order (a stopped run's
+    up to the stop)."""
 
     status: str
     stop: Optional[Stop]
-
-    @property
-    def data(self):
-        """The tidy frame of the run's variables (not in this build yet)."""
-        raise NotImplementedError("a run's data frame is not available in this build yet")
+    data: pd.DataFrame = field(repr=False)
 
 
 def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
@@ -47,25 +50,54 @@ def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
     :class:`ModelStop` with ``raise_on_stop=True``; it never ends or
     disturbs the interpreter. ``reports_to`` names a directory (created
     when missing) that receives the twelve reports, as the program writes
-    them into ``--out``; by default no file is written.
+    them into ``--out``; by default no file is written. ``variables``
+    names the variables ``result.data`` keeps (a name or a list of names of
+    ``worldsim.variables()``; all by default).
     """
-    if variables is not None:
-        raise NotImplementedError("a run's variables are not available in this build yet")
+    names = _variable_names(variables)
     reports = None if reports_to is None else os.fsencode(reports_to)
     if isinstance(world, (str, bytes, os.PathLike)):
         try:
             world = read_world(world)
         except WorldFileError:  # the run's own stop, as the program's
-            return _result(_worldsim.run_directory(os.fsencode(world), reports), raise_on_stop)
+            return _result(*_worldsim.run_directory(os.fsencode(world), reports, names), raise_on_stop)
     if not isinstance(world, World):
         raise TypeError(f"run takes a World or a directory, not {type(world).__name__}")
-    return _result(_worldsim.run(world._world, reports), raise_on_stop)
+    return _result(*_worldsim.run(world._world, reports, names), raise_on_stop)
 
 
-def _result(stopped, raise_on_stop):
+_VARIABLES = _worldsim.variable_names()
+_COUNTRIES = _worldsim.country_ids()
+
+
+def _variable_names(variables):
+    """The names asked for, each known (None: all), or ValueError naming the nearest."""
+    if variables is None:
+        return None
+    names = [variables] if isinstance(variables, str) else list(variables)
+    for name in names:
+        if name not in _VARIABLES:
+            nearest = difflib.get_close_matches(name, _VARIABLES, n=3, cutoff=0)
+            raise ValueError(f"unknown variable {name!r} (nearest: {', '.join(nearest)}; "
+                             "worldsim.variables() lists them)")
+    return names
+
+
+def _frame(columns):
+    years, countries, variables, values = columns
+    variable = pd.Categorical.from_codes(variables, categories=_VARIABLES).remove_unused_categories()
+    return pd.DataFrame({
+        "year": years.astype("int64"),
+        "country": pd.Categorical.from_codes(countries, categories=_COUNTRIES),
+        "variable": variable,
+        "value": values,
+    })
+
+
+def _result(stopped, columns, raise_on_stop):
     if stopped is None:
-        return RunResult("completed", None)
+        return RunResult("completed", None, _frame(columns))
     stop = Stop(*stopped)
     if raise_on_stop:
         raise ModelStop(stop)
-    return RunResult("stopped", stop)
+    return RunResult("stopped", stop, _frame(columns))

@@ -1,10 +1,15 @@
 #include "python/runs.h"
 
+#include <pybind11/numpy.h>
 #include <pybind11/stl.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "data/variableCollector.h"
 #include "data/variables.h"
 #include "python/texts.h"
 #include "run/runWorld.h"
@@ -13,6 +18,8 @@
 namespace py = pybind11;
 
 namespace {
+
+using Names = std::optional<std::vector<std::string>>;
 
 // (number, year, routine, country id or None, message), or None for a run
 // that completed.
@@ -25,36 +32,76 @@ py::object stopOf(const RunOutcome& outcome) {
                         decoded(stop.message));
 }
 
-RunOutput outputTo(const std::optional<std::string>& reportDirectory) {
+// The values kept, as columns: year, country index (0 = world), the index
+// of the variable in the dictionary, value; in the data file's order.
+py::tuple columnsOf(const VariableCollector& collector) {
+  const std::vector<VariableCollector::Row> rows = collector.rows();
+  py::array_t<int16_t> years(static_cast<py::ssize_t>(rows.size()));
+  py::array_t<int8_t> countries(static_cast<py::ssize_t>(rows.size()));
+  py::array_t<int16_t> names(static_cast<py::ssize_t>(rows.size()));
+  py::array_t<double> values(static_cast<py::ssize_t>(rows.size()));
+  auto year = years.mutable_unchecked<1>();
+  auto country = countries.mutable_unchecked<1>();
+  auto name = names.mutable_unchecked<1>();
+  auto value = values.mutable_unchecked<1>();
+  const Variable* first = variables().data();
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const auto at = static_cast<py::ssize_t>(i);
+    year(at) = static_cast<int16_t>(rows[i].year);
+    country(at) = static_cast<int8_t>(rows[i].country);
+    name(at) = static_cast<int16_t>(rows[i].variable - first);
+    value(at) = rows[i].value;
+  }
+  return py::make_tuple(years, countries, names, values);
+}
+
+// Runs `world` with a collector of `names` (all variables when none);
+// returns (stop, columns).
+template <typename Run>
+py::tuple collected(const Names& names, const std::optional<std::string>& reportsTo, Run run) {
+  std::vector<std::string_view> kept;
+  if (names) kept.assign(names->begin(), names->end());
+  VariableCollector collector(kept);
   RunOutput output;
-  output.reportDirectory = reportDirectory;
-  return output;
-}
-
-py::object runChanged(const ChangedWorld& world, const std::optional<std::string>& reportsTo) {
-  const RunOutput output = outputTo(reportsTo);
+  output.reportDirectory = reportsTo;
+  RunObserver* const observers[] = {&collector};
   RunOutcome outcome;
   {
     py::gil_scoped_release interpreterFree;
-    outcome = runWorld(world.texts, output);
+    outcome = run(output, Observers(observers));
   }
-  return stopOf(outcome);
+  return py::make_tuple(stopOf(outcome), columnsOf(collector));
 }
 
-py::object runDirectory(const std::string& directory, const std::optional<std::string>& reportsTo) {
-  const RunOutput output = outputTo(reportsTo);
-  RunOutcome outcome;
-  {
-    py::gil_scoped_release interpreterFree;
-    outcome = runWorldIn(directory, output);
-  }
-  return stopOf(outcome);
+py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>& reportsTo,
+                     const Names& names) {
+  return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
+    return runWorld(world.texts, output, observers);
+  });
+}
+
+py::tuple runDirectory(const std::string& directory, const std::optional<std::string>& reportsTo,
+                       const Names& names) {
+  return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
+    return runWorldIn(directory, output, observers);
+  });
 }
 
 }  // namespace
 
 void defineRuns(py::module_& module) {
-  module.def("run", &runChanged, py::arg("world"), py::arg("reports_to") = py::none());
+  module.def("run", &runChanged, py::arg("world"), py::arg("reports_to") = py::none(),
+             py::arg("variables") = py::none());
   module.def("run_directory", &runDirectory, py::arg("directory"),
-             py::arg("reports_to") = py::none());
+             py::arg("reports_to") = py::none(), py::arg("variables") = py::none());
+  module.def("variable_names", [] {
+    std::vector<std::string> names;
+    for (const Variable& variable : variables()) names.emplace_back(variable.name);
+    return names;
+  });
+  module.def("country_ids", [] {
+    std::vector<std::string> ids;
+    for (int country = 0; country <= countryCount; ++country) ids.emplace_back(countryId(country));
+    return ids;
+  });
 }

@@ -1,6 +1,7 @@
 """Runs in the interpreter end as the program's runs end, and leave it healthy."""
 
 import numpy as np
+import pandas as pd
 import pytest
 
 import worldsim
@@ -53,3 +54,30 @@ def test_a_run_writes_nothing_unless_asked(tmp_path, monkeypatch):
     assert list(tmp_path.iterdir()) == []
     with pytest.raises(TypeError):
         worldsim.run(42)
+
+
+def program_data(directory, scratch):
+    """The program's data.csv of the world in `directory`, its values read back exactly."""
+    run_program("--in", directory, "--out", scratch, "--data")
+    return pd.read_csv(scratch / "data.csv", float_precision="round_trip")
+
+
+@pytest.mark.parametrize("name", ["example", "divisionByZero", "invalidOperation"])
+def test_the_data_is_the_programs_data_file_bit_for_bit(name, tmp_path):
+    directory = BASELINE if name == "example" else ERROR_WORLDS / name
+    expected = program_data(directory, tmp_path)
+    data = worldsim.run(directory).data
+    assert list(data.columns) == ["year", "country", "variable", "value"]
+    assert data[["year", "country", "variable"]].astype(str).values.tolist() == \
+        expected[["year", "country", "variable"]].astype(str).values.tolist()
+    assert np.array_equal(data.value.values.view(np.int64), expected.value.values.view(np.int64))
+
+
+def test_the_variables_asked_for(tmp_path):
+    everything = worldsim.run(BASELINE).data
+    some = worldsim.run(BASELINE, variables=["population", "gdpPerHead"]).data
+    chosen = everything[everything.variable.isin(["population", "gdpPerHead"])].reset_index(drop=True)
+    pd.testing.assert_frame_equal(some, chosen, check_categorical=False)
+    assert list(some.variable.cat.categories) == ["gdpPerHead", "population"]  # the dictionary's order
+    with pytest.raises(ValueError, match=r"unknown variable 'gdpperhead' \(nearest: gdpPerHead"):
+        worldsim.run(BASELINE, variables="gdpperhead")
