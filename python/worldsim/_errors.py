@@ -52,3 +52,6 @@ class ModelStop(Exception):
         if name in ("number", "year", "routine", "country", "message"):
             return getattr(self.stop, name)
         raise AttributeError(name)
+
+    def __reduce__(self):  # pickled (for another process) as its stop
+        return (ModelStop, (self.stop,))

@@ -36,7 +36,7 @@ class RunResult:
 
     status: str
     stop: Optional[Stop]
-    data: pd.DataFrame = field(repr=False)
+    data: pd.DataFrame = field(repr=False, compare=False)
 
 
 def run(world, variables=None, *, raise_on_stop=False, reports_to=None):

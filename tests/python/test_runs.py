@@ -1,5 +1,7 @@
 """Runs in the interpreter end as the program's runs end, and leave it healthy."""
 
+import pickle
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -28,6 +30,7 @@ def test_an_error_world_stops_as_the_program_does(name, tmp_path):
     with pytest.raises(worldsim.ModelStop) as raised:
         worldsim.run(world, raise_on_stop=True)
     assert raised.value.stop == result.stop and str(raised.value) == line
+    assert pickle.loads(pickle.dumps(raised.value)).stop == result.stop
     assert (raised.value.number, raised.value.year, raised.value.country) == (
         result.stop.number, result.stop.year, result.stop.country)
 
