@@ -214,6 +214,15 @@ int openReportKeepingContent(const std::string& path) {
   return descriptor;
 }
 
+void refuseSharedReport(int descriptor, const std::string& path) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) == 0 && status.st_nlink > 1) {
+    ::close(descriptor);
+    raiseRunError(accessDenied, "cannot create " + path +
+                                    ": it has other hard links, and emptying it would empty them too");
+  }
+}
+
 void emptyReportFile(ReportFile& file, int descriptor, const std::string& path) {
   if (::ftruncate(descriptor, 0) != 0) {
     raiseRunError(writeFault, "cannot create " + path + ": " + std::strerror(errno));

@@ -89,6 +89,10 @@ void flushReport(ReportFile& file);
 // that is not regular, else as errorNumberForOpen says.
 int openReportKeepingContent(const std::string& path);
 
+// Stops with 5 (closing `descriptor`) when the file open on it has other
+// names too: emptying it (say a copy made with cp -al) would empty those.
+void refuseSharedReport(int descriptor, const std::string& path);
+
 // Empties the file open on `descriptor` and makes `file` (named `path`)
 // write to it through a buffer of reportBufferSize bytes; stops with 101 or
 // 203 when that fails.

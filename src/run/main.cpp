@@ -18,6 +18,7 @@
 #include "run/runFiles.h"
 #include "run/runWorld.h"
 #include "scenario/changes.h"
+#include "scenario/printableText.h"
 #include "scenario/scenarioError.h"
 #include "scenario/scenarioRun.h"
 #include "scenario/timedSchedule.h"
@@ -56,7 +57,7 @@ const char* const exitCodes =
     "on a path is missing, 4 too many open files, 5 access denied or a file\n"
     "refused (another run holds the output directory, a report that is a link\n"
     "or not a regular file), 100 a read failed, 101 a write failed, 106 an\n"
-    "input value is not a number, 130 SIGINT, 143 SIGTERM, 200 division by\n"
+    "input value is not a number, 130 SIGINT, 143 SIGTERM or SIGHUP, 200 division by\n"
     "zero, 203 out of memory, 205 floating-point overflow, 207 invalid\n"
     "floating-point operation.";
 
@@ -120,7 +121,7 @@ std::vector<Change> changesInOrder(const CLI::App& app, const RunOptions& option
 
 [[noreturn]] void refuse(const std::string& what) {
   std::fprintf(stderr, "worldsim: %s\nusage: worldsim [options] (worldsim --help lists them)\n",
-               what.c_str());
+               printableText(what).c_str());
   std::exit(usageExit);
 }
 
@@ -210,6 +211,8 @@ int main(int argc, char** argv) {
     return error.exitCode;
   } catch (const RunError& error) {
     stopRun(error);
+  } catch (const std::bad_alloc&) {
+    stopRun(RunError(outOfMemory, "an allocation failed while reading the changes"));
   }
   runModel(options, *files);
   files->outputLock.holdUntilExit();

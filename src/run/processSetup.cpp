@@ -47,6 +47,7 @@ void prepareProcess() {
   std::signal(SIGXFSZ, SIG_IGN);
   stopOn(SIGINT);
   stopOn(SIGTERM);
+  stopOn(SIGHUP);  // a dropped terminal or ssh connection ends the run as SIGTERM does
 }
 
 void stopIfSignalled(int year) {
@@ -54,7 +55,8 @@ void stopIfSignalled(int year) {
   if (signalNumber == 0) return;
   const bool interrupt = signalNumber == SIGINT;
   raiseRunError(interrupt ? interrupted : terminated,
-                std::string(interrupt ? "SIGINT" : "SIGTERM") + " at the start of year " +
+                std::string(interrupt ? "SIGINT" : signalNumber == SIGHUP ? "SIGHUP" : "SIGTERM") +
+                    " at the start of year " +
                     std::to_string(year) + "; the reports hold the years before it");
 }
 

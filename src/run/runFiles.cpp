@@ -102,6 +102,7 @@ void createOutputs(RunFiles& files, const std::string& outDirectory,
     paths.push_back(pathIn(outDirectory, withoutTrailingBlanks(output.name)));
     descriptors.push_back(openReportKeepingContent(paths.back()));
     for (const std::string& input : inputs) refuseReportOnInput(descriptors.back(), paths.back(), input);
+    refuseSharedReport(descriptors.back(), paths.back());
   }
   for (size_t i = 0; i < outputs.size(); ++i) emptyReportFile(*outputs[i].file, descriptors[i], paths[i]);
 }

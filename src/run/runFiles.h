@@ -60,8 +60,9 @@ struct OutputFile {
 // from `inDirectory`; "" stands for the working directory. A missing
 // `outDirectory` is created first, then locked for this run (`outputLock`):
 // another run writing there stops this one with 5 before anything is touched. A
-// report or other output whose name is a symbolic link, a FIFO, a device or
-// an input under another name is refused with 5 before any file is emptied.
+// report or other output whose name is a symbolic link, a FIFO, a device, an
+// input under another name or a file with other hard links is refused with 5
+// before any file is emptied.
 // Stops with 3 or 5 when the directory or a file cannot be created, 2 when
 // an input does not exist (and as loadInputFile says).
 void openRunFiles(RunFiles& files, const std::string& inDirectory = "",

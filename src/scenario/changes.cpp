@@ -26,15 +26,32 @@ std::string joined(const std::vector<std::string>& names) {
   return text;
 }
 
+// The characters of UTF-8 text (its bytes that start one).
+size_t characterCount(std::string_view text) {
+  size_t count = 0;
+  for (char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return count;
+}
+
 void checkName(std::string_view value, const std::string& origin) {
   if (value.empty() || value.size() > longestCountryName) {
-    throw ScenarioError(malformedValueExit, origin + ": a country name has " + countryNameRange() + ", not " +
-                                                std::to_string(value.size()) + " ('" +
-                                                std::string(value) + "')");
+    // The file keeps a name in a fixed number of bytes: a letter such as
+    // an umlaut takes two of them.
+    const size_t characters = characterCount(value);
+    const std::string length = characters == value.size()
+                                   ? std::to_string(value.size())
+                                   : std::to_string(value.size()) + " bytes (" + std::to_string(characters) +
+                                         " characters, some of more than one byte)";
+    throw ScenarioError(malformedValueExit, origin + ": a country name has " + countryNameRange() +
+                                                " (bytes), not " + length + " ('" + std::string(value) + "')");
   }
   for (char c : value) {
     if (static_cast<unsigned char>(c) < 32) {
       throw ScenarioError(malformedValueExit, origin + ": a country name holds no control characters");
+    }
+    if (c == '"') {
+      // changes.txt records a name in double quotes, which a replay could not read.
+      throw ScenarioError(malformedValueExit, origin + ": a country name holds no double quote");
     }
   }
 }

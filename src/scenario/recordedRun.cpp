@@ -1,16 +1,22 @@
 #include "scenario/recordedRun.h"
 
-#include "reports/reportFile.h"
+#include <cstring>
+
+#include "model/runError.h"
+#include "reports/wholeFile.h"
 #include "run/runFiles.h"
 #include "scenario/timedSchedule.h"
 
 namespace {
 
+// Replaced by rename, never written through: a hard link to the old file
+// (a copy made with cp -al) keeps its text, and a failed write leaves the
+// old file.
 void writeFile(const std::string& path, const std::string& content) {
-  ReportFile file;
-  createReportFile(file, path);
-  writeText(file, content);
-  closeReportFile(file);
+  int error = 0;
+  if (!replaceWholeText(path.c_str(), content, error)) {
+    raiseRunError(errorNumberForOpen(error, true), "cannot write " + path + ": " + std::strerror(error));
+  }
 }
 
 std::string quotedIfName(const NamedInput& input, const std::string& text) {
@@ -70,7 +76,9 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
 void writeRecordedWorld(DirectoryLock& outputLock, const std::string& outDirectory,
                         const EffectiveWorld& world, const std::string& record) {
   claimOutputDirectory(outputLock, outDirectory);
+  // changes.txt first: should a world file fail, the directory still shows
+  // itself as a run's, which a second try may write again.
+  writeFile(pathIn(outDirectory, "changes.txt"), record);
   writeFile(pathIn(outDirectory, "input.txt"), world.texts.input);
   writeFile(pathIn(outDirectory, "inpop.txt"), world.texts.inpop);
-  writeFile(pathIn(outDirectory, "changes.txt"), record);
 }

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "scenario/printableText.h"
+
 enum ScenarioExit : int {
   usageExit = 64,           // the command line is wrong; also an unknown input name
   malformedValueExit = 65,  // a value or factor that is not a number (or not a name)
@@ -14,8 +16,9 @@ enum ScenarioExit : int {
   missingValueExit = 69,    // the input file ends before the value a change names
 };
 
+// The message shows control bytes of the user's text as \xNN.
 struct ScenarioError : std::runtime_error {
   int exitCode;
   ScenarioError(int code, const std::string& message)
-      : std::runtime_error(message), exitCode(code) {}
+      : std::runtime_error(printableText(message)), exitCode(code) {}
 };

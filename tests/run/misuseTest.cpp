@@ -200,14 +200,15 @@ TEST(ConsoleFailure, AClosedPipeStopsWith101) {
   expectInputsUntouched(world);
 }
 
-TEST(Signals, InterruptAndTerminateStopAtTheNextYearWithWholeLines) {
+TEST(Signals, InterruptTerminateAndHangUpStopAtTheNextYearWithWholeLines) {
   struct Case {
     int signal;
     int exitCode;
     const char* message;
   };
   for (const Case& c : {Case{SIGINT, 130, "Runtime error 130: interrupted (SIGINT at the start of year "},
-                        Case{SIGTERM, 143, "Runtime error 143: terminated (SIGTERM at the start of year "}}) {
+                        Case{SIGTERM, 143, "Runtime error 143: terminated (SIGTERM at the start of year "},
+                        Case{SIGHUP, 143, "Runtime error 143: terminated (SIGHUP at the start of year "}}) {
     const std::string world = scratchWorld();
     const Child child = startOnAPipe(world);
     kill(child.pid, c.signal);
@@ -306,6 +307,14 @@ const Misuse misuses[] = {
        fs::resize_file(world + "/inpop.txt", 60 << 20);  // below the size refused, sparse
      },
      203, "Runtime error 203: out of memory", RLIMIT_AS, 40 << 20},
+    {"ScenarioFileTooLargeForMemory",
+     [](const std::string& world) {
+       std::string lines;
+       for (int i = 0; i < 200000; ++i) lines += "rich1.educationShare = 0.06\n";
+       writeWholeFile(world + "/big.txt", lines);
+     },
+     203, "Runtime error 203: out of memory (an allocation failed while reading the changes)", RLIMIT_AS,
+     40 << 20, {"--scenario", "big.txt", "--out", "changed"}},
 #endif
 };
 

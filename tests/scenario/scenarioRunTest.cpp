@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <map>
 
+#include <sys/wait.h>
+
 #include "run/worldRun.h"
 
 namespace fs = std::filesystem;
@@ -179,6 +181,10 @@ TEST(ScenarioRun, EveryErrorHasItsExitCodeAndTouchesNothing) {
       {"--set poor2.population=1 --in ../short", 69, "ends before poor2.population"},
       {"--set rich1.educationShare=0.06 --out ../world", 64, "never writes into the world it reads"},
       {"--set rich1.educationShare=0.06 --out ../foreign", 64, "holds a world of its own"},
+      // changes.txt keeps a name in double quotes: one inside could not be replayed.
+      {"--set 'rich1.name=a\"b'", 65, "a country name holds no double quote"},
+      {"--set rich1.name=\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4", 65, "not 12 bytes (6 characters"},
+      {"--set \"$(printf 'rich1.educationShare=1\\033[2J')\"", 65, "'1\\x1B[2J' is not a number"},
   };
   const auto before = snapshot(scratch);
   for (const Case& c : cases) {
@@ -190,6 +196,47 @@ TEST(ScenarioRun, EveryErrorHasItsExitCodeAndTouchesNothing) {
     EXPECT_EQ(refused.console, "") << c.arguments;
     EXPECT_TRUE(snapshot(scratch) == before) << c.arguments << " touched a file";
   }
+}
+
+// A run directory copied as hard links (cp -al) shares every file with the
+// original: a run into the copy must leave the original as it was.
+TEST(ScenarioRun, ARunIntoAHardLinkedCopyLeavesTheOriginal) {
+  const std::string scratch = scratchWithWorld();
+  const WorldRun first = runProgramApart(
+      scratch + "/work", "--in ../world --out ../a --set world.depreciationRate=0.06");
+  ASSERT_EQ(first.exitCode, 0) << first.errors;
+  fs::create_directories(scratch + "/b");
+  for (const auto& entry : fs::directory_iterator(scratch + "/a")) {
+    fs::create_hard_link(entry.path(), scratch + "/b/" + entry.path().filename().string());
+  }
+  const auto original = snapshot(scratch + "/a");
+  const WorldRun second = runProgramApart(
+      scratch + "/work", "--in ../a --out ../b --set poor1.educationShare=0.09");
+  EXPECT_EQ(second.exitCode, 5) << second.errors;
+  EXPECT_NE(second.errors.find("it has other hard links"), std::string::npos) << second.errors;
+  EXPECT_TRUE(snapshot(scratch + "/a") == original) << "the run wrote through a hard link";
+  EXPECT_NE(readWholeFile(scratch + "/b/input.txt"), original.at("input.txt"));
+}
+
+// A world file that cannot be written in full leaves no part of it, and
+// the same command succeeds once the cause is gone.
+TEST(ScenarioRun, AFailedWriteOfTheWorldLeavesNothingThatRefusesARetry) {
+  const std::string scratch = scratchWithWorld();
+  const std::string command = "--in ../world --out ../out --set rich1.educationShare=0.06";
+  // Four blocks of 512 bytes: changes.txt fits, input.txt does not.
+  const std::string limited = "cd '" + scratch + "/work' && ulimit -f 4 && exec '" WORLDSIM_BINARY "' " +
+                              command + " > /dev/null 2> ../errors.txt";
+  const int status = std::system(limited.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101) << readWholeFile(scratch + "/errors.txt");
+  EXPECT_NE(readWholeFile(scratch + "/errors.txt").find("cannot write ../out/input.txt"), std::string::npos)
+      << readWholeFile(scratch + "/errors.txt");
+  for (const auto& entry : fs::directory_iterator(scratch + "/out")) {
+    EXPECT_NE(entry.path().filename(), "input.txt");
+    EXPECT_EQ(entry.path().filename().string().find(".partial"), std::string::npos) << entry.path();
+  }
+  const WorldRun retried = runProgramApart(scratch + "/work", command);
+  EXPECT_EQ(retried.exitCode, 0) << retried.errors;
 }
 
 }  // namespace

@@ -1,0 +1,9 @@
+// User text made safe to print in a one-line message.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// `text` with each control byte (a NUL, a line end, an escape, DEL) shown
+// as \xNN; everything else, UTF-8 included, as it is.
+std::string printableText(std::string_view text);
