@@ -11,6 +11,7 @@
 #include <cerrno>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -20,6 +21,7 @@
 #include "ensemble/ensembleRunner.h"
 #include "ensemble/sampling.h"
 #include "ensemble/slurmJob.h"
+#include "model/mathVariant.h"
 
 extern char** environ;
 
@@ -112,6 +114,7 @@ int runCommand(const RunOptions& options) {
   const std::vector<Variant> variants = makeVariants(design);
   const fs::path results = resultsDirectory(options.outDir, options.part, options.parts);
 
+  const bool fresh = options.parts == 1 && !options.resume;
   if (options.parts > 1) {
     // A part runs into a directory that `slurm` (or a first run) prepared.
     checkSameDesign(design, options.outDir);
@@ -120,11 +123,22 @@ int runCommand(const RunOptions& options) {
   } else if (options.resume) {
     checkSameDesign(design, options.outDir);
   } else {
-    createEnsembleDirectory(design, variants, options.outDir);
+    makeEnsembleDirectory(options.outDir);
   }
 
+  // The writer holds the lock of the results directory from here on: the
+  // design files of a new ensemble are written under it.
   std::set<int> finished;
   ResultWriter writer(results, design, finished);
+  std::vector<std::string> notes;
+  if (fresh) {
+    writeDesignFiles(design, variants, options.outDir);
+    if (!mathReproducesKeptOutputs() && !options.quiet) notes.push_back(mathVariantWarning().substr(10));
+  } else {
+    notes = checkDesignFiles(design, variants, options.outDir);
+  }
+  notes.insert(notes.end(), writer.notes().begin(), writer.notes().end());
+  for (const std::string& note : notes) std::fprintf(stderr, "worldsim-ensemble: %s\n", note.c_str());
   const auto [first, last] = share(variants.size(), options.part, options.parts);
   std::vector<const Variant*> todo;
   for (std::size_t i = first; i < last; ++i)
@@ -143,8 +157,22 @@ int runCommand(const RunOptions& options) {
   settings.progress = !options.quiet;
   const RunnerTotals totals = runVariants(design, todo, writer, settings);
 
-  writeSummary(results, design, readStatusRows(results / ensembleFiles::status), expected, totals.seconds);
-  if (!totals.error.empty()) throw std::runtime_error(totals.error);
+  // The first failure is the one to report: a full disk fails the summary
+  // too. The status lines still waiting are written when the files take
+  // them: their runs' rows are whole.
+  std::string error = totals.error;
+  const auto keepFirstError = [&error](const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const std::exception& failure) {
+      if (error.empty()) error = failure.what();
+    }
+  };
+  keepFirstError([&] { writer.close(); });
+  keepFirstError([&] {
+    writeSummary(results, design, readStatusRows(results / ensembleFiles::status), expected, totals.seconds);
+  });
+  if (!error.empty()) throw std::runtime_error(error);
   if (totals.interrupted) {
     std::fprintf(stderr,
                  "worldsim-ensemble: interrupted after %lld runs; the finished ones are kept, continue with --resume\n",
@@ -210,6 +238,7 @@ int slurmCommand(const SlurmOptions& options) {
 
 int collectCommand(const CollectOptions& options) {
   const CollectReport report = collectParts(options.outDir);
+  for (const std::string& note : report.notes) std::fprintf(stderr, "worldsim-ensemble: %s\n", note.c_str());
   std::printf("collected %lld runs from %d parts; %lld of %lld runs are recorded in %s\n", report.added, report.parts,
               report.recorded, report.runs, options.outDir.c_str());
   if (report.missing.empty()) return 0;

@@ -1,11 +1,12 @@
-// The output directory of an ensemble: the design (design.toml, design.csv),
-// the results of its runs (status.csv, outcomes.csv, data.csv), each
-// appended and flushed as runs finish, and summary.txt. A Slurm task keeps
+// The output directory of an ensemble: the design (design.toml, design.csv,
+// design-inputs.csv), the results of its runs (status.csv, outcomes.csv,
+// data.csv), each appended as runs finish and synced, and summary.txt. A Slurm task keeps
 // its results in parts/I-of-N/ until `collect` merges them.
 #pragma once
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -22,6 +23,7 @@
 namespace ensembleFiles {
 inline constexpr const char* design = "design.toml";
 inline constexpr const char* designTable = "design.csv";
+inline constexpr const char* designInputs = "design-inputs.csv";
 inline constexpr const char* status = "status.csv";
 inline constexpr const char* outcomes = "outcomes.csv";
 inline constexpr const char* data = "data.csv";
@@ -29,10 +31,46 @@ inline constexpr const char* summary = "summary.txt";
 inline constexpr const char* parts = "parts";
 }  // namespace ensembleFiles
 
-// Creates `outDir` (refusing one that exists) with design.toml, a verbatim
-// copy of the design file, and design.csv. Throws std::runtime_error.
+// Creates `outDir` (its parents where missing) as a new directory: one that
+// exists already is refused, even when another process made it a moment
+// ago. Throws std::runtime_error.
+void makeEnsembleDirectory(const std::filesystem::path& outDir);
+
+// Writes the design files into `outDir`: design.csv, design-inputs.csv (a
+// digest of each file the runs read, and the kind of exp and log of this
+// machine) and, last, design.toml, a verbatim copy of the design file, whose
+// presence marks the others whole. Each is replaced whole, never written in
+// part. Throws std::runtime_error.
+void writeDesignFiles(const Design& design, const std::vector<Variant>& variants,
+                      const std::filesystem::path& outDir);
+
+// Both, with the directory locked while the files are written.
 void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants,
                              const std::filesystem::path& outDir);
+
+// For a resume: checks the design files of `outDir` against the design.
+// design.csv that differs from what design.toml makes (a write cut short)
+// is written again. A world or scenario file that differs from the one the
+// ensemble began with is refused (std::runtime_error naming it). Returns
+// notes for the user: a file written again, a machine whose exp and log
+// differ from the first one's.
+std::vector<std::string> checkDesignFiles(const Design& design, const std::vector<Variant>& variants,
+                                          const std::filesystem::path& outDir);
+
+// An exclusive lock on a directory, held while the object lives; throws
+// std::runtime_error "another worldsim-ensemble is writing into DIR" when
+// another process holds it. (Where the file system has no locks, there is
+// none.)
+class DirectoryLock {
+ public:
+  explicit DirectoryLock(const std::filesystem::path& directory);
+  ~DirectoryLock();
+  DirectoryLock(const DirectoryLock&) = delete;
+  DirectoryLock& operator=(const DirectoryLock&) = delete;
+
+ private:
+  int descriptor_ = -1;
+};
 
 // Exit code of `run --resume` and `run --part` when OUTDIR holds no
 // ensemble to continue, and of `analyse` when it holds none to analyse.
@@ -70,14 +108,31 @@ struct StatusRow {
   double seconds = 0;
 };
 
+// The status row a line of status.csv holds, if it holds a whole one.
+std::optional<StatusRow> parseStatusLine(std::string_view line);
+
 // The complete rows of a status.csv; none when the file does not exist.
 std::vector<StatusRow> readStatusRows(const std::filesystem::path& file);
 
-// Appends the results of runs to the three files of a results directory.
-// Opening it for a resume first cuts every file back to the runs that
-// status.csv records (a killed ensemble may have left a torn line, or the
-// outcomes of a run whose status was not yet written), and returns those
-// runs through `finished`. Safe to call from several threads.
+// The lines of a results directory's three files that belong to runs whose
+// record is whole: a status line that reads as one, and in outcomes.csv and
+// data.csv the rows such a run must have (every outcome of a completed run,
+// and data rows when the design keeps any; none of a run that did not
+// complete). A run with a torn or missing status line, or with rows missing
+// or twice, is not whole. Each file's lines are grouped by run, each with
+// its line end; `notes` says what was left out and why.
+struct WholeRuns {
+  std::map<int, std::string> status, outcomes, data;
+  std::vector<std::string> notes;
+};
+WholeRuns readWholeRuns(const std::filesystem::path& directory, const Design& design);
+
+// Appends the results of runs to the three files of a results directory,
+// holding the directory's lock. Opening it for a resume first cuts every
+// file back to the runs whose record is whole (see readWholeRuns: a killed
+// ensemble may have left a torn line, the outcomes of a run whose status was
+// not yet written, or a file may have lost its end), and returns those runs
+// through `finished`. Safe to call from several threads.
 class ResultWriter {
  public:
   ResultWriter(const std::filesystem::path& directory, const Design& design, std::set<int>& finished);
@@ -85,18 +140,36 @@ class ResultWriter {
   ResultWriter(const ResultWriter&) = delete;
   ResultWriter& operator=(const ResultWriter&) = delete;
 
-  // Writes outcomes and data rows first and the status line last, each file
-  // flushed, so that a run counts as finished only when all of it is there.
+  // Writes outcomes and data rows first and the status line last, so that a
+  // run counts as finished only when all of it is there: the status lines
+  // wait until the rows before them are synced to the disk, which happens
+  // every quarter of a second.
   void record(int run, const RunResult& result, const KeptOfRun& kept);
   // The same with the lines already made (each ending in a line end).
   void recordLines(const std::string& outcomeRows, const std::string& dataRows, const std::string& statusRow);
 
+  // Writes the waiting status lines, syncs and closes the files, every step
+  // checked. Throws std::runtime_error naming the file. Without it the
+  // destructor closes them, leaving out the waiting lines (their runs are
+  // then done again by a resume).
+  void close();
+
+  // What opening it cut, for the user.
+  const std::vector<std::string>& notes() const { return notes_; }
+
  private:
+  void syncWaiting();
+
+  DirectoryLock lock_;
   std::mutex mutex_;
+  std::filesystem::path directory_;
   std::vector<std::string> outcomeNames_;
+  std::vector<std::string> notes_;
   std::FILE* status_ = nullptr;
   std::FILE* outcomes_ = nullptr;
   std::FILE* data_ = nullptr;
+  std::string waitingStatus_;
+  double lastSync_ = 0;  // seconds of the steady clock
 };
 
 // The status line of a run, as status.csv holds it (without the line end).

@@ -15,8 +15,10 @@
 
 #include "data/csvText.h"
 #include "ensemble/designNames.h"
+#include "ensemble/fileText.h"
 #include "ensemble/progress.h"
 #include "ensemble/runOutcomes.h"
+#include "model/runError.h"
 
 namespace fs = std::filesystem;
 
@@ -46,22 +48,30 @@ void stopAll(Shared& shared) {
   [[maybe_unused]] const auto written = write(shared.cancelFd, &one, sizeof one);
 }
 
-// Reads a whole file into `text`, whose storage is reused from run to run.
-bool readWhole(const fs::path& file, std::string& text) {
-  const int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  struct stat status {};
-  bool good = fstat(fd, &status) == 0;
-  text.resize(good ? static_cast<std::size_t>(status.st_size) : 0);
-  std::size_t done = 0;
-  while (good && done < text.size()) {
-    const ssize_t n = read(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) good = false;
-    else done += static_cast<std::size_t>(n);
-  }
-  close(fd);
-  return good;
+// The warnings of a completed run about its inputs (values outside their
+// ranges), joined by "; ", from its standard error; "" when there are none.
+std::string inputWarnings(const fs::path& errorFile, std::string& text) {
+  std::error_code error;
+  if (fs::file_size(errorFile, error) == 0 && !error) return "";
+  readWholeFile(errorFile, text);
+  const std::string_view mark = "worldsim: warning: ";
+  std::string warnings;
+  forEachLine(text, [&](std::string_view line, std::size_t) {
+    if (line.substr(0, mark.size()) != mark || line.find("exp and log") != std::string_view::npos) return;
+    if (!warnings.empty()) warnings += "; ";
+    warnings += line.substr(mark.size() - 9);  // "warning: ..."
+  });
+  return warnings;
+}
+
+// A run that could not write its files (the scratch disk full, say) is no
+// result of the model: the ensemble stops, the run unrecorded.
+void refuseScratchFailure(const Variant& variant, const RunResult& result, const fs::path& directory) {
+  if (result.exitCode != writeFault) return;
+  throw std::runtime_error("run " + std::to_string(variant.run) + " could not write its files in " +
+                           directory.string() + " (exit 101" +
+                           (result.message.empty() ? std::string() : ": " + result.message) +
+                           "); free space there (or point TMPDIR elsewhere) and continue with --resume");
 }
 
 void runOne(Shared& shared, const Variant& variant, std::string& data) {
@@ -74,10 +84,13 @@ void runOne(Shared& shared, const Variant& variant, std::string& data) {
     stopAll(shared);
     return;
   }
+  refuseScratchFailure(variant, result, shared.settings.scratch);
   KeptOfRun kept;
   if (result.status == RunEnd::completed) {
-    if (readWhole(directory / "data.csv", data)) {
+    if (fs::exists(directory / "data.csv")) {
+      readWholeFile(directory / "data.csv", data);
       kept = shared.reader.read(data, variant.run);
+      result.message = inputWarnings(directory / "stderr.txt", data);
     } else {
       result.status = RunEnd::crashed;
       result.message = "the run completed without writing data.csv";

@@ -32,11 +32,13 @@ void writeSummary(const fs::path& directory, const Design& design, const std::ve
   std::map<int, int> stoppedByError;
   std::map<int, std::map<int, int>> stoppedYears;
   std::set<int> runs;
+  int warned = 0;  // completed runs with an input outside its range
   double runSeconds = 0;
   for (const StatusRow& row : rows) {
     if (!runs.insert(row.run).second) continue;
     ++byStatus[row.status];
     runSeconds += row.seconds;
+    if (row.status == "completed" && !row.message.empty()) ++warned;
     if (row.status == "stopped" && row.exitCode) {
       ++stoppedByError[*row.exitCode];
       ++stoppedYears[*row.exitCode][row.year.value_or(0)];
@@ -49,6 +51,8 @@ void writeSummary(const fs::path& directory, const Design& design, const std::ve
   text << "runs recorded: " << runs.size() << " of " << expectedRuns << "\n";
   for (const char* status : {"completed", "stopped", "timeout", "crashed"}) {
     text << "  " << status << ": " << byStatus[status] << "\n";
+    if (std::string(status) == "completed" && warned > 0)
+      text << "    with an input outside its range: " << warned << " (status.csv says which)\n";
     if (std::string(status) != "stopped") continue;
     for (const auto& [error, count] : stoppedByError)
       text << "    error " << error << " (" << errorDescription(error) << "): " << count << ", in year "

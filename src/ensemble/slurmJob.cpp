@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -21,33 +20,6 @@ std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
-}
-
-std::string readFile(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The lines of a results file grouped by the run that starts them (header
-// left out), each with its line end.
-std::map<int, std::string> linesByRun(const fs::path& file) {
-  std::map<int, std::string> lines;
-  if (!fs::exists(file)) return lines;
-  bool header = true;
-  forEachLine(readFile(file), [&](std::string_view line, std::size_t) {
-    if (header) {
-      header = false;
-      return;
-    }
-    const int run = leadingRun(line);
-    if (run == 0) return;
-    std::string& text = lines[run];
-    text += line;
-    text += '\n';
-  });
-  return lines;
 }
 
 }  // namespace
@@ -106,6 +78,7 @@ CollectReport collectParts(const fs::path& outDir) {
 
   std::set<int> recorded;
   ResultWriter writer(outDir, design, recorded);
+  report.notes = writer.notes();
   std::vector<fs::path> parts;
   if (fs::is_directory(outDir / ensembleFiles::parts))
     for (const fs::directory_entry& entry : fs::directory_iterator(outDir / ensembleFiles::parts))
@@ -113,20 +86,21 @@ CollectReport collectParts(const fs::path& outDir) {
   std::sort(parts.begin(), parts.end());
   for (const fs::path& part : parts) {
     ++report.parts;
-    const std::map<int, std::string> status = linesByRun(part / ensembleFiles::status);
-    if (status.empty()) continue;
-    const std::map<int, std::string> outcomes = linesByRun(part / ensembleFiles::outcomes);
-    const std::map<int, std::string> data =
-        design.dataVariables.empty() ? std::map<int, std::string>() : linesByRun(part / ensembleFiles::data);
-    for (const auto& [run, line] : status) {
+    // Only runs whose record in the part is whole: a run with a torn status
+    // line or rows missing stays missing, to be collected once mended or
+    // run again.
+    const WholeRuns runs = readWholeRuns(part, design);
+    for (const std::string& note : runs.notes) report.notes.push_back(note);
+    for (const auto& [run, line] : runs.status) {
       if (run > report.runs || !recorded.insert(run).second) continue;
-      const auto outcome = outcomes.find(run);
-      const auto rows = data.find(run);
-      writer.recordLines(outcome == outcomes.end() ? "" : outcome->second, rows == data.end() ? "" : rows->second,
-                         line);
+      const auto outcome = runs.outcomes.find(run);
+      const auto rows = runs.data.find(run);
+      writer.recordLines(outcome == runs.outcomes.end() ? "" : outcome->second,
+                         rows == runs.data.end() ? "" : rows->second, line);
       ++report.added;
     }
   }
+  writer.close();
   report.recorded = static_cast<long long>(recorded.size());
   for (int run = 1; run <= report.runs; ++run) {
     if (recorded.contains(run)) continue;

@@ -33,6 +33,7 @@ struct CollectReport {
   long long added = 0;               // by this collect, from the parts
   int parts = 0;                     // part directories read
   std::vector<std::pair<int, int>> missing;  // ranges of runs not recorded, first to last
+  std::vector<std::string> notes;    // records left out as not whole
 };
 
 // Adds the runs of every parts/I-of-N/ directory that the output

@@ -3,6 +3,8 @@
 // cancellation at once. The cancellation descriptor must be valid.
 #include "ensemble/worldsimProcess.h"
 
+#include "ensemble/fileText.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,7 +16,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 
@@ -25,13 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 int openProcessFd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
-
-std::string readText(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string lastLine(const std::string& text) {
   std::size_t end = text.find_last_not_of("\r\n");
@@ -174,7 +168,7 @@ RunResult runProcess(const std::filesystem::path& program, const std::vector<std
     result.status = RunEnd::cancelled;
   } else {
     result.exitCode = WEXITSTATUS(status);
-    const std::string errors = readText(errorFile);
+    const std::string errors = readWholeFile(errorFile);
     if (parseErrorStop(errors, result)) {
       result.status = RunEnd::stopped;
     } else if (const std::size_t at = errors.find("worldsim: "); at != std::string::npos) {

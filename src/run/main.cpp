@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "data/dataFile.h"
+#include "model/mathVariant.h"
 #include "model/runError.h"
 #include "reports/console.h"
 #include "run/processSetup.h"
@@ -188,6 +189,9 @@ int main(int argc, char** argv) {
   if (options.version) {
     std::puts("worldsim " WORLDSIM_VERSION);
     return finishProcess();
+  }
+  if (!mathReproducesKeptOutputs()) {
+    std::fprintf(stderr, "%s\n", mathVariantWarning().c_str());
   }
   const bool hasChanges =
       !options.sets.empty() || !options.scales.empty() || !options.scenarios.empty();

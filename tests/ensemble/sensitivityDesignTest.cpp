@@ -43,6 +43,9 @@ std::string designText(const char* method, int samples, const std::vector<Factor
 fs::path layOut(const fs::path& scratch, const std::string& text, const Model& model) {
   fs::path file = scratch / "design.toml";
   writeText(file, text);
+  fs::create_directories(scratch / "world");  // whose files the design records
+  writeText(scratch / "world" / "input.txt", "");
+  writeText(scratch / "world" / "inpop.txt", "");
   Design design = readDesign(file);
   std::vector<Variant> variants = makeVariants(design);
   fs::path out = scratch / "ens";
