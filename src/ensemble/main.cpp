@@ -12,6 +12,7 @@
 #include "ensemble/analyse.h"
 #include "ensemble/commands.h"
 #include "ensemble/ensembleDirectory.h"
+#include "reports/standardStreams.h"
 
 namespace {
 
@@ -55,6 +56,7 @@ int outputChecked(int code) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdStandardStreams();  // before any file of the ensemble is opened
   CLI::App app{"Runs many variants of a world described by a design file and gathers their outcomes.",
                "worldsim-ensemble"};
   app.set_version_flag("--version", "worldsim-ensemble " WORLDSIM_VERSION);

@@ -12,6 +12,7 @@
 #include "reportTool/charts.h"
 #include "reportTool/csvExport.h"
 #include "reportTool/runSummary.h"
+#include "reports/standardStreams.h"
 
 namespace {
 
@@ -70,6 +71,7 @@ void warnIfStopped(const std::string& directory, const RunStatus& status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  holdStandardStreams();  // before any file of the tool is opened
   CLI::App app(description, "worldsim-report");
   app.set_version_flag("--version", "worldsim-report " WORLDSIM_VERSION);
   app.require_subcommand(1);

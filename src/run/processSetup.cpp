@@ -10,6 +10,7 @@
 
 #include "model/runError.h"
 #include "reports/console.h"
+#include "reports/standardStreams.h"
 
 namespace {
 
@@ -37,12 +38,7 @@ void stopOn(int signalNumber) {
 }  // namespace
 
 void prepareProcess() {
-  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    if (::fcntl(descriptor, F_GETFD) < 0 && errno == EBADF) {
-      // The lowest free descriptor: this one.
-      ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
-    }
-  }
+  holdStandardStreams();
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   stopOn(SIGINT);

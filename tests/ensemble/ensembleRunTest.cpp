@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -28,7 +29,8 @@ namespace fs = std::filesystem;
 // year 37, from 0.8 a hang, from 0.7 a crash, from 0.6 a refused change,
 // below 0.1 an interruption by SIGTERM (as worldsim ends one); otherwise
 // gdpPerHead of poor1 is the value in every year and the world's
-// pollution is the year.
+// pollution is the year, with a range warning first when STAND_IN_WARN is
+// set.
 const char* const standIn = R"sh(#!/bin/sh
 out=.; v=0; delay=${STAND_IN_DELAY:-0}
 while [ $# -gt 0 ]; do case "$1" in --out) out=$2; shift;; --set|--scale) v=${2#*=}; shift;; esac; shift; done
@@ -40,6 +42,7 @@ case "$v" in
   0.6*) echo "worldsim: --set world.depreciationRate=$v: not in the world" >&2; exit 69;;
   0.0*) echo "Runtime error 143: terminated (SIGTERM at the start of year 4; reports kept up to their last whole line)" >&2; exit 143;;
 esac
+[ -n "$STAND_IN_WARN" ] && echo "worldsim: warning: world.depreciationRate = $v lies outside its range [0, 1]" >&2
 { echo year,country,variable,value; for y in 1 2 3 101 102; do echo "$y,poor1,gdpPerHead,$v"; echo "$y,world,worldPollution,$y"; done; } > "$out/data.csv"
 )sh";
 
@@ -276,6 +279,186 @@ TEST_F(StandInEnsemble, AnOutputDirectoryThatCannotBeMadeStopsBeforeAnyRun) {
   const ProgramRun run = ensemble(runArguments(directory / "file" / "out"));
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.errors.find("cannot create the output directory"), std::string::npos) << run.errors;
+}
+
+
+// The same sorted, header first.
+std::vector<std::vector<std::string>> sortedRows(const fs::path& file) {
+  auto rows = csvRows(file);
+  if (!rows.empty()) std::sort(rows.begin() + 1, rows.end());
+  return rows;
+}
+
+// Each run's outcome equals its value in design.csv: the outcomes and the
+// design belong together.
+void expectOutcomesOfTheDesign(const fs::path& out) {
+  std::map<std::string, std::string> valueOfRun;
+  for (const auto& row : csvRows(out / "design.csv")) valueOfRun[row[0]] = row[3];
+  int matched = 0;
+  for (const auto& row : csvRows(out / "outcomes.csv")) {
+    if (row[1] != "poor1.gdpPerHead.102") continue;
+    EXPECT_EQ(row[2], valueOfRun[row[0]]) << "run " << row[0];
+    ++matched;
+  }
+  EXPECT_EQ(matched + 1, static_cast<int>(valueOfRun.size()));
+}
+
+// Of two ensembles started together on one directory exactly one runs, and
+// the directory holds its design with its outcomes.
+TEST_F(StandInEnsemble, OfTwoEnsemblesStartedAtOnceOnOneDirectoryOneRunsItsOwnDesign) {
+  const fs::path other = directory / "other.toml";
+  writeText(design, designText(10, 0.1, 0.2));
+  writeText(other, designText(10, 0.3, 0.4));
+  fs::create_directories(directory / "tmp");
+  for (int trial = 0; trial < 8; ++trial) {
+    const fs::path out = directory / ("out" + std::to_string(trial));
+    std::vector<int> pids;
+    for (const fs::path& file : {design, other}) {
+      std::vector<std::string> arguments = runArguments(out);
+      arguments[1] = file.string();
+      pids.push_back(startEnsemble(arguments, {"TMPDIR=" + (directory / "tmp").string()},
+                                   (directory / ("errors-" + file.stem().string())).string()));
+    }
+    const int first = waitForExit(pids[0]), second = waitForExit(pids[1]);
+    ASSERT_EQ(std::min(first, second), 0) << trial;
+    ASSERT_EQ(std::max(first, second), 1) << trial;
+    EXPECT_EQ(readText(out / "design.toml"), readText(first == 0 ? design : other)) << trial;
+    expectOutcomesOfTheDesign(out);
+  }
+}
+
+// A resume runs the world the ensemble began with, or none: a changed world
+// or scenario file is refused by name, a torn design.csv written again.
+TEST_F(StandInEnsemble, AResumeRefusesChangedInputsAndMendsATornDesignTable) {
+  writeText(directory / "scenario.txt", "world.depreciationRate = 0.05\n");
+  writeText(design, "scenarios = [\"scenario.txt\"]\n" + designText(6, 0.1, 0.5));
+  const fs::path out = directory / "out";
+  ASSERT_EQ(ensemble(runArguments(out)).exitCode, 0);
+  const std::string table = readText(out / "design.csv");
+  for (const fs::path& input : {directory / "world" / "input.txt", directory / "world" / "inpop.txt",
+                                directory / "scenario.txt"}) {
+    const std::string before = readText(input);
+    writeText(input, before + "# edited\n");
+    const ProgramRun refused = ensemble(runArguments(out, {"--resume"}));
+    EXPECT_EQ(refused.exitCode, 1) << input;
+    EXPECT_NE(refused.errors.find(input.string() + " differs from the file the ensemble"), std::string::npos)
+        << refused.errors;
+    writeText(input, before);
+  }
+  writeText(out / "design.csv", table.substr(0, table.size() / 2));
+  const ProgramRun mended = ensemble(runArguments(out, {"--resume"}));
+  EXPECT_EQ(mended.exitCode, 0) << mended.errors;
+  EXPECT_NE(mended.errors.find("design.csv did not hold the runs"), std::string::npos) << mended.errors;
+  EXPECT_EQ(readText(out / "design.csv"), table);
+}
+
+// Records damaged after the ensemble ended (a torn line, a lost header, a
+// lost tail): the resume cuts what is not whole and runs those runs again,
+// each run recorded once.
+TEST_F(StandInEnsemble, AResumeRunsAgainTheRunsWhoseRecordIsNotWhole) {
+  writeText(design, designText(10, 0.1, 0.5, "[data]\nvariables = [\"worldPollution\"]\n"));
+  const fs::path whole = directory / "whole";
+  ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
+  const auto lines = [](const std::string& text) {
+    std::vector<std::string> all;
+    forEachLine(text, [&](std::string_view line, std::size_t) { all.emplace_back(line); });
+    return all;
+  };
+  const auto joined = [](const std::vector<std::string>& all, std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i < to && i < all.size(); ++i) text += all[i] + "\n";
+    return text;
+  };
+  struct Damage {
+    const char* what;
+    const char* file;
+    std::function<std::string(const std::vector<std::string>&)> damaged;
+  };
+  const Damage damages[] = {
+      {"a status line torn in the middle", "status.csv",
+       [&](const auto& all) { return joined(all, 0, 5) + all[5].substr(0, 4) + "\n" + joined(all, 6, 99); }},
+      {"the status header lost", "status.csv", [&](const auto& all) { return joined(all, 1, 99); }},
+      {"a status line twice", "status.csv", [&](const auto& all) { return joined(all, 0, 99) + all[3] + "\n"; }},
+      {"the tail of outcomes.csv lost", "outcomes.csv",
+       [&](const auto& all) { return joined(all, 0, all.size() - 3); }},
+      {"the tail of data.csv lost", "data.csv", [&](const auto& all) { return joined(all, 0, all.size() - 5); }},
+  };
+  for (const Damage& damage : damages) {
+    const fs::path out = directory / "damaged";
+    fs::remove_all(out);
+    fs::copy(whole, out);
+    writeText(out / damage.file, damage.damaged(lines(readText(whole / damage.file))));
+    const ProgramRun resumed = ensemble(runArguments(out, {"--resume"}));
+    EXPECT_EQ(resumed.exitCode, 0) << damage.what << ": " << resumed.errors;
+    EXPECT_FALSE(resumed.errors.empty()) << damage.what << ": the cut is said";
+    for (const char* file : {"outcomes.csv", "data.csv"})
+      EXPECT_EQ(sortedRows(out / file), sortedRows(whole / file)) << damage.what << ": " << file;
+    const auto status = sortedRows(out / "status.csv");
+    EXPECT_EQ(status.front()[0], "run") << damage.what;
+    std::set<std::string> runs;
+    for (std::size_t i = 1; i < status.size(); ++i) EXPECT_TRUE(runs.insert(status[i][0]).second) << damage.what;
+    EXPECT_EQ(runs.size(), 10u) << damage.what;
+  }
+}
+
+// collect takes a run from a part only with its whole record; an unreadable
+// part file is an error, and runs left out are collected once mended.
+TEST_F(StandInEnsemble, CollectMergesOnlyWholeRunsAndStopsAtAnUnreadablePart) {
+  writeText(design, designText(6, 0.1, 0.5));
+  const fs::path whole = directory / "whole", shared = directory / "shared";
+  ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
+  ASSERT_EQ(ensemble({"slurm", design.string(), shared.string(), "--tasks", "2", "--no-submit", "--worldsim",
+                      program.string()})
+                .exitCode,
+            0);
+  for (const char* part : {"1/2", "2/2"})
+    ASSERT_EQ(ensemble(runArguments(shared, {"--part", part, "--resume"})).exitCode, 0);
+  const fs::path outcomes = shared / "parts" / "2-of-2" / "outcomes.csv";
+  const std::string kept = readText(outcomes);
+  fs::remove(outcomes);
+  fs::create_directory(outcomes);  // unreadable, even for root
+  const ProgramRun unreadable = ensemble({"collect", shared.string()});
+  EXPECT_EQ(unreadable.exitCode, 1);
+  EXPECT_NE(unreadable.errors.find("cannot read " + outcomes.string()), std::string::npos) << unreadable.errors;
+
+  fs::remove(outcomes);
+  const ProgramRun lost = ensemble({"collect", shared.string()});
+  EXPECT_EQ(lost.exitCode, 3) << lost.errors;
+  EXPECT_EQ(csvRows(shared / "status.csv").size(), 1u + 3);
+  writeText(outcomes, kept);
+  ASSERT_EQ(ensemble({"collect", shared.string()}).exitCode, 0);
+  EXPECT_EQ(sortedRows(shared / "outcomes.csv"), sortedRows(whole / "outcomes.csv"));
+}
+
+// A run that warns of an input outside its range completes, with the
+// warning in status.csv and a count of such runs in the summary.
+TEST_F(StandInEnsemble, RangeWarningsOfCompletedRunsAreRecorded) {
+  writeText(design, designText(4, 0.1, 0.5));
+  const fs::path out = directory / "out";
+  ASSERT_EQ(ensemble(runArguments(out), {"STAND_IN_WARN=1"}).exitCode, 0);
+  const auto status = csvRows(out / "status.csv");
+  ASSERT_EQ(status.size(), 5u);
+  for (std::size_t i = 1; i < status.size(); ++i) {
+    EXPECT_EQ(status[i][1], "completed");
+    EXPECT_EQ(status[i][5].rfind("warning: world.depreciationRate = 0.", 0), 0u) << status[i][5];
+  }
+  EXPECT_NE(readText(out / "summary.txt").find("with an input outside its range: 4"), std::string::npos)
+      << readText(out / "summary.txt");
+}
+
+// Started with standard error closed, the ensemble writes its progress
+// nowhere rather than into status.csv.
+TEST_F(StandInEnsemble, AClosedStandardErrorLeavesTheResultsClean) {
+  writeText(design, designText(4, 0.1, 0.5));
+  const fs::path out = directory / "out";
+  fs::create_directories(directory / "tmp");
+  std::vector<std::string> arguments = runArguments(out);
+  arguments.pop_back();  // with progress and the final message
+  EXPECT_EQ(waitForExit(startEnsemble(arguments, {"TMPDIR=" + (directory / "tmp").string()}, "")), 0);
+  const auto status = csvRows(out / "status.csv");
+  ASSERT_EQ(status.size(), 5u);
+  for (const auto& row : status) EXPECT_EQ(row.size(), 7u);
+  EXPECT_EQ(readText(out / "status.csv").find("worldsim-ensemble"), std::string::npos);
 }
 
 }  // namespace

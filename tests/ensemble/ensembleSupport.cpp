@@ -42,6 +42,38 @@ std::vector<std::vector<std::string>> csvRows(const fs::path& file) {
   return rows;
 }
 
+int startEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
+                  const std::string& errors) {
+  std::vector<std::string> words{WORLDSIM_ENSEMBLE_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> variables(environment);
+  for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+  std::vector<char*> envp;
+  for (std::string& variable : variables) envp.push_back(variable.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t files;
+  posix_spawn_file_actions_init(&files);
+  if (errors.empty()) {
+    posix_spawn_file_actions_addclose(&files, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
+  pid_t pid = 0;
+  const int failure = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&files);
+  if (failure != 0) throw std::runtime_error("cannot start worldsim-ensemble");
+  return pid;
+}
+
+int waitForExit(int pid) {
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                        const std::function<void()>& whileRunning, const std::string& output) {
   std::vector<std::string> words{WORLDSIM_ENSEMBLE_BINARY};
