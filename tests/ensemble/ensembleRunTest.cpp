@@ -304,25 +304,28 @@ void expectOutcomesOfTheDesign(const fs::path& out) {
 }
 
 // Of two ensembles started together on one directory exactly one runs, and
-// the directory holds its design with its outcomes.
+// the directory holds its design with its outcomes. strace holds each one's
+// first mkdir back, so that both have looked for the directory before
+// either makes it.
 TEST_F(StandInEnsemble, OfTwoEnsemblesStartedAtOnceOnOneDirectoryOneRunsItsOwnDesign) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   const fs::path other = directory / "other.toml";
   writeText(design, designText(10, 0.1, 0.2));
   writeText(other, designText(10, 0.3, 0.4));
   fs::create_directories(directory / "tmp");
-  for (int trial = 0; trial < 8; ++trial) {
+  for (int trial = 0; trial < 3; ++trial) {
     const fs::path out = directory / ("out" + std::to_string(trial));
-    std::vector<int> pids;
-    for (const fs::path& file : {design, other}) {
-      std::vector<std::string> arguments = runArguments(out);
-      arguments[1] = file.string();
-      pids.push_back(startEnsemble(arguments, {"TMPDIR=" + (directory / "tmp").string()},
-                                   (directory / ("errors-" + file.stem().string())).string()));
+    std::string command = "export TMPDIR='" + (directory / "tmp").string() + "'; ";
+    for (const char* which : {"1", "2"}) {
+      command += "strace -f -qq -o /dev/null -e trace=mkdir -e inject=mkdir:delay_enter=300000:when=1 '"
+                 WORLDSIM_ENSEMBLE_BINARY "' run '" + (which[0] == '1' ? design : other).string() + "' '" +
+                 out.string() + "' --worldsim '" + program.string() + "' -q 2>/dev/null & p" + which + "=$!; ";
     }
-    const int first = waitForExit(pids[0]), second = waitForExit(pids[1]);
-    ASSERT_EQ(std::min(first, second), 0) << trial;
-    ASSERT_EQ(std::max(first, second), 1) << trial;
-    EXPECT_EQ(readText(out / "design.toml"), readText(first == 0 ? design : other)) << trial;
+    command += "wait $p1; a=$?; wait $p2; echo $a $? > '" + (directory / "codes").string() + "'";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::string codes = readText(directory / "codes");
+    ASSERT_TRUE(codes == "0 1\n" || codes == "1 0\n") << trial << ": " << codes;
+    EXPECT_EQ(readText(out / "design.toml"), readText(codes == "0 1\n" ? design : other)) << trial;
     expectOutcomesOfTheDesign(out);
   }
 }
@@ -459,6 +462,90 @@ TEST_F(StandInEnsemble, AClosedStandardErrorLeavesTheResultsClean) {
   ASSERT_EQ(status.size(), 5u);
   for (const auto& row : status) EXPECT_EQ(row.size(), 7u);
   EXPECT_EQ(readText(out / "status.csv").find("worldsim-ensemble"), std::string::npos);
+}
+
+
+// A network file system reports a failed write when the file is synced or
+// closed: either failing on a results file is an error, never exit 0.
+TEST_F(StandInEnsemble, AFailedSyncOrCloseOfAResultsFileIsAnError) {
+  if (std::system("strace -V > /dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  writeText(design, designText(4, 0.1, 0.5, "[data]\nvariables = [\"worldPollution\"]\n"));
+  fs::create_directories(directory / "tmp");
+  for (const char* call : {"fsync", "close"}) {
+    for (const char* file : {"status.csv", "outcomes.csv", "data.csv"}) {
+      const fs::path out = directory / "out";
+      fs::remove_all(out);
+      const std::string command = "TMPDIR='" + (directory / "tmp").string() + "' strace -f -qq -o /dev/null -P '" +
+                                  (out / file).string() + "' -e trace=" + call + " -e inject=" + call +
+                                  ":error=EIO '" WORLDSIM_ENSEMBLE_BINARY "' run '" + design.string() + "' '" +
+                                  out.string() + "' --worldsim '" + program.string() + "' -q 2> '" +
+                                  (directory / "errors.txt").string() + "'";
+      const int status = std::system(command.c_str());
+      const std::string errors = readText(directory / "errors.txt");
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << call << " " << file << ": " << errors;
+      EXPECT_NE(errors.find("cannot write " + (out / file).string() + ": Input/output error"), std::string::npos)
+          << call << " " << file << ": " << errors;
+    }
+  }
+}
+
+
+// A tmpfs of `size` (as mount takes it) mounted on a new directory, unmounted
+// at the end; `mounted` is false where this process may not mount (not root).
+struct SmallDisk {
+  fs::path path;
+  bool mounted = false;
+  SmallDisk(const fs::path& where, const std::string& size) : path(where) {
+    fs::create_directories(path);
+    mounted = std::system(("mount -t tmpfs -o size=" + size + " tmpfs '" + path.string() + "' 2>/dev/null").c_str()) == 0;
+  }
+  void resize(const std::string& size) const {
+    ASSERT_EQ(std::system(("mount -o remount,size=" + size + " '" + path.string() + "'").c_str()), 0);
+  }
+  ~SmallDisk() {
+    if (mounted) std::system(("umount '" + path.string() + "'").c_str());
+  }
+};
+
+// Runs that fail because the scratch disk is full are no model results: the
+// ensemble stops with an error and records none of them.
+TEST_F(StandInEnsemble, AFullScratchDiskStopsTheEnsembleWithoutRecordingItsRuns) {
+  const SmallDisk scratch(directory / "small", "1m");
+  if (!scratch.mounted) GTEST_SKIP() << "mounting a tmpfs needs root";
+  writeText(design, "world = \"" WORLDSIM_SOURCE_DIR "/examples/baseline\"\n" +
+                        designText(4, 0.05, 0.07).substr(std::string("world = \"world\"\n").size()));
+  const fs::path out = directory / "out";
+  const std::vector<std::string> arguments{"run", design.string(), out.string(), "--worldsim", WORLDSIM_BINARY, "-q"};
+  const ProgramRun full = runEnsemble(arguments, {"TMPDIR=" + scratch.path.string()});
+  EXPECT_EQ(full.exitCode, 1) << full.errors;
+  EXPECT_NE(full.errors.find("could not write its files in " + scratch.path.string()), std::string::npos)
+      << full.errors;
+  EXPECT_EQ(csvRows(out / "status.csv").size(), 1u) << readText(out / "status.csv");
+  std::vector<std::string> resume = arguments;
+  resume.push_back("--resume");
+  const ProgramRun resumed = runEnsemble(resume);
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.errors;
+  EXPECT_NE(readText(out / "summary.txt").find("completed: 4"), std::string::npos) << readText(out / "summary.txt");
+}
+
+// When the disk of the output directory fills, the message names the first
+// write that failed, and a resume once there is room completes the ensemble.
+TEST_F(StandInEnsemble, AFullOutputDiskNamesTheFirstFailedWriteAndResumesWhole) {
+  const SmallDisk disk(directory / "disk", "32k");
+  if (!disk.mounted) GTEST_SKIP() << "mounting a tmpfs needs root";
+  writeText(design, designText(300, 0.1, 0.5, "[data]\nvariables = [\"worldPollution\"]\n"));
+  const fs::path whole = directory / "whole", out = disk.path / "out";
+  ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
+  const ProgramRun full = ensemble(runArguments(out, {"-j", "4"}));
+  EXPECT_EQ(full.exitCode, 1) << full.errors;
+  EXPECT_NE(full.errors.find("No space left on device"), std::string::npos) << full.errors;
+  EXPECT_EQ(full.errors.find("summary.txt"), std::string::npos) << full.errors;
+  disk.resize("16m");
+  const ProgramRun resumed = ensemble(runArguments(out, {"--resume"}));
+  EXPECT_EQ(resumed.exitCode, 0) << resumed.errors;
+  for (const char* file : {"outcomes.csv", "data.csv"})
+    EXPECT_EQ(sortedRows(out / file), sortedRows(whole / file)) << file;
+  EXPECT_EQ(csvRows(out / "status.csv").size(), 301u);
 }
 
 }  // namespace
