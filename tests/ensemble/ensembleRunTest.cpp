@@ -20,6 +20,7 @@
 
 #include "data/csvText.h"
 #include "ensembleSupport.h"
+#include "model/mathVariant.h"
 
 namespace {
 
@@ -546,6 +547,27 @@ TEST_F(StandInEnsemble, AFullOutputDiskNamesTheFirstFailedWriteAndResumesWhole) 
   for (const char* file : {"outcomes.csv", "data.csv"})
     EXPECT_EQ(sortedRows(out / file), sortedRows(whole / file)) << file;
   EXPECT_EQ(csvRows(out / "status.csv").size(), 301u);
+}
+
+
+// The kind of exp and log is recorded with the design, and a resume on a
+// machine of another kind is noticed (here made so by turning off the
+// processor's fused multiply-add).
+TEST_F(StandInEnsemble, AResumeOnAMachineWithOtherExpAndLogIsNoticed) {
+  if (std::string(mathVariant()) != "fma") GTEST_SKIP() << "this machine's exp and log are " << mathVariant();
+  writeText(design, designText(4, 0.1, 0.5));
+  const fs::path out = directory / "out";
+  ASSERT_EQ(ensemble(runArguments(out)).exitCode, 0);
+  EXPECT_NE(readText(out / "design-inputs.csv").find("\nexp and log,fma\n"), std::string::npos)
+      << readText(out / "design-inputs.csv");
+  const ProgramRun same = ensemble(runArguments(out, {"--resume"}));
+  EXPECT_EQ(same.errors.find("exp and log"), std::string::npos) << same.errors;
+  const ProgramRun other = ensemble(runArguments(out, {"--resume"}), {"GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA"});
+  EXPECT_EQ(other.exitCode, 0) << other.errors;
+  EXPECT_NE(other.errors.find("warning: this machine's exp and log (no-fma) are of another kind than those of the "
+                              "machine the ensemble began on (fma)"),
+            std::string::npos)
+      << other.errors;
 }
 
 }  // namespace

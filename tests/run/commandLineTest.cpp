@@ -1,11 +1,14 @@
 // The command line: --help, --version, --in and --out (the changes have
 // tests of their own); anything else is refused with exit code 64 before
-// any file is touched.
+// any file is touched; a machine whose exp and log differ is warned of.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
+#include "model/mathVariant.h"
 #include "run/worldRun.h"
 
 namespace {
@@ -87,6 +90,24 @@ TEST(CommandLine, RunWithoutInputsCreatesEmptyReportsAndStopsWith2) {
   for (const std::string& name : reportNames()) {
     ASSERT_TRUE(std::filesystem::exists(directory + "/" + name)) << name;
     EXPECT_EQ(std::filesystem::file_size(directory + "/" + name), 0u) << name;
+  }
+}
+
+// The C library chooses its exp and log by the processor; where they are of
+// another kind than the kept outputs' (here: made so by turning off the
+// fused multiply-add the processor has), the program says so in one line.
+TEST(CommandLine, AMachineWhoseExpAndLogDifferIsWarnedOf) {
+  if (std::string(mathVariant()) != "fma") GTEST_SKIP() << "this machine's exp and log are " << mathVariant();
+  const std::string directory = makeScratchDirectory();
+  copyWorld(WORLDSIM_SOURCE_DIR "/tests/data/reference", directory);
+  const std::string warning = "worldsim: warning: this machine's exp and log are of another kind (no-fma)";
+  for (const std::string tunables : {"", "GLIBC_TUNABLES=glibc.cpu.hwcaps=-FMA "}) {
+    const std::string command = "cd '" + directory + "' && " + tunables + "'" WORLDSIM_BINARY
+                                "' > /dev/null 2> errors.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0) << tunables;
+    const std::string errors = readWholeFile(directory + "/errors.txt");
+    EXPECT_EQ(errors.find(warning) != std::string::npos, !tunables.empty()) << tunables << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), tunables.empty() ? 0 : 1) << errors;
   }
 }
 
