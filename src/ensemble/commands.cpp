@@ -19,6 +19,7 @@
 #include "ensemble/design.h"
 #include "ensemble/ensembleDirectory.h"
 #include "ensemble/ensembleRunner.h"
+#include "ensemble/fileText.h"
 #include "ensemble/sampling.h"
 #include "ensemble/slurmJob.h"
 #include "model/mathVariant.h"
@@ -106,7 +107,7 @@ std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts)
 }  // namespace
 
 int runCommand(const RunOptions& options) {
-  Design design = readDesign(options.design);
+  Design design = readDesign(options.design, options.relativeTo);
   checkRunnable(design);
   checkProgram(options.worldsim);
   if (!options.quiet)
@@ -204,14 +205,21 @@ int slurmCommand(const SlurmOptions& options) {
   job.partition = options.partition;
   job.time = !options.time.empty() ? options.time : defaultTaskTime((runs + job.tasks - 1) / job.tasks, job.cpusPerTask);
   job.sbatchOptions = options.sbatchOptions;
+  if (!options.setup.empty()) job.setup = readWholeFile(options.setup);
   if (job.tasks > 1000)
     std::fprintf(stderr, "worldsim-ensemble: warning: %d array tasks; clusters often allow at most 1000 "
                          "(MaxArraySize): give fewer with --tasks\n", job.tasks);
 
-  createEnsembleDirectory(design, variants, job.outDir);
+  if (options.resume) {
+    checkSameDesign(design, job.outDir);
+    for (const std::string& note : checkDesignFiles(design, variants, job.outDir))
+      std::fprintf(stderr, "worldsim-ensemble: %s\n", note.c_str());
+  } else {
+    createEnsembleDirectory(design, variants, job.outDir);
+  }
   fs::create_directories(job.outDir / "slurm");
   const fs::path script = job.outDir / "slurm" / "job.sh";
-  writeWholeFile(script, slurmScript(job));
+  replaceWholeFile(script, slurmScript(job));
   fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
   if (!options.submit) {
     std::printf("wrote %s: %lld runs in %d array tasks; submit it with: sbatch %s\n", script.c_str(), runs, job.tasks,
@@ -221,11 +229,23 @@ int slurmCommand(const SlurmOptions& options) {
   std::vector<std::string> sbatch{"sbatch", "--parsable"};
   if (options.wait) sbatch.push_back("--wait");
   sbatch.push_back(script.string());
-  const auto [status, output] = capture(sbatch);
+  // A job that was not taken leaves no new directory behind.
+  const auto refused = [&](const std::string& why) {
+    if (options.resume) return std::runtime_error(why + "; the script is " + script.string());
+    std::error_code ignored;
+    fs::remove_all(job.outDir, ignored);
+    return std::runtime_error(why + "; " + job.outDir.string() + " is removed again");
+  };
+  std::pair<int, std::string> submitted;
+  try {
+    submitted = capture(sbatch);
+  } catch (const std::exception& failure) {
+    throw refused(failure.what());
+  }
+  const auto& [status, output] = submitted;
   std::string jobId = output.substr(0, output.find_first_of(";\n"));
   if (status != 0 && (!options.wait || jobId.empty()))
-    throw std::runtime_error("sbatch did not take the job (exit " + std::to_string(status) + "); the script is " +
-                             script.string());
+    throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
   std::printf("submitted job %s: %lld runs in %d array tasks into %s\n", jobId.c_str(), runs, job.tasks,
               job.outDir.c_str());
   if (!options.wait) {

@@ -15,6 +15,7 @@ struct RunOptions {
   int part = 1;                    // this process runs part `part` of `parts`
   int parts = 1;
   double timeLimit = -1;           // seconds a run may take; < 0: the design's
+  std::filesystem::path relativeTo;  // of the design's relative paths; empty: the design file's directory
   bool quiet = false;              // no progress output
 };
 
@@ -28,8 +29,10 @@ struct SlurmOptions {
   std::string partition;             // empty: the cluster's default
   std::string time;                  // sbatch --time of a task; empty: estimated
   std::vector<std::string> sbatchOptions;  // passed on as #SBATCH lines
+  std::filesystem::path setup;       // a file of shell lines run before each task
   bool submit = true;
   bool wait = false;                 // wait for the job to end, then collect
+  bool resume = false;               // submit again into the ensemble in OUTDIR
 };
 
 struct CollectOptions {

@@ -26,7 +26,7 @@ int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin
 
 class Reader {
  public:
-  explicit Reader(fs::path file) : file_(std::move(file)) {}
+  Reader(fs::path file, fs::path base) : file_(std::move(file)), base_(std::move(base)) {}
 
   [[noreturn]] void fail(int line, const std::string& what) const {
     throw DesignError(file_.string(), line, what);
@@ -101,13 +101,14 @@ class Reader {
 
   fs::path relative(const std::string& path) const {
     fs::path p(path);
-    return p.is_absolute() ? p : file_.parent_path() / p;
+    return p.is_absolute() ? p : base_ / p;
   }
 
   const fs::path& file() const { return file_; }
 
  private:
   fs::path file_;
+  fs::path base_;  // of relative paths
 };
 
 // The `name` of `table`, which names a column of the ensemble's tables, or
@@ -400,8 +401,8 @@ const char* samplingName(Sampling sampling) {
   return "?";
 }
 
-Design readDesign(const fs::path& file) {
-  const Reader reader(file);
+Design readDesign(const fs::path& file, const fs::path& base) {
+  const Reader reader(file, base.empty() ? file.parent_path() : base);
   toml::table root;
   try {
     root = toml::parse_file(file.string());

@@ -72,9 +72,9 @@ struct DesignError : std::runtime_error {
 
 // Reads and checks a design file: syntax, known keys, ranges, sample counts,
 // factor input names and outcome variables. Relative paths are taken from
-// the design file's directory; whether they exist is checkRunnable's
-// concern. Throws DesignError.
-Design readDesign(const std::filesystem::path& file);
+// `base`, by default the design file's directory; whether they exist is
+// checkRunnable's concern. Throws DesignError.
+Design readDesign(const std::filesystem::path& file, const std::filesystem::path& base = {});
 
 // "FILE:LINE: warning: ..." for each factor that sets an input outside the
 // range in which its value makes sense (which may be what is wanted).

@@ -81,6 +81,9 @@ int main(int argc, char** argv) {
       ->check(CLI::PositiveNumber);
   runCommandLine->add_option("--worldsim", run.worldsim, "the worldsim program (default: the one beside this)");
   runCommandLine->add_flag("-q,--quiet", run.quiet, "no progress output");
+  runCommandLine->add_option("--relative-to", run.relativeTo,
+                             "take the design's relative paths from DIR (default: the design file's directory)")
+      ->type_name("DIR");
 
   SlurmOptions slurm;
   slurm.worldsim = run.worldsim;
@@ -98,6 +101,13 @@ int main(int argc, char** argv) {
   slurmCommandLine->add_option("--time", slurm.time, "time limit of a task, as sbatch takes it (default: estimated)");
   slurmCommandLine->add_option("--sbatch", slurm.sbatchOptions, "further sbatch option, as an #SBATCH line (repeatable)");
   slurmCommandLine->add_option("--worldsim", slurm.worldsim, "the worldsim program the tasks run");
+  slurmCommandLine->add_option("--setup", slurm.setup,
+                               "file of shell lines each task runs first (module load ..., a venv's activation)")
+      ->check(CLI::ExistingFile)
+      ->type_name("FILE");
+  slurmCommandLine->add_flag("--resume", slurm.resume,
+                             "submit again into the ensemble of the same design in OUTDIR (its tasks continue "
+                             "their parts)");
   bool noSubmit = false;
   slurmCommandLine->add_flag("--no-submit", noSubmit, "write the script only");
   slurmCommandLine->add_flag("--wait", slurm.wait, "wait for the job to end, then collect its parts")

@@ -50,10 +50,16 @@ std::string slurmScript(const SlurmJob& job) {
          << "#SBATCH --output=" << (logs / "task-%a.out").string() << "\n";
   if (!job.partition.empty()) script << "#SBATCH --partition=" << job.partition << "\n";
   for (const std::string& option : job.sbatchOptions) script << "#SBATCH " << option << "\n";
+  if (!job.setup.empty()) {
+    script << "# The site's set-up (--setup):\n" << job.setup;
+    if (job.setup.back() != '\n') script << "\n";
+  }
   // --resume: a task that is requeued continues its part.
-  script << "exec " << shellQuoted(job.ensembleProgram.string()) << " run " << shellQuoted(job.design.string()) << " "
-         << shellQuoted(job.outDir.string()) << " --part \"$SLURM_ARRAY_TASK_ID/" << job.tasks << "\" --resume -j "
-         << job.cpusPerTask << " --worldsim " << shellQuoted(job.worldsim.string()) << "\n";
+  script << "exec " << shellQuoted(job.ensembleProgram.string()) << " run "
+         << shellQuoted((job.outDir / "design.toml").string()) << " " << shellQuoted(job.outDir.string())
+         << " --relative-to " << shellQuoted(job.design.parent_path().string()) << " --part \"$SLURM_ARRAY_TASK_ID/"
+         << job.tasks << "\" --resume -j " << job.cpusPerTask << " --worldsim " << shellQuoted(job.worldsim.string())
+         << "\n";
   return script.str();
 }
 

@@ -14,6 +14,7 @@ struct SlurmJob {
   std::string partition;  // empty: the cluster's default
   std::string time;       // sbatch --time of one task
   std::vector<std::string> sbatchOptions;
+  std::string setup;      // shell lines run before the task (module load ...)
 };
 
 // Array tasks for `runs` runs when none are asked for: about 1000 runs each.
@@ -24,7 +25,10 @@ int defaultTaskCount(long long runs);
 // as sbatch's D-HH:MM:SS.
 std::string defaultTaskTime(long long runs, int cpus);
 
-// The text of the sbatch script.
+// The text of the sbatch script. Its tasks run the design as the output
+// directory keeps it (OUTDIR/design.toml, its relative paths taken from the
+// directory of the design file it was made from): an edit of that file while
+// the job waits changes nothing.
 std::string slurmScript(const SlurmJob& job);
 
 struct CollectReport {

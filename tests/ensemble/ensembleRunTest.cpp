@@ -607,4 +607,52 @@ TEST_F(StandInEnsemble, PartsOfASlurmArrayAreCollectedOnceWithTheMissingRunsName
   EXPECT_NE(readText(shared / "summary.txt").find("runs recorded: 30 of 30"), std::string::npos);
 }
 
+// The job's tasks run the design as OUTDIR keeps it, after the site's set-up
+// lines: an edit of the design file while the job waits changes nothing. A
+// job sbatch refuses leaves no new OUTDIR; --resume submits again into one.
+TEST_F(StandInEnsemble, ASlurmJobRunsTheKeptDesignAfterTheSetUpAndCanBeSubmittedAgain) {
+  writeText(design, designText(6, 0.1, 0.5));
+  const fs::path whole = directory / "whole", shared = directory / "shared", setup = directory / "setup.sh";
+  ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
+  writeText(setup, "touch '" + (directory / "set-up-ran").string() + "'\n");
+  const std::vector<std::string> slurm{"slurm", design.string(), shared.string(), "--tasks", "2", "--worldsim",
+                                       program.string(), "--setup", setup.string()};
+  std::vector<std::string> noSubmit = slurm;
+  noSubmit.push_back("--no-submit");
+  ASSERT_EQ(ensemble(noSubmit).exitCode, 0);
+  const std::string script = readText(shared / "slurm" / "job.sh");
+  EXPECT_LT(script.find(readText(setup)), script.find("exec ")) << script;
+
+  const std::string original = readText(design);
+  writeText(design, designText(6, 0.6, 0.9));  // edited while the job waits
+  for (const char* task : {"1", "2"}) {
+    const std::string command = "TMPDIR='" + (directory / "tmp").string() + "' SLURM_ARRAY_TASK_ID=" + task +
+                                " sh '" + (shared / "slurm" / "job.sh").string() + "' > /dev/null 2>&1";
+    fs::create_directories(directory / "tmp");
+    EXPECT_EQ(std::system(command.c_str()), 0) << "task " << task;
+  }
+  EXPECT_TRUE(fs::exists(directory / "set-up-ran"));
+  ASSERT_EQ(ensemble({"collect", shared.string()}).exitCode, 0);
+  EXPECT_EQ(sortedRows(shared / "outcomes.csv"), sortedRows(whole / "outcomes.csv"));
+  writeText(design, original);
+
+  // A stand-in for sbatch that refuses every job.
+  fs::create_directories(directory / "bin");
+  writeText(directory / "bin" / "sbatch", "#!/bin/sh\necho 'sbatch: error: invalid partition' >&2\nexit 1\n");
+  fs::permissions(directory / "bin" / "sbatch", fs::perms::owner_all);
+  const std::string path = "PATH=" + (directory / "bin").string() + ":" + std::getenv("PATH");
+  std::vector<std::string> fresh = slurm;
+  fresh[2] = (directory / "refused").string();
+  const ProgramRun refused = ensemble(fresh, {path});
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_FALSE(fs::exists(directory / "refused")) << refused.errors;
+  std::vector<std::string> again = slurm;
+  again.push_back("--resume");
+  const ProgramRun resubmitted = ensemble(again, {path});
+  EXPECT_EQ(resubmitted.exitCode, 1) << resubmitted.errors;
+  EXPECT_EQ(resubmitted.errors.find("not expected"), std::string::npos) << resubmitted.errors;
+  EXPECT_TRUE(fs::exists(shared / "design.toml")) << "a resubmitted ensemble is kept";
+}
+
+
 }  // namespace
