@@ -197,6 +197,10 @@ void readRange(const Reader& reader, const toml::table& table, Factor& factor) {
   factor.high = reader.number(*bounds.get(1), "the high end");
   if (factor.low > factor.high) reader.fail(*range, "the range is reversed (low above high)");
   if (factor.low == factor.high) reader.fail(*range, "the range is empty (low equals high)");
+  // A sample is low + u (high - low): a width beyond the largest real would
+  // make every sample infinite.
+  if (!std::isfinite(factor.high - factor.low))
+    reader.fail(*range, "the range is wider than the largest real number");
   if (distribution != nullptr) {
     const std::string name = reader.text(*distribution, "distribution");
     if (name == "uniform") {

@@ -1,6 +1,7 @@
 // worldsim-ensemble: runs many variants of a world described by a design
 // file, on all cores or as a Slurm job array, and analyses their outcomes.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <functional>
@@ -78,7 +79,15 @@ int main(int argc, char** argv) {
   addPartOption(*runCommandLine, run);
   runCommandLine->add_option("--time-limit", run.timeLimit,
                              "seconds a run may take before it is stopped (default: the design's, else 60)")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Validator(
+          [](const std::string& text) {
+            // not nan, inf or 0, which the range checks of CLI11 let through
+            char* end = nullptr;
+            const double seconds = std::strtod(text.c_str(), &end);
+            return seconds > 0 && seconds <= 1e9 && *end == 0 ? std::string()
+                                                              : "a number of seconds above 0 is wanted, not " + text;
+          },
+          "SECONDS > 0"));
   runCommandLine->add_option("--worldsim", run.worldsim, "the worldsim program (default: the one beside this)");
   runCommandLine->add_flag("-q,--quiet", run.quiet, "no progress output");
   runCommandLine->add_option("--relative-to", run.relativeTo,

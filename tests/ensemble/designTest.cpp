@@ -123,6 +123,7 @@ TEST(Design, EachFaultNamesItsLine) {
       {"unknown input", changed(15, "input = \"depreciationRate\""), 15, "unknown input (nearest: world.depreciationRate"},
       {"reversed range", changed(17, "range = [0.07, 0.03]"), 17, "reversed"},
       {"empty range", changed(17, "range = [0.05, 0.05]"), 17, "empty"},
+      {"range wider than a real", changed(17, "range = [-1e308, 1.7e308]"), 17, "wider than the largest real"},
       {"log of zero", changed(22, "range = [0, 2]"), 22, "above 0"},
       {"no change", changed(16, ""), 13, "change"},
       {"too few trajectories", changed(6, "samples = 1"), 6, "at least 2"},

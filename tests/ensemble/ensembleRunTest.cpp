@@ -274,6 +274,15 @@ TEST_F(StandInEnsemble, AResumeWithNoEnsembleToContinueIsRefused) {
   }
 }
 
+TEST_F(StandInEnsemble, ATimeLimitThatIsNoPositiveNumberIsRefused) {
+  writeText(design, designText(4, 0.1, 0.5));
+  for (const char* limit : {"nan", "inf", "0", "-1", "1e400", "2s"}) {
+    const ProgramRun run = ensemble(runArguments(directory / "out", {"--time-limit", limit}));
+    EXPECT_EQ(run.exitCode, 64) << limit << ": " << run.errors;
+    EXPECT_FALSE(fs::exists(directory / "out")) << limit;
+  }
+}
+
 TEST_F(StandInEnsemble, AnOutputDirectoryThatCannotBeMadeStopsBeforeAnyRun) {
   writeText(design, designText(4, 0.1, 0.5));
   writeText(directory / "file", "");
