@@ -6,6 +6,7 @@
 #include "markets/capitalCost.h"
 #include "model/power.h"
 #include "model/recentResults.h"
+#include "model/runError.h"
 
 double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
   return capitalCreationCost(account.sourceWageRate, account.sourceRentRate, resourcePrice,
@@ -118,6 +119,7 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
   ForeignReturnTerms terms;  // the account does not change in this loop
   for (int k = 1; k <= 5; ++k) {
     CountryRecord& country = *source[k];
+    setRunContext("collectForeignInvestment", k);  // a stop here names the investor
     country.fdiOutflow = foreignInvestmentOutflow(
         year, country.savings, country.smoothedIncome, country.interestRate,
         country.averageReturn, richLaggardIncome, resourcePrice,
@@ -125,6 +127,7 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
         annuities);
     country.savings = country.savings - country.fdiOutflow;
   }
+  setRunContext("collectForeignInvestment");
   for (int k = 1; k <= 5; ++k) {
     funds += source[k]->fdiOutflow;
   }

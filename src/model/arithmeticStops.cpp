@@ -58,13 +58,13 @@ void installTrapHandler() {
 RunError trapError(int code, const RunContext& context) {
   // An invalid operation can only come from 0/0 here: logarithms are checked
   // before they are taken and no NaN or infinity can enter from the input.
+  // It is a division by zero as x/0 is: which of the two traps a quotient of
+  // zeros meets depends on how the compiler arranged it.
   int number = divisionByZero;
   const char* what = "division by zero";
   if (code == FPE_FLTOVF) {
     number = floatingOverflow;
     what = "floating-point overflow";
-  } else if (code == FPE_FLTINV) {
-    what = "division of zero by zero";
   }
   return RunError(number, std::string(what) + " " + context.describe());
 }

@@ -11,8 +11,8 @@
 // (rounding to nearest) with division by zero, overflow and invalid
 // operations trapping, and `context` as the thread's run context. A trap
 // ends `work` at the faulting operation and is thrown from here as a
-// RunError: 205 for an overflow, else 200 ("division by zero" or "division
-// of zero by zero"), its text naming `context`. The frames of `work` are
+// RunError: 205 for an overflow, else 200 ("division by zero", also for
+// 0/0), its text naming `context`. The frames of `work` are
 // left at once, their destructors unrun: what `work` calls must own nothing
 // (no heap memory, no open file) while it computes; its caller owns it. The
 // thread's floating-point environment and its previous run context are put

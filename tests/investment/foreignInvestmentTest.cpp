@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cmath>
 
+#include <string>
+
+#include "model/arithmeticStops.h"
 
 namespace {
 
@@ -305,6 +308,25 @@ CountryRecord poorCountry(double serviceOutput, double industryOutput,
   country.service.capitalExponent = country.industry.capitalExponent =
       country.resourceCapitalExponent = 1;
   return country;
+}
+
+// From year 25 the outflow share RF / (7 x a + RF) divides by 0 for an
+// investor whose foreign return RF is -1 (no rent from the poor countries)
+// and whose average domestic return a is 1/7: the stop names that investor.
+TEST(CollectForeignInvestment, AZeroDenominatorOfTheOutflowShareNamesTheInvestor) {
+  Investors investors;
+  for (int k = 1; k <= 5; ++k) investors.country[k] = investor(1000, 100);
+  investors.country[3].averageReturn = 1.0 / 7;
+  FdiAccount account = unitCostAccount(50);
+  RunContext context;
+  context.year = 30;
+  try {
+    runWithArithmeticStops(context, [&] { investors.collect(30, account, 0.3, 0); });
+    ADD_FAILURE() << "no stop";
+  } catch (const RunError& error) {
+    EXPECT_EQ(error.number, 200);
+    EXPECT_EQ(std::string(error.what()), "division by zero in year 30, collectForeignInvestment, country middle1");
+  }
 }
 
 TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {

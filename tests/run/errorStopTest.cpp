@@ -47,7 +47,7 @@ const ErrorCase errorCases[] = {
     // The five-year review of year 5 compares poor2's infant death rate of 0
     // with its input value 0; rich1 to poor1 have written their review lines.
     {"DivisionByZero", "divisionByZero", Setup::inputsOnly, 200,
-     "division of zero by zero in year 5, updateVitalRates, country poor2",
+     "division by zero in year 5, updateVitalRates, country poor2",
      {{"prices.txt", 1 + 5}, {"gdp.txt", 5}, {"pop_data.txt", 1 + 5}, {"poprates.txt", 6 * 3}}},
     // Industry so productive that the world prices run away; the price
     // adjustment at the end of year 8 overflows.
