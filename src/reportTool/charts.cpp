@@ -344,6 +344,9 @@ void emitPanel(std::string& text, const Panel& panel, const std::string& title,
   text += "\n";
 }
 
+// The chart of several runs against the first, drawn only for two or more.
+const std::string comparisonChart = "comparison";
+
 void addChart(ChartScript& script, const std::string& name, const std::string& title, int rows, int columns,
               int width, int height, const std::vector<Panel>& panels, const Legend& legend) {
   std::string chartTitle = title + script.titleSuffix;
@@ -629,8 +632,8 @@ void addComparison(ChartScript& script, const std::vector<RunData>& runs) {
                     reportLayout::allCountries, 1);
     panels.push_back(panel);
   }
-  addChart(script, "comparison", "Each run against the first (" + script.runLabels[0] + ")", 2, 2, 1500, 1100,
-           panels, legend);
+  addChart(script, comparisonChart, "Each run against the first (" + script.runLabels[0] + ")", 2, 2, 1500,
+           1100, panels, legend);
 }
 
 void buildCharts(ChartScript& script, const std::vector<RunData>& runs) {
@@ -808,6 +811,12 @@ fs::path plotRuns(const std::vector<Run>& given) {
       }
     }
     commitFiles(staged, script.outputs);
+    // A comparison an earlier plot of several runs drew would pass for one
+    // of these runs.
+    if (runs.size() == 1) {
+      std::error_code ignored;
+      for (const char* extension : {".png", ".svg"}) fs::remove(target / (comparisonChart + extension), ignored);
+    }
   } catch (...) {
     discardDirectory(staged);
     throw;

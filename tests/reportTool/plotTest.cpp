@@ -200,6 +200,10 @@ TEST_F(Plot, OverlaysSeveralRunsNamedLiterally) {
   EXPECT_NE(svg.find("<text>" + nasty + "</text>"), std::string::npos) << "the second run is not in the legend";
   EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos) << "the second run is not dashed";
   EXPECT_NE(readFile(first / "charts" / "comparison.svg").find("% of the first run"), std::string::npos);
+
+  // Plotted alone afterwards, the run keeps no comparison that is not of it.
+  ASSERT_EQ(runReportTool({"plot", "base 'A'"}).exitCode, 0);
+  expectValidCharts(first / "charts", false);
 }
 
 TEST_F(Plot, RunThatStoppedIsMarkedAndAllEmptyIsAnError) {
