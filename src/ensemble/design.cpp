@@ -470,13 +470,17 @@ Change factorChange(const Factor& factor, double sample) {
 
 std::vector<std::string> designWarnings(const Design& design) {
   std::vector<std::string> warnings;
+  std::vector<double> world;  // read for the first scale factor
   for (const Factor& factor : design.factors) {
-    if (factor.change != FactorChange::set) continue;
+    const bool scaled = factor.change == FactorChange::scale;
+    if (scaled && world.empty()) world = worldInputValues(design.world);
     std::vector<double> ends = factor.startYearVaries ? std::vector<double>{factor.value} : factor.values;
     if (ends.empty()) ends = {factor.low, factor.high};
     std::set<std::string> outside;
     for (double value : ends)
-      for (const std::string& input : inputsOutOfRange(factor.input, value)) outside.insert(input);
+      for (const std::string& input :
+           scaled ? scaledInputsOutOfRange(factor.input, value, world) : inputsOutOfRange(factor.input, value))
+        outside.insert(input);
     for (const std::string& input : outside)
       warnings.push_back(placed(design.file.string(), factor.line,
                                 "warning: factor '" + factor.name + "' reaches outside the sensible range of " + input));

@@ -77,7 +77,8 @@ struct DesignError : std::runtime_error {
 Design readDesign(const std::filesystem::path& file, const std::filesystem::path& base = {});
 
 // "FILE:LINE: warning: ..." for each factor that sets an input outside the
-// range in which its value makes sense (which may be what is wanted).
+// range in which its value makes sense (which may be what is wanted), or
+// scales the world's value of one beyond it.
 std::vector<std::string> designWarnings(const Design& design);
 
 // Checks what the runs need beyond the file itself: the world directory

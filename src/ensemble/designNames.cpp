@@ -7,6 +7,7 @@
 
 #include "data/variables.h"
 #include "scenario/changes.h"
+#include "scenario/effectiveWorld.h"
 #include "scenario/inputNames.h"
 
 namespace {
@@ -32,6 +33,26 @@ std::vector<std::string> inputsOutOfRange(const std::string& pattern, double val
   std::vector<std::string> names;
   for (const NamedInput* input : inputsMatching(pattern))
     if (!input->definition->isText && !isInRange(*input->definition, value))
+      names.push_back(input->name + " " + describeRange(*input->definition));
+  return names;
+}
+
+std::vector<double> worldInputValues(const std::filesystem::path& directory) {
+  std::vector<double> numbers;
+  try {
+    for (const InputValue& value : locateValues(loadWorld(directory.string()))) numbers.push_back(value.number);
+  } catch (...) {
+    numbers.clear();  // the runs will say what is wrong with the world
+  }
+  return numbers;
+}
+
+std::vector<std::string> scaledInputsOutOfRange(const std::string& pattern, double factor,
+                                                const std::vector<double>& world) {
+  std::vector<std::string> names;
+  if (world.size() != namedInputs().size()) return names;
+  for (const NamedInput* input : inputsMatching(pattern))
+    if (!input->definition->isText && !isInRange(*input->definition, world[indexOf(*input)] * factor))
       names.push_back(input->name + " " + describeRange(*input->definition));
   return names;
 }

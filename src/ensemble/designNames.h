@@ -2,6 +2,7 @@
 // variables of its data file and the country names.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,16 @@ std::string inputProblem(const std::string& pattern);
 // The inputs `pattern` sets whose sensible range does not hold `value`, as
 // "NAME [low, high]" texts.
 std::vector<std::string> inputsOutOfRange(const std::string& pattern, double value);
+
+// The number values of the world in `directory`, one per input of the
+// input table, as worldsim reads them; none when it cannot be read.
+std::vector<double> worldInputValues(const std::filesystem::path& directory);
+
+// The inputs `pattern` scales whose sensible range does not hold their value
+// in `world` (as worldInputValues gives it) times `factor`, as
+// "NAME [low, high]" texts.
+std::vector<std::string> scaledInputsOutOfRange(const std::string& pattern, double factor,
+                                                const std::vector<double>& world);
 
 // The text worldsim's input reader reads back as exactly `value`.
 std::string inputValueText(double value);

@@ -193,6 +193,20 @@ TEST(Design, AMissingWorldOrScenarioIsNamedBeforeAnyRun) {
 
 namespace {
 
+// A scale factor is checked against the world's own value times its ends:
+// rich1's education share of 0.05 times 30 is above 1.
+TEST(Design, AScaleRangeThatTakesTheWorldsValueOutOfItsRangeIsAWarning) {
+  for (const auto& [range, warned] : {std::pair{"[0.5, 30]", true}, std::pair{"[0.5, 2]", false}}) {
+    const std::string text = "world = \"" WORLDSIM_SOURCE_DIR "/examples/baseline\"\n[sampling]\nmethod = "
+                             "\"random\"\nsamples = 4\n[[factor]]\ninput = \"rich1.educationShare\"\nchange = "
+                             "\"scale\"\nrange = " + std::string(range) +
+                             "\n[[outcome]]\nvariable = \"gdpPerHead\"\ncountry = \"poor1\"\nyear = 102\n";
+    const std::vector<std::string> warnings = designWarnings(readDesign(writeDesign(text, "scaled.toml")));
+    ASSERT_EQ(warnings.size(), warned ? 1u : 0u) << range;
+    if (warned) EXPECT_NE(warnings[0].find("sensible range of rich1.educationShare"), std::string::npos) << warnings[0];
+  }
+}
+
 TEST(Design, ASetRangeBeyondAnInputsSensibleRangeIsAWarningWithItsLine) {
   const fs::path file = writeDesign(changed(17, "range = [0.03, 7]"), "wide.toml");
   const std::vector<std::string> warnings = designWarnings(readDesign(file));
