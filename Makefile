@@ -47,7 +47,7 @@ help:
 	@echo "make check-sanitize  run the tests under AddressSanitizer and UBSan"
 	@echo "make check-slurm     run an ensemble as a Slurm job array on a one-node cluster it starts (as root)"
 	@echo "make check-lto  run the end-to-end tests built with link-time optimisation"
-	@echo "make check-faults  fail every open, write and close of a run in turn (strace)"
+	@echo "make check-faults  fail every open, write and close of a run, and of an ensemble's own files, in turn (strace)"
 	@echo "make fuzz       fuzz the input readers for FUZZ_SECONDS (default 60) seconds"
 	@echo "make stress     run $(STRESS_COPIES) randomly scaled copies of the example world"
 	@echo "make clean      remove build directories and ./$(RUN_DIR)/"
@@ -134,12 +134,18 @@ check-lto: tools
 	@$(LTO_BUILD)/run_tests --gtest_brief=1
 
 # Every open, write, fsync and close a run of the example world makes on its
-# files, failed in turn by strace with ENOSPC, EIO and EACCES.
-check-faults: worldsim
+# files, failed in turn by strace with ENOSPC, EIO and EACCES; then every
+# open, write, fsync, close and rename the ensemble runner makes on its own
+# files, each of which must end in an error or, after --resume, in the
+# results of an ensemble without faults.
+check-faults: tools $(BUILD)/CMakeCache.txt
 	@command -v strace >/dev/null 2>&1 || $(call missing,strace,strace)
 	@command -v python3 >/dev/null 2>&1 || $(call missing,python3,python3)
+	@cmake --build $(BUILD) --target worldsim worldsim-ensemble -j $(JOBS)
 	@python3 tools/faultInjection.py --program $(BUILD)/worldsim --world $(EXAMPLE) \
 	  --expected tests/data/baseline/expected --jobs $(JOBS) --workdir $(BUILD)/faults
+	@python3 tools/ensembleFaultInjection.py --program $(BUILD)/worldsim --ensemble $(BUILD)/worldsim-ensemble \
+	  --world $(EXAMPLE) --jobs $(JOBS) --workdir $(BUILD)/ensemble-faults
 
 # The fuzzer is built by clang straight from the readers' sources.
 FUZZ_FLAGS := -std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all \

@@ -14,6 +14,7 @@
 #include "ensemble/commands.h"
 #include "ensemble/ensembleDirectory.h"
 #include "reports/standardStreams.h"
+#include "scenario/printableText.h"
 
 namespace {
 
@@ -145,10 +146,10 @@ int main(int argc, char** argv) {
     if (collectCommandLine->parsed()) return outputChecked(collectCommand(collect));
     return outputChecked(analyse());
   } catch (const NotAnEnsembleError& error) {
-    std::fprintf(stderr, "worldsim-ensemble: %s\n", error.what());
+    std::fprintf(stderr, "worldsim-ensemble: %s\n", printableText(error.what()).c_str());
     return notAnEnsembleExit;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "worldsim-ensemble: %s\n", error.what());
+    std::fprintf(stderr, "worldsim-ensemble: %s\n", printableText(error.what()).c_str());
     return 1;
   }
 }

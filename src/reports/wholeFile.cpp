@@ -1,8 +1,6 @@
 #include "reports/wholeFile.h"
 
 #include <fcntl.h>
-#include <stdlib.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,17 +37,19 @@ bool writeAll(int descriptor, std::string_view text) {
 }  // namespace
 
 bool replaceWholeText(const char* path, std::string_view text, int& error) {
-  std::string temporary = std::string(path) + ".partial-XXXXXX";
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
+  // NAME.partial, unless another writer (or one that was killed) has it:
+  // then a name of this process's own.
+  std::string temporary = std::string(path) + ".partial";
+  int descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  for (int attempt = 0; descriptor < 0 && errno == EEXIST && attempt < 100; ++attempt) {
+    temporary = std::string(path) + ".partial-" + std::to_string(::getpid()) + "-" + std::to_string(attempt);
+    descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  }
   if (descriptor < 0) {
     error = errno;
     return false;
   }
-  // The permissions an ordinary create would give (umask is read by setting
-  // it, so this is no call for a time when other threads create files).
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool done = ::fchmod(descriptor, 0666 & ~mask) == 0 && writeAll(descriptor, text) && ::fsync(descriptor) == 0;
+  bool done = writeAll(descriptor, text) && ::fsync(descriptor) == 0;
   error = errno;
   if (::close(descriptor) != 0 && done) {
     done = false;

@@ -7,7 +7,8 @@
 // the open, a write or the close fails, with that failure's errno in `error`.
 bool writeWholeText(const char* path, std::string_view text, int& error);
 
-// The same, but written under a temporary name in the same directory,
+// The same, but written under a temporary name in the same directory
+// (NAME.partial, or one of this process if that is taken),
 // synced and then renamed to `path`: a reader sees the old file or the whole
 // new one, never a part, and a hard link to the old file keeps the old text.
 // On failure the temporary file is removed and `path` is left as it was.
