@@ -272,7 +272,7 @@ int leadingRun(std::string_view line) {
   return run && *run > 0 && *run <= 1'000'000'000 ? static_cast<int>(*run) : 0;
 }
 
-DirectoryLock::DirectoryLock(const fs::path& directory) {
+EnsembleLock::EnsembleLock(const fs::path& directory) {
   descriptor_ = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor_ < 0) throw std::runtime_error("cannot open " + directory.string() + ": " + std::strerror(errno));
   if (::flock(descriptor_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
@@ -281,7 +281,7 @@ DirectoryLock::DirectoryLock(const fs::path& directory) {
   }
 }
 
-DirectoryLock::~DirectoryLock() {
+EnsembleLock::~EnsembleLock() {
   if (descriptor_ >= 0) ::close(descriptor_);
 }
 
@@ -310,7 +310,7 @@ void writeDesignFiles(const Design& design, const std::vector<Variant>& variants
 
 void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
   makeEnsembleDirectory(outDir);
-  DirectoryLock lock(outDir);
+  EnsembleLock lock(outDir);
   writeDesignFiles(design, variants, outDir);
 }
 

@@ -61,12 +61,12 @@ std::vector<std::string> checkDesignFiles(const Design& design, const std::vecto
 // std::runtime_error "another worldsim-ensemble is writing into DIR" when
 // another process holds it. (Where the file system has no locks, there is
 // none.)
-class DirectoryLock {
+class EnsembleLock {
  public:
-  explicit DirectoryLock(const std::filesystem::path& directory);
-  ~DirectoryLock();
-  DirectoryLock(const DirectoryLock&) = delete;
-  DirectoryLock& operator=(const DirectoryLock&) = delete;
+  explicit EnsembleLock(const std::filesystem::path& directory);
+  ~EnsembleLock();
+  EnsembleLock(const EnsembleLock&) = delete;
+  EnsembleLock& operator=(const EnsembleLock&) = delete;
 
  private:
   int descriptor_ = -1;
@@ -160,7 +160,7 @@ class ResultWriter {
  private:
   void syncWaiting();
 
-  DirectoryLock lock_;
+  EnsembleLock lock_;
   std::mutex mutex_;
   std::filesystem::path directory_;
   std::vector<std::string> outcomeNames_;

@@ -203,7 +203,9 @@ TEST(Design, AScaleRangeThatTakesTheWorldsValueOutOfItsRangeIsAWarning) {
                              "\n[[outcome]]\nvariable = \"gdpPerHead\"\ncountry = \"poor1\"\nyear = 102\n";
     const std::vector<std::string> warnings = designWarnings(readDesign(writeDesign(text, "scaled.toml")));
     ASSERT_EQ(warnings.size(), warned ? 1u : 0u) << range;
-    if (warned) EXPECT_NE(warnings[0].find("sensible range of rich1.educationShare"), std::string::npos) << warnings[0];
+    if (warned) {
+      EXPECT_NE(warnings[0].find("sensible range of rich1.educationShare"), std::string::npos) << warnings[0];
+    }
   }
 }
 
