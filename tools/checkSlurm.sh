@@ -76,13 +76,27 @@ for _ in $(seq 120); do
 done
 sinfo -h -o %t | grep -q idle || { tail -n 20 "$state/ctld.log" "$state/d.log" >&2; fail "the node did not come up"; }
 
-# A small ensemble of the example world, on the cluster and locally.
+# A small ensemble of the example world, on the cluster and locally. The
+# job runs the site's set-up lines first, and its tasks run the design as
+# the output directory keeps it: the design file is edited while the job
+# waits, and the job is then submitted again into the same directory.
 work="$state/work"
 mkdir -p "$work"
 sed "s|^world = .*|world = \"$root/examples/baseline\"|" "$root/tests/data/slurm/design.toml" > "$work/design.toml"
-"$ensemble" slurm "$work/design.toml" "$work/cluster" --tasks 3 --partition debug --time 00:10:00 --wait \
-  --worldsim "$worldsim" || { cat "$work/cluster/slurm/"*.out >&2 2>/dev/null; fail "the job array failed"; }
+cp "$work/design.toml" "$work/design.original"
 "$ensemble" run "$work/design.toml" "$work/local" --worldsim "$worldsim" -q
+echo "touch \"$work/set-up-ran-\$SLURM_ARRAY_TASK_ID\"" > "$work/setup.sh"
+submitted=$("$ensemble" slurm "$work/design.toml" "$work/cluster" --tasks 3 --partition debug --time 00:10:00 \
+  --setup "$work/setup.sh" --worldsim "$worldsim") || fail "the job array was not submitted"
+job=$(echo "$submitted" | sed -n 's/^submitted job \([0-9]*\).*/\1/p')
+[ -n "$job" ] || fail "no job number in: $submitted"
+echo "# edited while the job waits" >> "$work/design.toml"
+for _ in $(seq 240); do
+  [ -z "$(squeue -h -j "$job" 2>/dev/null)" ] && break
+  sleep 0.5
+done
+[ -z "$(squeue -h -j "$job" 2>/dev/null)" ] || fail "job $job did not end"
+"$ensemble" collect "$work/cluster" > /dev/null || { cat "$work/cluster/slurm/"*.out >&2 2>/dev/null; fail "the job array failed"; }
 sorted() { tail -n +2 "$1" | sort; }
 sorted "$work/cluster/outcomes.csv" > "$work/cluster.sorted"
 sorted "$work/local/outcomes.csv" > "$work/local.sorted"
@@ -90,4 +104,10 @@ cmp -s "$work/cluster.sorted" "$work/local.sorted" || fail "the cluster's outcom
 runs=$(tail -n +2 "$work/cluster/status.csv" | wc -l)
 [ "$runs" -eq "$(tail -n +2 "$work/cluster/design.csv" | wc -l)" ] || fail "$runs runs recorded"
 [ "$(ls "$work/cluster/parts" | wc -l)" -eq 3 ] || fail "not three parts"
-echo "check-slurm: passed ($runs runs in 3 array tasks on a one-node cluster, outcomes equal to a local run)"
+[ "$(ls "$work"/set-up-ran-* 2>/dev/null | wc -l)" -eq 3 ] || fail "the set-up did not run in every task"
+cp "$work/design.original" "$work/design.toml"
+"$ensemble" slurm "$work/design.toml" "$work/cluster" --resume --tasks 3 --partition debug --time 00:10:00 --wait \
+  --worldsim "$worldsim" > /dev/null || fail "the job submitted again failed"
+[ "$(tail -n +2 "$work/cluster/status.csv" | wc -l)" -eq "$runs" ] || fail "the job submitted again recorded runs twice"
+echo "check-slurm: passed ($runs runs in 3 array tasks on a one-node cluster after a set-up, outcomes equal to a local run" \
+  "though the design was edited while the job waited; submitted again, it added nothing)"
