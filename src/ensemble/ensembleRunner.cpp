@@ -10,7 +10,9 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "data/csvText.h"
@@ -149,9 +151,25 @@ RunnerTotals runVariants(const Design& design, const std::vector<const Variant*>
   pthread_sigmask(SIG_BLOCK, &stops, &previous);
 
   const int jobs = std::max(1, std::min<int>(settings.jobs, static_cast<int>(variants.size())));
-  shared.working = jobs;
+  // Each worker is counted in before it starts; one that cannot start (a
+  // limit of processes, ulimit -u) leaves its share to the others.
   std::vector<std::thread> workers;
-  for (int j = 0; j < jobs; ++j) workers.emplace_back(work, std::ref(shared));
+  for (int j = 0; j < jobs; ++j) {
+    ++shared.working;
+    try {
+      workers.emplace_back(work, std::ref(shared));
+    } catch (const std::system_error& failure) {
+      --shared.working;
+      if (!workers.empty()) {
+        std::fprintf(stderr, "worldsim-ensemble: only %zu of %d runs at a time (%s: a limit of processes?)\n",
+                     workers.size(), jobs, failure.what());
+        break;
+      }
+      pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+      close(cancelFd);
+      throw std::runtime_error(std::string("cannot start a thread for the runs: ") + failure.what());
+    }
+  }
 
   Progress progress(static_cast<long long>(variants.size()), isatty(STDERR_FILENO) != 0,
                     isatty(STDERR_FILENO) ? 0.2 : 10.0);

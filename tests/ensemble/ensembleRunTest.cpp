@@ -579,6 +579,31 @@ TEST_F(StandInEnsemble, AResumeOnAMachineWithOtherExpAndLogIsNoticed) {
       << other.errors;
 }
 
+
+// Under a limit of processes (ulimit -u, which root is not held to: the
+// ensemble runs as nobody) threads and runs that cannot start end the
+// ensemble with an error, not an abort, and its scratch directory goes.
+TEST_F(StandInEnsemble, ALimitOfProcessesIsAnErrorThatLeavesNoScratch) {
+  if (::geteuid() != 0 || std::system("command -v setpriv > /dev/null") != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the ensemble as nobody";
+  writeText(design, designText(200, 0.1, 0.5));
+  fs::create_directories(directory / "tmp");
+  for (const fs::path& path : {directory, directory / "tmp"}) fs::permissions(path, fs::perms::all);
+  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+  const std::string command =
+      "setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c \"ulimit -u 10 && TMPDIR='" +
+      (directory / "tmp").string() + "' exec '" WORLDSIM_ENSEMBLE_BINARY "' run '" + design.string() + "' '" +
+      (directory / "out").string() + "' --worldsim '" + program.string() + "' -j 150 -q\" 2> '" +
+      (directory / "errors.txt").string() + "'";
+  const int status = std::system(command.c_str());
+  const std::string errors = readText(directory / "errors.txt");
+  ASSERT_TRUE(WIFEXITED(status)) << errors;
+  EXPECT_EQ(WEXITSTATUS(status), 1) << errors;
+  EXPECT_NE(errors.find("worldsim-ensemble: cannot start"), std::string::npos) << errors;
+  EXPECT_TRUE(fs::is_empty(directory / "tmp"));
+}
+
 }  // namespace
 
 namespace {
