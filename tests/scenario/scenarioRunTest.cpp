@@ -153,6 +153,7 @@ TEST(ScenarioRun, EveryErrorHasItsExitCodeAndTouchesNothing) {
   const std::string work = scratch + "/work";
   writeWholeFile(work + "/bad.txt", "# a scenario\n\nrich1.educationShare 0.06\n");
   writeWholeFile(work + "/unknown.txt", "rich1.educatonShare = 0.06\n");
+  writeWholeFile(work + "/nul.txt", std::string("rich1.educationShare = 1\0x\n", 27));
   // Reports of an earlier run in the output directory, and a world of its own.
   fs::create_directories(scratch + "/out");
   for (const std::string& name : reportNames()) writeWholeFile(scratch + "/out/" + name, "old\r\n");
@@ -185,6 +186,7 @@ TEST(ScenarioRun, EveryErrorHasItsExitCodeAndTouchesNothing) {
       {"--set 'rich1.name=a\"b'", 65, "a country name holds no double quote"},
       {"--set rich1.name=\u00e4\u00e4\u00e4\u00e4\u00e4\u00e4", 65, "not 12 bytes (6 characters"},
       {"--set \"$(printf 'rich1.educationShare=1\\033[2J')\"", 65, "'1\\x1B[2J' is not a number"},
+      {"--scenario nul.txt", 65, "'1\\x00x' is not a number"},
   };
   const auto before = snapshot(scratch);
   for (const Case& c : cases) {
