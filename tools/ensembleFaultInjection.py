@@ -16,6 +16,8 @@ with strace making just that call fail. Each time either
     recorded nothing);
 
 never a signal, a hang (time limit), a run recorded twice or a result lost.
+(The syncs fall every quarter of a second, so the last fsync counted may
+not come in a given ensemble: it then must simply succeed.)
 strace counts calls per thread; the runner goes with -j 1, so that its
 calls come from its main thread and one worker, in the same order each time.
 
@@ -118,7 +120,12 @@ def check(args, workdir, env, reference, call, count, error):
     with open(trace, errors="replace") as f:
         injected = [line for line in f if "(INJECTED)" in line]
     if not injected:
-        return where, ["strace injected no call"]
+        # The syncs fall every quarter of a second: a run may make one fewer
+        # than the counted one. Without a fault it must simply succeed.
+        problems = [] if code == 0 and results(out) == reference else ["no fault, yet exit %d" % code]
+        if not problems:
+            shutil.rmtree(directory)
+        return where + " (not reached)", problems
     where += " (%s)" % "; ".join(sorted({re.sub(r"^\d+ +", "", line.split(" = ")[0]).strip()
                                          for line in injected}))
     problems = []
