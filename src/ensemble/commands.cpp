@@ -134,7 +134,7 @@ int runCommand(const RunOptions& options) {
   std::vector<std::string> notes;
   if (fresh) {
     writeDesignFiles(design, variants, options.outDir);
-    if (!mathReproducesKeptOutputs() && !options.quiet) notes.push_back(mathVariantWarning().substr(10));
+    if (!mathReproducesKeptOutputs() && !options.quiet) notes.push_back(mathVariantWarning());
   } else {
     notes = checkDesignFiles(design, variants, options.outDir);
   }

@@ -39,6 +39,6 @@ const char* mathVariant() {
 bool mathReproducesKeptOutputs() { return mathVariant()[0] == 'f'; }
 
 std::string mathVariantWarning() {
-  return std::string("worldsim: warning: this machine's exp and log are of another kind (") + mathVariant() +
+  return std::string("warning: this machine's exp and log are of another kind (") + mathVariant() +
          ") than those the kept outputs were made with (fma): results may differ in their last digits";
 }

@@ -14,5 +14,5 @@ const char* mathVariant();
 // True when mathVariant() is the kind the kept outputs were made with.
 bool mathReproducesKeptOutputs();
 
-// "worldsim: warning: ..." for a machine where that is not so.
+// "warning: ..." for a machine where that is not so.
 std::string mathVariantWarning();

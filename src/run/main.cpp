@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     return finishProcess();
   }
   if (!mathReproducesKeptOutputs()) {
-    std::fprintf(stderr, "%s\n", mathVariantWarning().c_str());
+    std::fprintf(stderr, "worldsim: %s\n", mathVariantWarning().c_str());
   }
   const bool hasChanges =
       !options.sets.empty() || !options.scales.empty() || !options.scenarios.empty();
