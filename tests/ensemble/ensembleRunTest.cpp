@@ -325,7 +325,8 @@ TEST_F(StandInEnsemble, OfTwoEnsemblesStartedAtOnceOnOneDirectoryOneRunsItsOwnDe
   fs::create_directories(directory / "tmp");
   for (int trial = 0; trial < 3; ++trial) {
     const fs::path out = directory / ("out" + std::to_string(trial));
-    std::string command = "export TMPDIR='" + (directory / "tmp").string() + "'; ";
+    // (The leak checker of a sanitizer build does not work under strace.)
+    std::string command = "export ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + (directory / "tmp").string() + "'; ";
     for (const char* which : {"1", "2"}) {
       command += "strace -f -qq -o /dev/null -e trace=mkdir -e inject=mkdir:delay_enter=300000:when=1 '"
                  WORLDSIM_ENSEMBLE_BINARY "' run '" + (which[0] == '1' ? design : other).string() + "' '" +
@@ -485,7 +486,8 @@ TEST_F(StandInEnsemble, AFailedSyncOrCloseOfAResultsFileIsAnError) {
     for (const char* file : {"status.csv", "outcomes.csv", "data.csv"}) {
       const fs::path out = directory / "out";
       fs::remove_all(out);
-      const std::string command = "TMPDIR='" + (directory / "tmp").string() + "' strace -f -qq -o /dev/null -P '" +
+      const std::string command = "ASAN_OPTIONS=detect_leaks=0 TMPDIR='" + (directory / "tmp").string() +
+                                  "' strace -f -qq -o /dev/null -P '" +
                                   (out / file).string() + "' -e trace=" + call + " -e inject=" + call +
                                   ":error=EIO '" WORLDSIM_ENSEMBLE_BINARY "' run '" + design.string() + "' '" +
                                   out.string() + "' --worldsim '" + program.string() + "' -q 2> '" +
