@@ -130,8 +130,9 @@ TEST(LibraryRun, KeepsTheCallersFloatingPointStateAndIgnoresItsRounding) {
 
 TEST(LibraryRun, RunsFromTextsWithTheReportsGoingNowhere) {
   const ProgramResult& example = programResults().front();
-  const WorldTexts world{.input = readWholeFile(example.world + "/input.txt"),
-                         .inpop = readWholeFile(example.world + "/inpop.txt")};
+  WorldTexts world;
+  world.input = readWholeFile(example.world + "/input.txt");
+  world.inpop = readWholeFile(example.world + "/inpop.txt");
   EXPECT_TRUE(runWorld(world).completed());
 
   WorldTexts broken = world;
