@@ -13,7 +13,7 @@ FactorScale scaleOf(const Factor& factor) {
       return {factor.low, factor.high, true};
     case Distribution::values: {
       auto [low, high] = std::minmax_element(factor.values.begin(), factor.values.end());
-      return {*low, *high, false};
+      return {*low, *high, false, factor.values};
     }
     case Distribution::uniform:
       break;

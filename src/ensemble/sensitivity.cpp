@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <map>
 #include <numeric>
@@ -107,7 +108,21 @@ int changedFactor(const std::vector<double>& before, const std::vector<double>& 
   return changed;
 }
 
+// Entry `index` of a list of `count`: 0 for the first, 1 for the last.
+double listPosition(std::ptrdiff_t index, size_t count) {
+  return count < 2 ? 0 : static_cast<double>(index) / static_cast<double>(count - 1);
+}
+
 }  // namespace
+
+double positionOfUnit(const FactorScale& scale, double u) {
+  if (scale.values.empty()) {
+    return u;
+  }
+  // The entry the sampler's factorValue picks for u.
+  const auto n = static_cast<double>(scale.values.size());
+  return listPosition(static_cast<std::ptrdiff_t>(std::min(n - 1, std::floor(u * n))), scale.values.size());
+}
 
 double quantileOfSorted(const std::vector<double>& sorted, double q) {
   if (sorted.empty()) {
@@ -121,6 +136,13 @@ double quantileOfSorted(const std::vector<double>& sorted, double q) {
 }
 
 double unitPosition(const FactorScale& scale, double value) {
+  if (!scale.values.empty()) {
+    auto entry = std::find(scale.values.begin(), scale.values.end(), value);
+    if (entry == scale.values.end()) {
+      return notANumber;
+    }
+    return listPosition(entry - scale.values.begin(), scale.values.size());
+  }
   if (scale.logarithmic) {
     return std::log(value / scale.low) / std::log(scale.high / scale.low);
   }
@@ -147,9 +169,10 @@ MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcom
                                 " and " + std::to_string(j + 1) + " do not differ in exactly one new factor");
       }
       seen[f] = true;
-      double step = units ? after.unit[f] - before.unit[f]
+      double step = units ? positionOfUnit(scales[f], after.unit[f]) - positionOfUnit(scales[f], before.unit[f])
                           : unitPosition(scales[f], after.factors[f]) - unitPosition(scales[f], before.factors[f]);
-      trajectory[f] = (outcome[points[j + 1]] - outcome[points[j]]) / step;
+      double change = outcome[points[j + 1]] - outcome[points[j]];
+      trajectory[f] = step == 0 ? 0 : change / step;
     }
     if (!allFinite(points, outcome)) {
       ++result.trajectories.dropped;

@@ -9,15 +9,23 @@
 #include <vector>
 
 // How a factor's values map onto the unit interval the sampling works in:
-// linearly or, for a log-uniform factor, by the logarithm.
+// linearly or, for a log-uniform factor, by the logarithm. A list factor
+// (values not empty) is placed by its value's position in the list: the
+// first at 0, the last at 1, the others evenly between.
 struct FactorScale {
   double low = 0;
   double high = 1;
   bool logarithmic = false;
+  std::vector<double> values = {};  // the choices of a list factor; empty for a range
 };
 
-// Where the unit interval puts `value`: 0 at low, 1 at high.
+// Where the unit interval puts `value`: 0 at low, 1 at high; for a list
+// factor the position of the value's first entry (NaN when not listed).
 double unitPosition(const FactorScale& scale, double value);
+
+// The position that the sampler's unit coordinate u stands for: u itself
+// for a range, the position of the entry u picks for a list factor.
+double positionOfUnit(const FactorScale& scale, double u);
 
 // The q-quantile of sorted values, interpolated between order statistics;
 // NaN for none.
@@ -74,9 +82,10 @@ struct MorrisResult {
 };
 
 // The elementary effect of factor i is the outcome's change over the change
-// of the factor's unit position (from the runs' unit points, else from the
+// of the factor's position (from the runs' unit points, else from the
 // values by `scales`): the change across the factor's whole range if the
-// outcome were linear in it. Throws DesignLayoutError when a
+// outcome were linear in it. A step that leaves a list factor on the same
+// entry (a list of one value) has no effect: 0. Throws DesignLayoutError when a
 // trajectory is not k + 1 points each changing one factor.
 MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcome,
                            std::span<const FactorScale> scales, const BootstrapSettings& bootstrap);

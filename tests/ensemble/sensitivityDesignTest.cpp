@@ -118,6 +118,26 @@ TEST_F(SensitivityDesign, LinearFunctionOnMorrisTrajectoriesGivesItsEffectsExact
   }
 }
 
+TEST_F(SensitivityDesign, ListFactorEffectsAreOverTheStepOfTheirPositionInTheList) {
+  // y = x + 2 v with v an evenly spaced list: the effect of v over its whole
+  // list is 2 (max - min) in every trajectory, whatever its length.
+  struct Case {
+    std::string values;
+    double effect;
+  };
+  const Case cases[] = {{"[0, 1]", 2}, {"[0, 0.5, 1]", 2}, {"[-1, 0, 1, 2]", 6}, {"[10, 20, 30, 40, 50, 60, 70]", 120}};
+  for (const Case& c : cases) {
+    std::map<std::string, double> result =
+        analysed(scratch, designText("morris", 20, {{"x", "range = [0, 1]\n"}, {"v", "values = " + c.values + "\n"}}),
+                 [](const std::vector<double>& x) { return x[0] + 2 * x[1]; });
+    EXPECT_NEAR(result["x mu_star"], 1, 1e-9) << c.values;
+    EXPECT_NEAR(result["v mu_star"], c.effect, 1e-9) << c.values;
+    EXPECT_NEAR(result["v mu"], c.effect, 1e-9) << c.values;
+    EXPECT_NEAR(result["v sigma"], 0, 1e-9) << c.values;
+    fs::remove_all(scratch / "ens");
+  }
+}
+
 TEST_F(SensitivityDesign, WithoutGnuplotTheTablesAreWrittenAndTheExitCodeIs1) {
   const std::string range = "range = [0, 1]\n";
   fs::path out = layOut(scratch, designText("saltelli", 16, {{"x1", range}, {"x2", range}}),
