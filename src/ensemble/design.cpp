@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <map>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -380,6 +381,25 @@ void refuseDuplicateNames(const Reader& reader, const std::vector<Item>& items, 
       reader.fail(item.line, std::string("a second ") + what + " named '" + item.name + "'");
 }
 
+// Two factors that set one input from the same years would have the second
+// override the first in every run; factors that set it from different
+// years make a path, and factors that scale an input multiply.
+void refuseSharedSetInputs(const Reader& reader, const std::vector<Factor>& factors) {
+  std::map<std::string, std::vector<const Factor*>> setBy;
+  for (const Factor& factor : factors) {
+    if (factor.change != FactorChange::set || factor.startYearVaries) continue;
+    for (const std::string& input : inputsNamed(factor.input)) {
+      std::vector<const Factor*>& others = setBy[input];
+      for (const Factor* other : others)
+        if (other->years == factor.years)
+          reader.fail(factor.line, "factors '" + other->name + "' and '" + factor.name + "' both set " + input +
+                                       " from the same year: the second would override the first in every run "
+                                       "(two scale factors may share an input; they multiply)");
+      others.push_back(&factor);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -432,6 +452,7 @@ Design readDesign(const fs::path& file, const fs::path& base) {
   for (const toml::table* table : reader.tables(root, "factor")) design.factors.push_back(readFactor(reader, *table));
   if (design.factors.empty()) reader.fail(0, "the design has no [[factor]]");
   refuseDuplicateNames(reader, design.factors, "factor");
+  refuseSharedSetInputs(reader, design.factors);
   if (static_cast<int>(design.factors.size()) > mostFactors(design.sampling))
     reader.fail(design.factors[mostFactors(design.sampling)].line,
                 std::string(samplingName(design.sampling)) + " sampling takes at most " +

@@ -29,6 +29,12 @@ std::string inputProblem(const std::string& pattern) {
   return "";
 }
 
+std::vector<std::string> inputsNamed(const std::string& pattern) {
+  std::vector<std::string> names;
+  for (const NamedInput* input : inputsMatching(pattern)) names.push_back(input->name);
+  return names;
+}
+
 std::vector<std::string> inputsOutOfRange(const std::string& pattern, double value) {
   std::vector<std::string> names;
   for (const NamedInput* input : inputsMatching(pattern))

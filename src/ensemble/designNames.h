@@ -10,6 +10,9 @@
 // number input of worldsim; otherwise why not, with the nearest names.
 std::string inputProblem(const std::string& pattern);
 
+// The names of the inputs `pattern` stands for, in file order.
+std::vector<std::string> inputsNamed(const std::string& pattern);
+
 // The inputs `pattern` sets whose sensible range does not hold `value`, as
 // "NAME [low, high]" texts.
 std::vector<std::string> inputsOutOfRange(const std::string& pattern, double value);

@@ -146,6 +146,8 @@ TEST(Design, EachFaultNamesItsLine) {
       {"a year beyond the run", changed(17, "range = [0.03, 0.07]\nfrom = 103"), 18, "must lie in 1 to 102"},
       {"an input read only at the start", changed(15, "input = \"poor1.interestRate\"", changed(17, "range = [0.03, 0.07]\nfrom = 20")),
        18, "poor1.interestRate is read only in the years 1 to 5"},
+      {"two set factors on one input", changed(27, "input = \"world.depreciation*\""), 25,
+       "factors 'depreciation' and 'education' both set world.depreciationRate"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -160,6 +162,17 @@ TEST(Design, EachFaultNamesItsLine) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
   }
+}
+
+TEST(Design, ScaleFactorsMayShareAnInputWithEachOtherAndWithASetFactor) {
+  // The first scales poor1's fertility, which the good design's second
+  // factor scales too; the other scales the depreciation rate its first sets.
+  const std::string text = std::string(goodDesign) +
+                           "[[factor]]\nname = \"poor1Fertility\"\ninput = \"poor1.fertility.*\"\n"
+                           "change = \"scale\"\nrange = [0.9, 1.1]\n"
+                           "[[factor]]\nname = \"depreciationScale\"\ninput = \"world.depreciationRate\"\n"
+                           "change = \"scale\"\nrange = [0.9, 1.1]\n";
+  EXPECT_EQ(readDesign(writeDesign(text)).factors.size(), 5u);
 }
 
 TEST(Design, SampleCountsTooSmallForTheirMethodAreRefused) {
