@@ -83,11 +83,16 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
   checkFactorColumns(design, table, outDir);
   attachUnitPoints(design, table, outDir);
   std::vector<RunRecord> status = readStatusTable(outDir / ensembleFiles::status, table);
-  OutcomeTable outcomes = readOutcomeTable(outDir / ensembleFiles::outcomes, table, status);
+  std::vector<std::string> named;
+  for (const AnalysisOutcome& outcome : design.outcomes) {
+    named.push_back(outcome.name);
+  }
+  OutcomeTable outcomes = readOutcomeTable(outDir / ensembleFiles::outcomes, table, status, named);
 
   std::vector<OutcomeSensitivity> results;
   for (size_t o = 0; o < outcomes.names.size(); ++o) {
-    results.push_back(analyseOutcome(design, table, outcomes.names[o], outcomes.values[o], options.bootstrap));
+    results.push_back(analyseOutcome(design, table, outcomes.names[o], outcomes.values[o], outcomes.losses[o],
+                                     options.bootstrap));
   }
   RunCounts runs = countRuns(status);
 
@@ -95,13 +100,8 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
   writeSensitivityCsv(csv, design, results);
   writeWhole(outDir / "sensitivity.csv", csv.str());
   std::ostringstream summary;
-  writeSensitivitySummary(summary, outDir.string(), design, runs, results, options.bootstrap);
-  for (const AnalysisOutcome& outcome : design.outcomes) {
-    if (std::find(outcomes.names.begin(), outcomes.names.end(), outcome.name) == outcomes.names.end()) {
-      summary << "\n" << outcome.name << ": no values in " << ensembleFiles::outcomes << " (the runs' data has no "
-              << outcome.variable << " for " << outcome.country << ")\n";
-    }
-  }
+  writeSensitivitySummary(summary, outDir.string(), design, runs, leftOutByRange(design, table, status), results,
+                          options.bootstrap);
 
   // The tables stand on their own: written and shown before the charts,
   // which may fail (without gnuplot, say).
@@ -138,19 +138,11 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     std::cout << chartList.str() << std::flush;
   }
 
-  bool anyIndices = false;
-  for (const OutcomeSensitivity& r : results) {
-    anyIndices = anyIndices || r.hasIndices();
-  }
-  if (!anyIndices) {
-    std::cerr << "worldsim-ensemble: analyse: "
-              << (design.method == DesignMethod::other
-                      ? "the " + design.methodName + " design gives no Morris or Sobol indices (method morris or "
-                                                     "saltelli does); wrote the rank correlations only\n"
-                      : std::string("no complete ") +
-                            (design.method == DesignMethod::morris ? "trajectory" : "block") +
-                            " for any outcome, so no indices; wrote the rank correlations only\n");
-    return noIndicesExit;
+  bool anyValues = std::any_of(results.begin(), results.end(), [](const OutcomeSensitivity& r) { return r.runs > 0; });
+  if (!anyValues) {
+    std::cerr << "worldsim-ensemble: analyse: nothing to analyse: no completed run has a value of any outcome ("
+              << runs.completed << " of " << runs.total << " runs completed)\n";
+    return nothingToAnalyseExit;
   }
   return 0;
 }
@@ -206,8 +198,8 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
   command.footer(
       "Writes OUTDIR/sensitivity.csv, OUTDIR/sensitivity.txt (also printed) and the charts in OUTDIR/charts/.\n"
       "Exit codes: 0 done; 1 an error while writing or drawing; 4 OUTDIR is not an ensemble output\n"
-      "directory or one of its files is malformed; 5 the design's method gives no indices (or no\n"
-      "trajectory or block is complete): the rank correlations are written all the same; 64 bad command line.");
+      "directory or one of its files is malformed; 5 nothing to analyse: no completed run has a value\n"
+      "of any outcome (the summary is written all the same); 64 bad command line.");
   return [settings] {
     fs::path outDir = settings->outDir;
     settings->options.charts = !settings->noCharts;

@@ -18,8 +18,8 @@
 // Exit codes of `analyse` beyond 0 (done), 1 (an error while writing or
 // drawing), 64 (bad command line) and notAnEnsembleExit (OUTDIR lacks an
 // ensemble's files or they are malformed).
-inline constexpr int noIndicesExit = 5;      // the design's method gives no indices, or no block is
-                                             // complete; the rank correlations are written all the same
+inline constexpr int nothingToAnalyseExit = 5;  // no completed run has a value of any outcome; the
+                                                // summary saying so is written all the same
 
 // What the analysis needs of the design.
 enum class DesignMethod { morris, saltelli, other };

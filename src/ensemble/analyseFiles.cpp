@@ -187,25 +187,50 @@ std::vector<RunRecord> readStatusTable(const fs::path& file, const DesignTable& 
   return status;
 }
 
-OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status) {
+OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status,
+                              const std::vector<std::string>& named) {
   TableReader reader(file);
   reader.header({"run", "outcome", "value"});
   OutcomeTable table;
   std::map<std::string, size_t> indexOf;
+  // Whether a completed run has a line with a value, by outcome and row.
+  std::vector<std::vector<char>> given;
+  auto column = [&](const std::string& name) {
+    auto [entry, added] = indexOf.try_emplace(name, table.names.size());
+    if (added) {
+      table.names.push_back(name);
+      table.values.emplace_back(design.runs.size(), notANumber);
+      given.emplace_back(design.runs.size(), 0);
+    }
+    return entry->second;
+  };
+  for (const std::string& name : named) {
+    column(name);
+  }
   std::vector<std::string> fields;
   while (reader.next(fields)) {
     if (fields.size() != 3) {
       reader.fail("has " + std::to_string(fields.size()) + " fields, not 3");
     }
     size_t row = rowOf(reader, design, fields[0]);
-    auto [entry, added] = indexOf.try_emplace(fields[1], table.names.size());
-    if (added) {
-      table.names.push_back(fields[1]);
-      table.values.emplace_back(design.runs.size(), notANumber);
-    }
+    size_t outcome = column(fields[1]);
     if (status[row].status == "completed") {
-      table.values[entry->second][row] = reader.real(fields[2], "value");
+      double value = reader.real(fields[2], "value");
+      table.values[outcome][row] = std::isfinite(value) ? value : notANumber;
+      given[outcome][row] = fields[2].empty() ? 0 : std::isfinite(value) ? 1 : 2;
     }
+  }
+  for (size_t o = 0; o < table.names.size(); ++o) {
+    OutcomeLosses losses;
+    for (size_t row = 0; row < status.size(); ++row) {
+      if (status[row].status != "completed") {
+        continue;
+      }
+      ++losses.completed;
+      losses.nonFinite += given[o][row] == 2;
+      losses.empty += given[o][row] == 0;
+    }
+    table.losses.push_back(losses);
   }
   return table;
 }

@@ -42,15 +42,27 @@ struct RunRecord {
 
 std::vector<RunRecord> readStatusTable(const std::filesystem::path& file, const DesignTable& design);
 
+// What an outcome lacks in the completed runs: those whose value is not a
+// finite number, and those with no value (an empty field or no line).
+struct OutcomeLosses {
+  int completed = 0;  // runs
+  int nonFinite = 0;
+  int empty = 0;
+  int withValue() const { return completed - nonFinite - empty; }
+};
+
 // outcomes.csv: each outcome's values by design row, NaN where a run has
-// none or did not complete. Outcomes in the order they first appear.
+// none, one that is not finite, or did not complete. The outcomes `named`
+// first, in that order, whether or not the file has a value of them; then
+// any others in the order they first appear.
 struct OutcomeTable {
   std::vector<std::string> names;
   std::vector<std::vector<double>> values;
+  std::vector<OutcomeLosses> losses;  // by outcome
 };
 
 OutcomeTable readOutcomeTable(const std::filesystem::path& file, const DesignTable& design,
-                              const std::vector<RunRecord>& status);
+                              const std::vector<RunRecord>& status, const std::vector<std::string>& named = {});
 
 // A variable of one country ("world" for world values) in data.csv.
 using SeriesKey = std::pair<std::string, std::string>;  // variable, country

@@ -41,6 +41,25 @@ std::vector<size_t> rankedBy(size_t count, auto key) {
   return order;
 }
 
+void addCautions(const AnalysisDesign& design, OutcomeSensitivity& result) {
+  auto add = [&](const std::vector<std::string>& lines) {
+    result.cautions.insert(result.cautions.end(), lines.begin(), lines.end());
+  };
+  if (result.morris) {
+    add(blockCautions(result.morris->trajectories, fewestTrajectories, "trajectories"));
+  }
+  if (result.sobol) {
+    add(blockCautions(result.sobol->blocks, fewestBlocks, "blocks"));
+    std::vector<NamedIndex> indices;
+    for (size_t f = 0; f < result.sobol->factors.size(); ++f) {
+      const SobolFactor& s = result.sobol->factors[f];
+      indices.push_back({"S1 of " + design.factors[f].name, s.first, s.firstInterval});
+      indices.push_back({"ST of " + design.factors[f].name, s.total, s.totalInterval});
+    }
+    add(rangeCautions(indices));
+  }
+}
+
 }  // namespace
 
 std::string levelPercent(double level) { return formatted("%g", 100 * level) + " %"; }
@@ -65,9 +84,11 @@ RunCounts countRuns(const std::vector<RunRecord>& status) {
 }
 
 OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTable& table, const std::string& outcome,
-                                  const std::vector<double>& values, const BootstrapSettings& bootstrap) {
+                                  const std::vector<double>& values, const OutcomeLosses& losses,
+                                  const BootstrapSettings& bootstrap) {
   OutcomeSensitivity result;
   result.outcome = outcome;
+  result.losses = losses;
   result.runs = static_cast<int>(std::count_if(values.begin(), values.end(), [](double v) { return std::isfinite(v); }));
   const size_t k = design.factors.size();
   if (design.method == DesignMethod::morris) {
@@ -86,6 +107,7 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
     }
     result.spearman.push_back(spearmanCorrelation(column, values));
   }
+  addCautions(design, result);
   if (result.morris && !result.morris->factors.empty()) {
     result.ranking = rankedBy(k, [&](size_t f) { return result.morris->factors[f].muStar; });
   } else if (result.sobol && !result.sobol->factors.empty()) {
@@ -94,6 +116,23 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
     result.ranking = rankedBy(k, [&](size_t f) { return std::fabs(result.spearman[f]); });
   }
   return result;
+}
+
+std::vector<QuarterCounts> leftOutByRange(const AnalysisDesign& design, const DesignTable& table,
+                                          const std::vector<RunRecord>& status) {
+  std::vector<QuarterCounts> counts(design.factors.size());
+  for (size_t row = 0; row < table.runs.size(); ++row) {
+    const std::string& s = status[row].status;
+    if (s == "not run" || s == "incomplete") {
+      continue;
+    }
+    for (size_t f = 0; f < counts.size(); ++f) {
+      int q = quarterOf(unitPosition(design.factors[f].scale, table.runs[row].factors[f]));
+      ++counts[f].runs[q];
+      counts[f].leftOut[q] += s != "completed";
+    }
+  }
+  return counts;
 }
 
 void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design,
@@ -149,16 +188,80 @@ void writeLeftOut(std::ostream& out, const RunCounts& runs) {
   out << causes << ").\n";
 }
 
-size_t nameWidth(const AnalysisDesign& design) {
-  size_t width = 6;
-  for (const AnalysisFactor& factor : design.factors) {
-    width = std::max(width, factor.name.size());
+// Rows of cells written with each column as wide as its widest cell, two
+// blanks apart, the first column to the left and the others as given.
+struct TextTable {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<bool> rightAligned;  // by column; missing: left
+
+  void write(std::ostream& out, const std::string& indent) const {
+    std::vector<size_t> widths;
+    for (const auto& row : rows) {
+      widths.resize(std::max(widths.size(), row.size()), 0);
+      for (size_t c = 0; c < row.size(); ++c) {
+        widths[c] = std::max(widths[c], row[c].size());
+      }
+    }
+    for (const auto& row : rows) {
+      out << indent;
+      for (size_t c = 0; c < row.size(); ++c) {
+        const size_t gap = widths[c] - row[c].size();
+        const bool right = c < rightAligned.size() && rightAligned[c];
+        if (c > 0) {
+          out << "  ";
+        }
+        if (right) {
+          out << std::string(gap, ' ');
+        }
+        out << row[c];
+        if (!right && c + 1 < row.size()) {
+          out << std::string(gap, ' ');
+        }
+      }
+      out << '\n';
+    }
   }
-  return width;
+};
+
+std::string percentText(int part, int whole) {
+  return whole == 0 ? "-" : formatted("%.0f", 100.0 * part / whole) + " %";
 }
 
-std::string padded(const std::string& text, size_t width) {
-  return text + std::string(width > text.size() ? width - text.size() : 0, ' ');
+void writeLeftOutByRange(std::ostream& out, const AnalysisDesign& design, const RunCounts& runs,
+                         const std::vector<QuarterCounts>& byRange) {
+  if (runs.stopped + runs.timeout + runs.crashed == 0) {
+    return;
+  }
+  out << "Runs that did not complete, by quarter of each factor's range (share of the runs there):\n";
+  TextTable table;
+  table.rows.push_back({"factor", "0-25 %", "25-50 %", "50-75 %", "75-100 %"});
+  table.rightAligned = {false, true, true, true, true};
+  std::vector<std::string> cautions;
+  for (size_t f = 0; f < byRange.size(); ++f) {
+    const QuarterCounts& c = byRange[f];
+    std::vector<std::string> row{design.factors[f].name};
+    for (size_t q = 0; q < 4; ++q) {
+      row.push_back(percentText(c.leftOut[q], c.runs[q]));
+    }
+    table.rows.push_back(row);
+    const double p = equalRatesPValue(c);
+    if (p < concentrationLevel) {
+      size_t worst = 0;
+      for (size_t q = 1; q < 4; ++q) {
+        if (c.runs[q] > 0 && (c.runs[worst] == 0 || c.leftOut[q] * c.runs[worst] > c.leftOut[worst] * c.runs[q])) {
+          worst = q;
+        }
+      }
+      cautions.push_back("caution: the runs that did not complete concentrate in part of " + design.factors[f].name +
+                         "'s range (" + percentText(c.leftOut[worst], c.runs[worst]) + " of those in its " +
+                         table.rows[0][worst + 1] + " quarter; equal rates p = " + formatted("%.2g", p) +
+                         "): the figures describe the rest of the range");
+    }
+  }
+  table.write(out, "  ");
+  for (const std::string& caution : cautions) {
+    out << caution << '\n';
+  }
 }
 
 std::string withInterval(const char* format, double value, const Interval& interval) {
@@ -166,23 +269,43 @@ std::string withInterval(const char* format, double value, const Interval& inter
          formatted(format, interval.high) + "]";
 }
 
+void writeValues(std::ostream& out, const OutcomeSensitivity& r) {
+  const OutcomeLosses& l = r.losses;
+  out << l.withValue() << " of " << plural(l.completed, "completed run", "completed runs") << " with a value";
+  if (l.nonFinite + l.empty > 0) {
+    std::string lost;
+    if (l.nonFinite > 0) {
+      lost = std::to_string(l.nonFinite) + " not a finite number";
+    }
+    if (l.empty > 0) {
+      lost += (lost.empty() ? "" : ", ") + std::to_string(l.empty) + " with no value";
+    }
+    out << " (left out: " << lost << ")";
+  }
+}
+
 void writeOutcome(std::ostream& out, const AnalysisDesign& design, const OutcomeSensitivity& r) {
-  const size_t width = nameWidth(design);
   out << '\n' << r.outcome << ": ";
+  writeValues(out, r);
   if (r.morris) {
-    out << plural(r.morris->trajectories.used, "complete trajectory", "complete trajectories");
+    out << "; " << plural(r.morris->trajectories.used, "complete trajectory", "complete trajectories");
     if (r.morris->trajectories.dropped > 0) {
       out << ", " << plural(r.morris->trajectories.dropped, "incomplete one", "incomplete ones") << " left out";
     }
   } else if (r.sobol) {
-    out << plural(r.sobol->blocks.used, "complete block", "complete blocks");
+    out << "; " << plural(r.sobol->blocks.used, "complete block", "complete blocks");
     if (r.sobol->blocks.dropped > 0) {
       out << ", " << plural(r.sobol->blocks.dropped, "incomplete one", "incomplete ones") << " left out whole";
     }
-  } else {
-    out << plural(r.runs, "run", "runs");
   }
   out << '\n';
+  for (const std::string& caution : r.cautions) {
+    out << "  " << caution << '\n';
+  }
+  if (r.runs == 0) {
+    out << "  nothing to analyse: no completed run has a value\n";
+    return;
+  }
   bool morris = r.morris && !r.morris->factors.empty();
   bool sobol = r.sobol && !r.sobol->factors.empty();
   if ((r.morris || r.sobol) && !morris && !sobol) {
@@ -192,39 +315,44 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
     out << "  no indices: the outcome does not vary\n";
     sobol = false;
   }
-  out << "  " << padded("factor", width);
+  TextTable table;
+  std::vector<std::string> header{"factor"};
   if (morris) {
-    out << "  " << padded("mu* [interval]", 34) << padded("mu", 12) << padded("sigma", 12);
+    header.insert(header.end(), {"mu* [interval]", "mu", "sigma"});
   }
   if (sobol) {
-    out << "  " << padded("S1 [interval]", 26) << padded("ST [interval]", 26);
+    header.insert(header.end(), {"S1 [interval]", "ST [interval]"});
   }
-  out << "Spearman\n";
+  header.push_back("Spearman");
+  table.rows.push_back(header);
   for (size_t f : r.ranking) {
-    out << "  " << padded(design.factors[f].name, width) << "  ";
+    std::vector<std::string> row{design.factors[f].name};
     if (morris) {
       const MorrisFactor& m = r.morris->factors[f];
-      out << padded(withInterval("%.4g", m.muStar, m.muStarInterval), 34) << padded(formatted("%.4g", m.mu), 12)
-          << padded(formatted("%.4g", m.sigma), 12);
+      row.insert(row.end(), {withInterval("%.4g", m.muStar, m.muStarInterval), formatted("%.4g", m.mu),
+                             formatted("%.4g", m.sigma)});
     }
     if (sobol) {
       const SobolFactor& s = r.sobol->factors[f];
-      out << padded(withInterval("%.3f", s.first, s.firstInterval), 26)
-          << padded(withInterval("%.3f", s.total, s.totalInterval), 26);
+      row.insert(row.end(),
+                 {withInterval("%.3f", s.first, s.firstInterval), withInterval("%.3f", s.total, s.totalInterval)});
     }
-    out << formatted("%+.3f", r.spearman[f]) << '\n';
+    row.push_back(formatted("%+.3f", r.spearman[f]));
+    table.rows.push_back(row);
   }
+  table.write(out, "  ");
 }
 
 }  // namespace
 
 void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, const AnalysisDesign& design,
-                             const RunCounts& runs, const std::vector<OutcomeSensitivity>& results,
-                             const BootstrapSettings& bootstrap) {
+                             const RunCounts& runs, const std::vector<QuarterCounts>& byRange,
+                             const std::vector<OutcomeSensitivity>& results, const BootstrapSettings& bootstrap) {
   out << "Sensitivity of the ensemble " << ensemble << " (" << design.methodName << " design, "
       << plural(static_cast<int>(design.factors.size()), "factor", "factors") << ", "
       << plural(static_cast<int>(results.size()), "outcome", "outcomes") << ")\n";
   writeLeftOut(out, runs);
+  writeLeftOutByRange(out, design, runs, byRange);
   if (design.method == DesignMethod::morris) {
     out << "Morris: elementary effects per whole range of each factor; a trajectory with a run left out is left out "
            "whole.\n";

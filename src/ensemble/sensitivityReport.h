@@ -9,11 +9,14 @@
 
 #include "ensemble/analyse.h"
 #include "ensemble/analyseFiles.h"
+#include "ensemble/cautions.h"
 #include "ensemble/sensitivity.h"
 
 struct OutcomeSensitivity {
   std::string outcome;
   int runs = 0;  // completed runs with a finite value
+  OutcomeLosses losses;
+  std::vector<std::string> cautions;  // "caution: ..." lines
   std::optional<MorrisResult> morris;
   std::optional<SobolResult> sobol;
   std::vector<double> spearman;  // by factor
@@ -41,7 +44,14 @@ struct RunCounts {
 RunCounts countRuns(const std::vector<RunRecord>& status);
 
 OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTable& table, const std::string& outcome,
-                                  const std::vector<double>& values, const BootstrapSettings& bootstrap);
+                                  const std::vector<double>& values, const OutcomeLosses& losses,
+                                  const BootstrapSettings& bootstrap);
+
+// The runs with a final status (completed, stopped, timed out, crashed) in
+// each quarter of each factor's range, and those of them that did not
+// complete; by factor.
+std::vector<QuarterCounts> leftOutByRange(const AnalysisDesign& design, const DesignTable& table,
+                                          const std::vector<RunRecord>& status);
 
 // outcome,factor,measure,value,low,high,count: one row per outcome, factor
 // and measure (mu_star, mu, sigma, S1, ST, spearman); low and high the
@@ -49,8 +59,9 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
 // runs used. Values at full precision; NaN where undefined.
 void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design, const std::vector<OutcomeSensitivity>& results);
 
-// The summary: the runs left out and why, the bootstrap settings, and per
-// outcome a table of the factors, most influential first.
+// The summary: the runs left out and why, and where in the factors' ranges,
+// the bootstrap settings, and per outcome the values it lacks, cautions and
+// a table of the factors, most influential first.
 void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, const AnalysisDesign& design,
-                             const RunCounts& runs, const std::vector<OutcomeSensitivity>& results,
-                             const BootstrapSettings& bootstrap);
+                             const RunCounts& runs, const std::vector<QuarterCounts>& byRange,
+                             const std::vector<OutcomeSensitivity>& results, const BootstrapSettings& bootstrap);

@@ -139,10 +139,11 @@ TEST(AnalyseEnsemble, MorrisDirectoryGivesTheSlopesOfALinearFunction) {
   EXPECT_EQ(numberIn(rows, "y x2 mu_star", 3), 19);
   EXPECT_NE(printed.find("19 complete trajectories, 1 incomplete one left out"), std::string::npos) << printed;
   // x2 first: it matters most.
-  EXPECT_LT(printed.find("  x2 "), printed.find("  x1 "));
+  const size_t table = printed.find("mu* [interval]");
+  EXPECT_LT(printed.find("  x2 ", table), printed.find("  x1 ", table));
 }
 
-TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndItsOwnExitCode) {
+TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndExits0) {
   Scratch scratch;
   const std::vector<FactorScale> scales = {{0, 1}, {0, 1}};
   Ensemble e = saltelliEnsemble(10, scales, [](const std::vector<double>& x) { return std::exp(x[0]); });
@@ -154,15 +155,71 @@ TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndItsOwnExitCode
   AnalyseOptions options;
   options.charts = false;
   testing::internal::CaptureStdout();
-  testing::internal::CaptureStderr();
   int exit = analyseEnsemble(scratch.path, designOf(DesignMethod::other, "latin", scales), options);
-  testing::internal::GetCapturedStdout();
-  std::string error = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(exit, noIndicesExit);
-  EXPECT_NE(error.find("the latin design gives no Morris or Sobol indices"), std::string::npos) << error;
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(exit, 0);
   auto rows = readSensitivity(scratch.path / "sensitivity.csv");
   EXPECT_EQ(numberIn(rows, "y x1 spearman"), 1);
   EXPECT_EQ(rows.count("y x1 S1") + rows.count("y x1 mu_star"), 0u);
+  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value\n"), std::string::npos) << printed;
+}
+
+TEST(AnalyseEnsemble, OutcomesThatCompletedRunsLackAreCountedAndNamed) {
+  // Of 20 Saltelli blocks, run 1 has "nan", run 2 "inf", run 3 an empty
+  // value and run 4 no line of y; runs 5 and 6 stopped. Every outcome of
+  // the design is reported, the one no run has a value of too.
+  Scratch scratch;
+  Ensemble e = saltelliEnsemble(20, ishigamiScales, ishigami);
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2", "x3"}, {{5, 10}, {6, 10}}, 0);
+  std::string outcomes = readFile(scratch.path / "outcomes.csv");
+  auto replaceLine = [&](const std::string& start, const std::string& by) {
+    size_t at = outcomes.find("\n" + start) + 1;
+    outcomes.replace(at, outcomes.find('\n', at) + 1 - at, by);
+  };
+  replaceLine("1,y,", "1,y,nan\n");
+  replaceLine("2,y,", "2,y,inf\n");
+  replaceLine("3,y,", "3,y,\n");
+  replaceLine("4,y,", "");
+  writeFile(scratch.path / "outcomes.csv", outcomes);
+  AnalysisDesign design = designOf(DesignMethod::saltelli, "saltelli", ishigamiScales);
+  design.outcomes.push_back({"never", "gdpPerHead", "poor1"});
+  AnalyseOptions options;
+  options.bootstrap.resamples = 20;
+  options.charts = false;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(analyseEnsemble(scratch.path, design, options), 0);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Runs: 98 of 100 completed; 2 left out (2 stopped by an error)"), std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("\ny: 94 of 98 completed runs with a value (left out: 2 not a finite number, 2 with no "
+                         "value); 18 complete blocks, 2 incomplete ones left out whole"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("\nnever: 0 of 98 completed runs with a value (left out: 98 with no value)"),
+            std::string::npos)
+      << printed;
+  EXPECT_NE(printed.find("  nothing to analyse: no completed run has a value"), std::string::npos) << printed;
+}
+
+TEST(AnalyseEnsemble, AnEnsembleWithoutAnyValueHasNothingToAnalyseAndSaysSo) {
+  Scratch scratch;
+  Ensemble e = saltelliEnsemble(2, ishigamiScales, ishigami);
+  std::map<long, int> everyRun;
+  for (long run = 1; run <= 10; ++run) {
+    everyRun[run] = 4;
+  }
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2", "x3"}, everyRun, 0);
+  AnalyseOptions options;
+  options.charts = false;
+  testing::internal::CaptureStdout();
+  testing::internal::CaptureStderr();
+  int exit = analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options);
+  std::string printed = testing::internal::GetCapturedStdout();
+  std::string error = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(exit, nothingToAnalyseExit);
+  EXPECT_NE(printed.find("y: 0 of 0 completed runs with a value"), std::string::npos) << printed;
+  EXPECT_EQ(error, "worldsim-ensemble: analyse: nothing to analyse: no completed run has a value of any outcome "
+                   "(0 of 10 runs completed)\n");
 }
 
 TEST(AnalyseEnsemble, ChartsAreDrawnAsPngAndSvg) {
