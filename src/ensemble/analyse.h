@@ -38,6 +38,8 @@ struct AnalysisOutcome {
 struct AnalysisDesign {
   DesignMethod method = DesignMethod::other;
   std::string methodName;  // as the design file names it
+  int samples = 0;     // base points of a Saltelli replicate
+  int replicates = 1;  // independent randomisations of a Saltelli design's points
   std::vector<AnalysisFactor> factors;
   std::vector<AnalysisOutcome> outcomes;
   // Morris designs: each run's point in the unit cube, by run number, with

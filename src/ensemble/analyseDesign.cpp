@@ -35,6 +35,8 @@ AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
                   : design.sampling == Sampling::saltelli ? DesignMethod::saltelli
                                                           : DesignMethod::other;
   result.methodName = samplingName(design.sampling);
+  result.samples = design.samples;
+  result.replicates = design.replicates;
   for (const Factor& factor : design.factors) {
     result.factors.push_back({factor.name, scaleOf(factor)});
   }

@@ -138,7 +138,7 @@ void readSampling(const Reader& reader, const toml::table& root, Design& design)
   const toml::node* node = root.get("sampling");
   if (node == nullptr) reader.fail(0, "a [sampling] table with its method is missing");
   const toml::table& sampling = reader.table(*node, "sampling");
-  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels"}, "in [sampling]");
+  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels", "replicates"}, "in [sampling]");
   const toml::node* method = sampling.get("method");
   if (method == nullptr) reader.fail(*node, "[sampling] needs a method");
   design.sampling = samplingFrom(reader, *method);
@@ -169,6 +169,13 @@ void readSampling(const Reader& reader, const toml::table& root, Design& design)
       reader.fail(at, "morris sampling needs an even number of levels, got " + std::to_string(count));
     if (count > 1000) reader.fail(at, "levels must be at most 1000");
     design.levels = static_cast<int>(count);
+  }
+
+  if (const toml::node* replicates = sampling.get("replicates")) {
+    if (design.sampling != Sampling::saltelli) reader.fail(*replicates, "replicates belong to saltelli sampling only");
+    const long long count = reader.integer(*replicates, "replicates");
+    if (count < 1 || count > 1000) reader.fail(*replicates, "replicates must be 1 to 1000, got " + std::to_string(count));
+    design.replicates = static_cast<int>(count);
   }
 
   if (const toml::node* seed = sampling.get("seed")) {

@@ -55,6 +55,9 @@ struct Design {
   int samples = 0;   // points (random, lhs, sobol), trajectories (morris), base points (saltelli)
   int levels = 0;    // grid points of a range factor, or Morris's p
   unsigned long long seed = 1;
+  // Saltelli designs: independent randomisations of the Sobol points, each
+  // of `samples` base points; 1 keeps the points as they are.
+  int replicates = 1;
   std::vector<Outcome> outcomes;
   double timeLimit = 60;  // seconds a run may take
   // Variables of every run kept in data.csv (empty: none; "*": all), and

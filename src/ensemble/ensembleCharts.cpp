@@ -163,6 +163,9 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
 void addInfluenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
   const AnalysisDesign& design = data.design;
   std::string interval = levelPercent(data.level) + " bootstrap interval";
+  if (r.sobol && r.sobol->replicates > 1) {
+    interval = levelPercent(data.level) + " interval over " + std::to_string(r.sobol->replicates) + " replicates";
+  }
   if (r.morris && !r.morris->factors.empty()) {
     BarSeries bars{"mu*", orange, {}, {}};
     for (const MorrisFactor& m : r.morris->factors) {

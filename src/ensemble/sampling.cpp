@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <random>
 
@@ -56,13 +57,18 @@ Points latinHypercube(int n, int k, Engine& engine) {
   return points;
 }
 
-// Sobol points after the first `skip` of them.
-Points sobolPoints(int n, int k, int skip = 0) {
+// Sobol points after the first `skip` of them, each coordinate's 64 bits
+// XORed with that dimension's entry of `shifts` (a random digital shift,
+// which keeps the points' net structure), or as they are without shifts.
+Points sobolPoints(int n, int k, int skip = 0, const std::vector<std::uint64_t>& shifts = {}) {
   boost::random::sobol engine(k);
   engine.discard(static_cast<std::uintmax_t>(skip) * k);
   Points points(n, std::vector<double>(k));
   for (auto& point : points)
-    for (double& u : point) u = std::ldexp(static_cast<double>(engine()), -64);
+    for (int d = 0; d < k; ++d) {
+      const std::uint64_t bits = engine() ^ (shifts.empty() ? 0 : shifts[d]);
+      point[d] = std::ldexp(static_cast<double>(bits), -64);
+    }
   return points;
 }
 
@@ -158,7 +164,7 @@ long long runCount(const Design& design) {
       return count;
     }
     case Sampling::morris: return design.samples * (k + 1);
-    case Sampling::saltelli: return design.samples * (k + 2);
+    case Sampling::saltelli: return design.samples * (k + 2) * design.replicates;
     default: return design.samples;
   }
 }
@@ -209,16 +215,23 @@ std::vector<Variant> makeVariants(const Design& design) {
     case Sampling::saltelli: {
       // A and B are the two halves of Sobol points of 2k dimensions; the
       // first point (all coordinates 1/2) is left out, as it makes A = B.
-      const Points base = sobolPoints(n, 2 * k, 1);
-      for (int b = 0; b < n; ++b) {
-        const std::vector<double> a(base[b].begin(), base[b].begin() + k);
-        const std::vector<double> bPoint(base[b].begin() + k, base[b].end());
-        addRun(variants, b + 1, 0, a);
-        addRun(variants, b + 1, 1, bPoint);
-        for (int i = 0; i < k; ++i) {
-          std::vector<double> mixed = a;
-          mixed[i] = bPoint[i];
-          addRun(variants, b + 1, 2 + i, mixed);
+      // Replicates shift the points digitally, each by its own draw.
+      for (int r = 0; r < design.replicates; ++r) {
+        std::vector<std::uint64_t> shifts;
+        if (design.replicates > 1)
+          for (int d = 0; d < 2 * k; ++d) shifts.push_back(engine());
+        const Points base = sobolPoints(n, 2 * k, 1, shifts);
+        for (int b = 0; b < n; ++b) {
+          const int block = r * n + b + 1;
+          const std::vector<double> a(base[b].begin(), base[b].begin() + k);
+          const std::vector<double> bPoint(base[b].begin() + k, base[b].end());
+          addRun(variants, block, 0, a);
+          addRun(variants, block, 1, bPoint);
+          for (int i = 0; i < k; ++i) {
+            std::vector<double> mixed = a;
+            mixed[i] = bPoint[i];
+            addRun(variants, block, 2 + i, mixed);
+          }
         }
       }
       break;

@@ -8,6 +8,8 @@
 #include <numeric>
 #include <random>
 
+#include <boost/math/distributions/students_t.hpp>
+
 namespace {
 
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
@@ -290,6 +292,71 @@ SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome,
       });
   for (size_t i = 0; i < k; ++i) {
     result.factors.push_back({estimate[i], estimate[k + i], intervals[i], intervals[k + i]});
+  }
+  return result;
+}
+
+MeanInterval studentInterval(std::span<const double> values, double level) {
+  const auto n = static_cast<double>(values.size());
+  if (values.empty()) {
+    return {notANumber, {notANumber, notANumber}};
+  }
+  const double mean = std::accumulate(values.begin(), values.end(), 0.0) / n;
+  if (values.size() < 2) {
+    return {mean, {notANumber, notANumber}};
+  }
+  double squares = 0;
+  for (double v : values) {
+    squares += (v - mean) * (v - mean);
+  }
+  const double error = std::sqrt(squares / (n - 1) / n);
+  boost::math::students_t distribution(n - 1);
+  const double t = boost::math::quantile(boost::math::complement(distribution, (1 - level) / 2));
+  return {mean, {mean - t * error, mean + t * error}};
+}
+
+SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+                                   int blocksPerReplicate, double level) {
+  const size_t k = static_cast<size_t>(factorCount);
+  BlockPoints blocks = blocksOf(runs, factorCount + 2, "Saltelli block");
+  std::map<int, SaltelliOutcomes> byReplicate;
+  SobolResult result{};
+  for (const auto& [block, points] : blocks) {
+    if (!allFinite(points, outcome)) {
+      ++result.blocks.dropped;
+      continue;
+    }
+    ++result.blocks.used;
+    SaltelliOutcomes& y = byReplicate[(block - 1) / blocksPerReplicate];
+    y.ab.resize(k);
+    y.a.push_back(outcome[points[0]]);
+    y.b.push_back(outcome[points[1]]);
+    for (size_t i = 0; i < k; ++i) {
+      y.ab[i].push_back(outcome[points[2 + i]]);
+    }
+  }
+  result.variance = notANumber;
+  if (byReplicate.empty()) {
+    return result;
+  }
+  // estimates[s][r]: index s (k first-order, then k totals) of replicate r.
+  std::vector<std::vector<double>> estimates(2 * k);
+  std::vector<double> variances;
+  std::vector<double> into(2 * k);
+  for (const auto& [replicate, y] : byReplicate) {
+    double variance = 0;
+    sobolOfSample(y, allIndices(y.a.size()), into, &variance);
+    variances.push_back(variance);
+    for (size_t s = 0; s < 2 * k; ++s) {
+      estimates[s].push_back(into[s]);
+    }
+  }
+  result.replicates = static_cast<int>(byReplicate.size());
+  result.variance = studentInterval(variances, level).mean;
+  for (size_t i = 0; i < k; ++i) {
+    MeanInterval first = studentInterval(estimates[i], level);
+    MeanInterval total = studentInterval(estimates[k + i], level);
+    result.factors.push_back({first.mean, total.mean, first.interval, total.interval});
   }
   return result;
 }

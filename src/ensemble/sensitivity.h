@@ -101,6 +101,7 @@ struct SobolResult {
   BlockCount blocks;
   double variance;  // of the outcome over the A and B points
   std::vector<SobolFactor> factors;  // empty when no block is complete
+  int replicates = 0;  // the replicates the intervals come from; 0: a bootstrap of the blocks
 };
 
 // First-order indices by the estimator of Saltelli et al. (2010),
@@ -111,6 +112,23 @@ struct SobolResult {
 // DesignLayoutError when a block lacks a point.
 SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
                          const BootstrapSettings& bootstrap);
+
+// Sobol indices of a design of independent replicates (randomised
+// quasi-random points), replicate r holding blocks (r - 1) n + 1 .. r n for
+// n = `blocksPerReplicate`: each replicate's estimates from its complete
+// blocks as sobolIndices makes them, their mean, and Student t intervals of
+// level `level` from their spread over the replicates. A replicate with no
+// complete block is left out; with fewer than two left, no interval.
+SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+                                   int blocksPerReplicate, double level);
+
+// The mean of `values` and the Student t interval of level `level` around
+// it (n - 1 degrees of freedom); NaN ends for fewer than two values.
+struct MeanInterval {
+  double mean;
+  Interval interval;
+};
+MeanInterval studentInterval(std::span<const double> values, double level);
 
 // Spearman's rank correlation of `y` with `x` over the pairs where both are
 // finite (ties get their mean rank); NaN with fewer than 3 pairs or when

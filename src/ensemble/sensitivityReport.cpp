@@ -98,7 +98,9 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
     }
     result.morris = morrisEffects(table.runs, values, scales, bootstrap);
   } else if (design.method == DesignMethod::saltelli) {
-    result.sobol = sobolIndices(table.runs, values, static_cast<int>(k), bootstrap);
+    result.sobol = design.replicates > 1 ? replicatedSobolIndices(table.runs, values, static_cast<int>(k),
+                                                                 design.samples, bootstrap.level)
+                                         : sobolIndices(table.runs, values, static_cast<int>(k), bootstrap);
   }
   std::vector<double> column(table.runs.size());
   for (size_t f = 0; f < k; ++f) {
@@ -364,10 +366,19 @@ void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, con
         << " design gives no Morris or Sobol indices (those need method morris or saltelli): rank correlations "
            "only.\n";
   }
-  if (design.method != DesignMethod::other) {
+  if (design.method == DesignMethod::saltelli && design.replicates > 1) {
+    out << "Intervals: " << levelPercent(bootstrap.level) << " Student t intervals from the spread of the estimates "
+        << "over " << design.replicates << " independent replicates of " << design.samples
+        << " randomly shifted Sobol points each; the estimate is their mean.\n";
+  } else if (design.method != DesignMethod::other) {
     out << "Intervals: " << levelPercent(bootstrap.level) << " bootstrap percentile intervals from "
         << bootstrap.resamples << " resamples of the " << (design.method == DesignMethod::morris ? "trajectories" : "blocks")
         << ", seed " << bootstrap.seed << ".\n";
+    if (design.method == DesignMethod::saltelli) {
+      out << "  (The blocks of Sobol points are not independent draws, and these intervals are several times wider "
+             "than the estimates' real spread; [sampling] replicates = 20 gives intervals from independent "
+             "replicates.)\n";
+    }
   }
   out << "Spearman: rank correlation of the outcome with the factor over every completed run.\n";
   for (const OutcomeSensitivity& r : results) {

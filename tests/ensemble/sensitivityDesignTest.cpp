@@ -149,6 +149,108 @@ TEST_F(SensitivityDesign, WithoutGnuplotTheTablesAreWrittenAndTheExitCodeIs1) {
   EXPECT_NE(readText(out / "sensitivity.txt").find("16 complete blocks"), std::string::npos);
 }
 
+// Ishigami's indices from a replicated Saltelli design of the ensemble's
+// sampler: R replicates of n shifted Sobol points each.
+SobolResult replicatedIshigami(int n, int replicates, unsigned long long seed) {
+  Design design;
+  design.sampling = Sampling::saltelli;
+  design.samples = n;
+  design.replicates = replicates;
+  design.seed = seed;
+  for (const char* name : {"x1", "x2", "x3"}) {
+    Factor factor;
+    factor.name = name;
+    factor.low = -pi;
+    factor.high = pi;
+    design.factors.push_back(factor);
+  }
+  std::vector<DesignRun> runs;
+  std::vector<double> outcome;
+  for (const Variant& v : makeVariants(design)) {
+    runs.push_back({v.block, v.point, v.values, {}});
+    outcome.push_back(ishigami(v.values));
+  }
+  return replicatedSobolIndices(runs, outcome, 3, n, 0.95);
+}
+
+TEST(ReplicatedSobol, IntervalsFromReplicatesMatchTheSpreadOfIndependentDesigns) {
+  // 40 designs of 10 replicates of 256 shifted Sobol points (12,800 runs
+  // each): the intervals hold the closed form in at least 34 of the 40, and
+  // their mean width is within 30 % of 2 t s, s the spread of the 40
+  // designs' estimates and t = 2.26 (9 degrees of freedom). Measured: 36 to
+  // 40 inside, widths 0.95 to 1.07 times 2 t s; every estimate within 0.027
+  // of the closed form. (One unshifted design of the same 12,800 runs has
+  // bootstrap intervals 1.6 to 3.0 times as wide.)
+  const Indices exact = ishigamiIndices();
+  const int designs = 40;
+  std::vector<double> estimates[6];
+  double width[6] = {};
+  int inside[6] = {};
+  for (int d = 0; d < designs; ++d) {
+    SobolResult result = replicatedIshigami(256, 10, 100 + d);
+    ASSERT_EQ(result.replicates, 10);
+    for (int i = 0; i < 3; ++i) {
+      const SobolFactor& f = result.factors[i];
+      const std::pair<double, Interval> measures[] = {{f.first, f.firstInterval}, {f.total, f.totalInterval}};
+      for (int m = 0; m < 2; ++m) {
+        auto [value, interval] = measures[m];
+        const double truth = m == 0 ? exact.first[i] : exact.total[i];
+        estimates[2 * i + m].push_back(value);
+        width[2 * i + m] += (interval.high - interval.low) / designs;
+        inside[2 * i + m] += interval.low <= truth && truth <= interval.high;
+        EXPECT_NEAR(value, truth, 0.04);
+      }
+    }
+  }
+  for (int s = 0; s < 6; ++s) {
+    MeanInterval spread = studentInterval(estimates[s], 0.95);
+    double squares = 0;
+    for (double v : estimates[s]) {
+      squares += (v - spread.mean) * (v - spread.mean);
+    }
+    const double expected = 2 * 2.262 * std::sqrt(squares / (designs - 1));
+    EXPECT_GE(inside[s], 34) << "index " << s;
+    EXPECT_NEAR(width[s], expected, 0.3 * expected) << "index " << s;
+  }
+}
+
+TEST(ReplicatedSobol, DesignFileTakesReplicatesAndTheSummaryNamesTheInterval) {
+  fs::path scratch = makeScratch("replicated");
+  const std::string range = "range = [-3.141592653589793, 3.141592653589793]\n";
+  std::string text = designText("saltelli", 128, {{"x1", range}, {"x2", range}, {"x3", range}});
+  text.insert(text.find("seed = 3\n"), "replicates = 8\n");
+  fs::path out = layOut(scratch, text, ishigami);
+  EXPECT_EQ(csvRows(out / "design.csv").size(), 1u + 8 * 128 * 5);
+  ProgramRun run = runEnsemble({"analyse", out.string(), "--no-charts"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string summary = readText(out / "sensitivity.txt");
+  EXPECT_NE(summary.find("95 % Student t intervals from the spread of the estimates over 8 independent replicates "
+                         "of 128 randomly shifted Sobol points each"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("1024 complete blocks"), std::string::npos) << summary;
+
+  std::string lhs = designText("lhs", 16, {{"x1", range}});
+  lhs.insert(lhs.find("seed = 3\n"), "replicates = 4\n");
+  const std::pair<std::string, const char*> refused[] = {
+      {std::string(text).replace(text.find("replicates = 8"), 14, "replicates = 0"), "replicates must be 1 to 1000"},
+      {std::string(text).replace(text.find("replicates = 8"), 14, "replicates = 1.5"), "must be a whole number"},
+      {lhs, "replicates belong to saltelli sampling only"},
+  };
+  for (const auto& [bad, message] : refused) {
+    fs::path file = scratch / "bad.toml";
+    fs::create_directories(scratch);
+    writeText(file, bad);
+    try {
+      readDesign(file);
+      ADD_FAILURE() << "accepted: " << message;
+    } catch (const DesignError& error) {
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
+    }
+  }
+  fs::remove_all(scratch);
+}
+
 TEST(SensitivityExample, TheExampleDesignReadsAndNamesItsRuns) {
   // The design the README's figures come from.
   Design design = readDesign(fs::path(WORLDSIM_SOURCE_DIR) / "examples" / "sensitivity.toml");
