@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "ensemble/ensembleCharts.h"
+#include "ensemble/designNames.h"
 #include "ensemble/ensembleDirectory.h"
 #include "ensemble/sensitivityReport.h"
 
@@ -69,7 +70,7 @@ std::vector<SeriesKey> fanSeries(const AnalysisDesign& design, const AnalyseOpti
   std::set<SeriesKey> seen;
   for (const AnalysisOutcome& outcome : design.outcomes) {
     SeriesKey key{outcome.variable, outcome.country};
-    if (!outcome.variable.empty() && seen.insert(key).second) {
+    if (!outcome.variable.empty() && design.keepsSeries(key.first, key.second) && seen.insert(key).second) {
       keys.push_back(key);
     }
   }
@@ -156,12 +157,31 @@ SeriesKey fanOption(const std::string& text) {
   if (key.first.empty() || key.second.empty()) {
     throw CLI::ValidationError("--fan", "expected VARIABLE or VARIABLE:COUNTRY, got '" + text + "'");
   }
+  if (std::string problem = seriesProblem(key.first, key.second); !problem.empty()) {
+    throw CLI::ValidationError("--fan", text + ": " + problem);
+  }
   return key;
 }
 
 // The files that make a directory an ensemble's output directory.
 constexpr const char* requiredFiles[] = {ensembleFiles::design, ensembleFiles::designTable, ensembleFiles::status,
                                          ensembleFiles::outcomes};
+
+// What the design keeps in data.csv, as "gdpPerHead for poor1".
+std::string keptSeries(const AnalysisDesign& design) {
+  if (design.dataVariables.empty()) {
+    return "nothing";
+  }
+  std::string variables;
+  for (const std::string& name : design.dataVariables) {
+    variables += (variables.empty() ? "" : ", ") + (name == "*" ? std::string("every variable") : name);
+  }
+  std::string countries;
+  for (const std::string& name : design.dataCountries) {
+    countries += (countries.empty() ? "" : ", ") + name;
+  }
+  return variables + " for " + (countries.empty() ? std::string("every country and the world") : countries);
+}
 
 int refuse(const std::string& what) {
   std::fprintf(stderr, "worldsim-ensemble: analyse: %s\n", what.c_str());
@@ -218,6 +238,15 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
     }
     try {
       AnalysisDesign design = analysisDesignOf(outDir / ensembleFiles::design);
+      for (const SeriesKey& fan : settings->options.fans) {
+        if (!design.keepsSeries(fan.first, fan.second)) {
+          std::fprintf(stderr, "worldsim-ensemble: analyse: --fan %s:%s: the ensemble's data.csv keeps no %s for %s "
+                       "(the design's [data] variables and countries choose what it keeps: %s)\n",
+                       fan.first.c_str(), fan.second.c_str(), fan.first.c_str(), fan.second.c_str(),
+                       keptSeries(design).c_str());
+          return usageExit;
+        }
+      }
       return analyseEnsemble(outDir, design, settings->options);
     } catch (const EnsembleFileError& error) {
       return refuse(error.what());

@@ -18,6 +18,7 @@
 // Exit codes of `analyse` beyond 0 (done), 1 (an error while writing or
 // drawing), 64 (bad command line) and notAnEnsembleExit (OUTDIR lacks an
 // ensemble's files or they are malformed).
+inline constexpr int usageExit = 64;
 inline constexpr int nothingToAnalyseExit = 5;  // no completed run has a value of any outcome; the
                                                 // summary saying so is written all the same
 
@@ -45,6 +46,10 @@ struct AnalysisDesign {
   // Morris designs: each run's point in the unit cube, by run number, with
   // its factor values to check design.csv against.
   std::map<long, Variant> variants;
+  // The series of every run that data.csv keeps, as [data] names them.
+  std::vector<std::string> dataVariables;  // empty: none; "*": all
+  std::vector<std::string> dataCountries;  // empty: all
+  bool keepsSeries(const std::string& variable, const std::string& country) const;
 };
 
 // The design a copied design file describes, for the analysis. Throws

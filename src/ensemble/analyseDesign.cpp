@@ -43,6 +43,8 @@ AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
   for (const Outcome& outcome : design.outcomes) {
     result.outcomes.push_back({outcome.name, outcome.variable, outcome.country});
   }
+  result.dataVariables = design.dataVariables;
+  result.dataCountries = design.dataCountries;
   if (result.method == DesignMethod::morris) {
     for (Variant& variant : makeVariants(design)) {
       long run = variant.run;
@@ -50,4 +52,12 @@ AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
     }
   }
   return result;
+}
+
+bool AnalysisDesign::keepsSeries(const std::string& variable, const std::string& country) const {
+  auto holds = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const bool variableKept = holds(dataVariables, "*") || holds(dataVariables, variable);
+  return variableKept && (dataCountries.empty() || holds(dataCountries, country));
 }

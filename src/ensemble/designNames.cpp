@@ -76,6 +76,41 @@ std::string variableProblem(const std::string& variable, const std::string& coun
   return "";
 }
 
+namespace {
+
+// Up to three of `names` closest to `name`, nearest first, joined by ", ".
+std::string nearest(const std::string& name, const std::vector<std::string>& names) {
+  std::vector<std::pair<size_t, std::string>> ranked;
+  for (const std::string& candidate : names) ranked.emplace_back(editDistance(name, candidate), candidate);
+  std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string text;
+  for (size_t i = 0; i < ranked.size() && i < 3; ++i) text += (i == 0 ? "" : ", ") + ranked[i].second;
+  return text;
+}
+
+int countryIndex(const std::string& country) {
+  const auto at = std::find(countries.begin(), countries.end(), country) - countries.begin();
+  return at == 7 ? 0 : static_cast<int>(at) + 1;
+}
+
+}  // namespace
+
+std::string seriesProblem(const std::string& variable, const std::string& country) {
+  if (!isDataCountry(country))
+    return "unknown country '" + country + "' (nearest: " +
+           nearest(country, std::vector<std::string>(countries.begin(), countries.end())) + ")";
+  const Variable* known = findVariable(variable);
+  std::vector<std::string> names;
+  for (const Variable& v : variables())
+    if (hasRowFor(v.scope, countryIndex(country))) names.emplace_back(v.name);
+  if (known == nullptr)
+    return "unknown variable '" + variable + "' (nearest for " + country + ": " + nearest(variable, names) + ")";
+  if (!hasRowFor(known->scope, countryIndex(country)))
+    return "the data file has no " + variable + " for " + country + " (nearest for " + country + ": " +
+           nearest(variable, names) + ")";
+  return "";
+}
+
 bool isDataCountry(const std::string& country) {
   return std::find(countries.begin(), countries.end(), country) != countries.end();
 }

@@ -37,5 +37,9 @@ bool isDataVariable(const std::string& variable);
 // country); otherwise why not.
 std::string variableProblem(const std::string& variable, const std::string& country);
 
+// Empty when the data file has rows of `variable` for `country`; otherwise
+// why not, naming the nearest variables or countries that it has.
+std::string seriesProblem(const std::string& variable, const std::string& country);
+
 // True for rich1 .. poor2 and world.
 bool isDataCountry(const std::string& country);

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "data/variables.h"
 #include "ensemble/ensembleDirectory.h"
 #include "reports/reportFile.h"
 #include "reportTool/charts.h"
@@ -88,20 +89,24 @@ void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::
     }
     rows += " " + std::to_string(values.size()) + "\n";
   }
-  const auto& [variable, country] = key;
-  std::string title = country + " " + variable + ": median and the middle 50 % and 90 % of " +
-                      std::to_string(most) + " completed runs";
-  std::string body = "set title " + gnuplotString(title) + "\nset xlabel 'year'\nset ylabel " +
-                     gnuplotString(variable) + "\nset grid\nset key top left\nset xrange [1:102]\n";
   if (most == 0) {
-    body += "set label 1 'no data' at graph 0.5, graph 0.5 center\nset yrange [0:1]\nplot NaN notitle\n";
-  } else {
-    std::string data = gnuplotString(writeData(script, rows));
-    body += "plot " + data + " using 1:2:6 with filledcurves fc rgb '" + outerBand +
-            "' fs solid noborder title '90 %', \\\n     " + data + " using 1:3:5 with filledcurves fc rgb '" +
-            innerBand + "' fs solid noborder title '50 %', \\\n     " + data +
-            " using 1:4 with lines lc rgb '#000000' lw 2 title 'median'\n";
+    return;  // analyse notes the series without values
   }
+  const auto& [variable, country] = key;
+  const Variable* known = findVariable(variable);
+  std::string axis = variable;
+  if (known != nullptr && !known->unit.empty()) {
+    axis += " (" + std::string(known->unit) + ")";
+  }
+  std::string title = (country == "world" ? variable : variable + " of " + country) +
+                      ": median and the middle 50 % and 90 % of " + std::to_string(most) + " completed runs";
+  std::string body = "set title " + gnuplotString(title) + "\nset xlabel 'year'\nset ylabel " +
+                     gnuplotString(axis) + "\nset grid\nset key top left\nset xrange [1:102]\n";
+  std::string data = gnuplotString(writeData(script, rows));
+  body += "plot " + data + " using 1:2:6 with filledcurves fc rgb '" + outerBand +
+          "' fs solid noborder title '90 %', \\\n     " + data + " using 1:3:5 with filledcurves fc rgb '" +
+          innerBand + "' fs solid noborder title '50 %', \\\n     " + data +
+          " using 1:4 with lines lc rgb '#000000' lw 2 title 'median'\n";
   addChart(script, "fan_" + chartFileStem(variable + "_" + country), 900, 560, body);
 }
 
@@ -198,6 +203,60 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
 
 constexpr size_t scatterPoints = 4000;
 
+// Up to about five ticks at round values from low to high: steps of 1, 2
+// or 5 times a power of ten.
+std::vector<double> roundTicks(double low, double high) {
+  const double span = high - low;
+  if (!(span > 0)) {
+    return {low};
+  }
+  const double rough = span / 4;
+  const double power = std::pow(10, std::floor(std::log10(rough)));
+  double step = power;
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    step = m * power;
+    if (span / step <= 5) {
+      break;
+    }
+  }
+  std::vector<double> ticks;
+  for (double t = std::ceil(low / step - 1e-9) * step; t <= high + 1e-9 * step; t += step) {
+    ticks.push_back(std::fabs(t) < 1e-12 * step ? 0 : t);
+  }
+  return ticks;
+}
+
+// The x axis of a factor's scatter panel: its whole range, a log axis for a
+// log-uniform factor, and a few round ticks that leave each other room.
+std::string factorAxis(const FactorScale& scale) {
+  double low = scale.low;
+  double high = scale.high;
+  std::string axis = scale.logarithmic ? "set logscale x\n" : "unset logscale x\n";
+  // A margin of 3 % of the range (of its logarithm on a log axis) each side.
+  if (scale.logarithmic) {
+    const double margin = std::pow(high / low, 0.03);
+    axis += "set xrange [" + number(low / margin) + ":" + number(high * margin) + "]\n";
+  } else {
+    const double margin = 0.03 * (high - low);
+    axis += "set xrange [" + number(low - margin) + ":" + number(high + margin) + "]\n";
+  }
+  // A list factor's own entries, when they are few enough to stand apart.
+  std::vector<double> tickValues = roundTicks(low, high);
+  if (!scale.values.empty()) {
+    std::vector<double> entries = scale.values;
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    if (entries.size() <= 6) {
+      tickValues = entries;
+    }
+  }
+  std::string ticks;
+  for (double t : tickValues) {
+    ticks += (ticks.empty() ? "" : ", ") + number(t);
+  }
+  return axis + "set xtics (" + ticks + ")\nset mxtics default\n";
+}
+
 void addScatterChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r,
                      const std::vector<double>& values) {
   const AnalysisDesign& design = data.design;
@@ -229,15 +288,10 @@ void addScatterChart(Script& script, const EnsembleChartData& data, const Outcom
   for (size_t f : r.ranking) {
     char rho[48];
     std::snprintf(rho, sizeof rho, "  (rho %+.2f)", r.spearman[f]);
-    body += std::string(design.factors[f].scale.logarithmic ? "set logscale x\n" : "unset logscale x\n") +
-            "set xlabel " + gnuplotString(design.factors[f].name + rho) + "\nset ylabel " +
-            gnuplotString(r.outcome) + "\n";
-    if (r.runs == 0) {
-      body += "plot NaN\n";
-    } else {
-      body += "plot " + file + " using " + std::to_string(f + 1) + ":" + std::to_string(k + 1) +
-              " with points pt 7 ps 0.35 lc rgb '" + blue + "'\n";
-    }
+    body += factorAxis(design.factors[f].scale) + "set xlabel " + gnuplotString(design.factors[f].name + rho) +
+            "\nset ylabel " + gnuplotString(r.outcome) + "\n";
+    body += "plot " + file + " using " + std::to_string(f + 1) + ":" + std::to_string(k + 1) +
+            " with points pt 7 ps 0.35 lc rgb '" + blue + "'\n";
   }
   body += "unset multiplot\n";
   addChart(script, "scatter_" + chartFileStem(r.outcome), 420 * columns, 320 * rowCount + 40, body);
@@ -262,8 +316,6 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
                      "\nset xlabel 'year of the stop (0: not known)'\nset ylabel 'runs'\nset grid y\n"
                      "set style fill solid 0.9 noborder\nset key top left\nset xrange [-1:103]\n";
   if (runs.stopped == 0) {
-    body += "set label 1 'no run stopped' at graph 0.5, graph 0.5 center\nset yrange [0:1]\nplot NaN notitle\n";
-    addChart(script, "stopped", 900, 480, body);
     return;
   }
   std::map<int, int> height;  // stacked so far, by year
@@ -316,6 +368,9 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
       addFanChart(script, key, years);
     }
     for (size_t o = 0; o < data.results.size(); ++o) {
+      if (data.results[o].runs == 0) {
+        continue;  // nothing to draw: the summary says so
+      }
       addInfluenceChart(script, data, data.results[o]);
       addScatterChart(script, data, data.results[o], data.outcomes.values[o]);
     }

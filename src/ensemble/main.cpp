@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int usageExit = 64;
 
 // The worldsim program beside this one, where the build and an install put it.
 std::filesystem::path programBeside(const char* argv0, const char* name) {

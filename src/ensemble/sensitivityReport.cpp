@@ -327,6 +327,10 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
   }
   header.push_back("Spearman");
   table.rows.push_back(header);
+  // Intervals to the left, single numbers to the right.
+  for (const std::string& name : header) {
+    table.rightAligned.push_back(name.find('[') == std::string::npos && name != "factor");
+  }
   for (size_t f : r.ranking) {
     std::vector<std::string> row{design.factors[f].name};
     if (morris) {
@@ -375,9 +379,8 @@ void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, con
         << bootstrap.resamples << " resamples of the " << (design.method == DesignMethod::morris ? "trajectories" : "blocks")
         << ", seed " << bootstrap.seed << ".\n";
     if (design.method == DesignMethod::saltelli) {
-      out << "  (The blocks of Sobol points are not independent draws, and these intervals are several times wider "
-             "than the estimates' real spread; [sampling] replicates = 20 gives intervals from independent "
-             "replicates.)\n";
+      out << "  (Blocks of Sobol points are not independent draws, so these intervals are too wide, often two or "
+             "three times; [sampling] replicates = 20 gives intervals from independent replicates.)\n";
     }
   }
   out << "Spearman: rank correlation of the outcome with the factor over every completed run.\n";

@@ -18,6 +18,8 @@ void addSection(std::vector<NamedInput>& inputs, InputSection section, int count
   }
 }
 
+}  // namespace
+
 size_t editDistance(std::string_view a, std::string_view b) {
   std::vector<size_t> row(b.size() + 1);
   for (size_t j = 0; j <= b.size(); ++j) row[j] = j;
@@ -32,8 +34,6 @@ size_t editDistance(std::string_view a, std::string_view b) {
   }
   return row[b.size()];
 }
-
-}  // namespace
 
 const std::vector<NamedInput>& namedInputs() {
   static const std::vector<NamedInput> inputs = [] {

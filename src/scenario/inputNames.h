@@ -29,6 +29,9 @@ bool matchesPattern(std::string_view pattern, std::string_view name);
 // Empty when nothing matches.
 std::vector<const NamedInput*> inputsMatching(std::string_view pattern);
 
+// The fewest insertions, deletions and substitutions that make `a` into `b`.
+size_t editDistance(std::string_view a, std::string_view b);
+
 // Up to `count` names closest to `name` (fewest edits), nearest first.
 std::vector<std::string> nearestNames(std::string_view name, size_t count = 3);
 

@@ -143,6 +143,38 @@ TEST(AnalyseEnsemble, MorrisDirectoryGivesTheSlopesOfALinearFunction) {
   EXPECT_LT(printed.find("  x2 ", table), printed.find("  x1 ", table));
 }
 
+TEST(AnalyseEnsemble, SummaryTablesAreAlignedHoweverShortOrLongTheirCells) {
+  // Factors named "a" and "bb" with effects of millions: every line of the
+  // table as long as its header, each column starting where its header does.
+  Scratch scratch;
+  const std::vector<FactorScale> scales = {{0, 1}, {0, 1}};
+  Ensemble e = morrisEnsemble(12, scales, [](const std::vector<double>& x) { return 1.5e6 * x[0] * x[1] - x[1]; });
+  writeEnsembleDirectory(scratch.path, e, {"a", "bb"}, {});
+  AnalysisDesign design = designOf(DesignMethod::morris, "morris", scales);
+  design.factors[0].name = "a";
+  design.factors[1].name = "bb";
+  AnalyseOptions options;
+  options.charts = false;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(analyseEnsemble(scratch.path, design, options), 0);
+  std::string printed = testing::internal::GetCapturedStdout();
+  size_t header = printed.find("  factor  mu* [interval]");
+  ASSERT_NE(header, std::string::npos) << printed;
+  std::istringstream table(printed.substr(header));
+  std::string top;
+  std::getline(table, top);
+  const size_t muEnd = top.find(" mu  ") + 3;  // mu is right-aligned over its values
+  ASSERT_NE(muEnd, std::string::npos + 3) << top;
+  for (int row = 0; row < 2; ++row) {
+    std::string line;
+    std::getline(table, line);
+    EXPECT_EQ(line.size(), top.size()) << line;
+    EXPECT_EQ(line.find_first_not_of(' ', top.find("mu* [interval]") - 2), top.find("mu* [interval]")) << line;
+    EXPECT_NE(line[muEnd - 1], ' ') << line;
+    EXPECT_EQ(line[muEnd], ' ') << line;
+  }
+}
+
 TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndExits0) {
   Scratch scratch;
   const std::vector<FactorScale> scales = {{0, 1}, {0, 1}};
@@ -245,6 +277,60 @@ TEST(AnalyseEnsemble, ChartsAreDrawnAsPngAndSvg) {
   }
   EXPECT_FALSE(fs::exists(scratch.path / "charts" / "data"));
   EXPECT_NE(printed.find("fan_y_world"), std::string::npos);
+}
+
+// The texts of an SVG chart's <text> elements, blanks trimmed.
+std::vector<std::string> svgTexts(const std::string& svg) {
+  std::vector<std::string> texts;
+  for (size_t at = svg.find("<text"); at != std::string::npos; at = svg.find("<text", at + 1)) {
+    size_t start = svg.find('>', at) + 1;
+    std::string text = svg.substr(start, svg.find('<', start) - start);
+    text.erase(0, text.find_first_not_of(' '));
+    texts.push_back(text);
+  }
+  return texts;
+}
+
+TEST(AnalyseEnsemble, EveryChartHasDataAndTheirAxesFitTheFactorsAndVariables) {
+  // No run stopped, one outcome has no value, the data keeps "y" of the
+  // world only: no stopped chart, no chart of the outcome without values,
+  // a fan chart of the series kept alone. x2 is log-uniform on [0.8, 1.25].
+  if (!gnuplotInstalled()) {
+    GTEST_SKIP() << "gnuplot is not installed";
+  }
+  Scratch scratch;
+  const std::vector<FactorScale> scales = {{0, 1}, {0.8, 1.25, true}};
+  Ensemble e = saltelliEnsemble(40, scales, [](const std::vector<double>& x) { return x[0] + std::log(x[1]); });
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2"}, {});
+  AnalysisDesign design = designOf(DesignMethod::saltelli, "saltelli", scales);
+  design.outcomes = {{"y", "worldPopulation", "world"}, {"twice", "gdpPerHead", "poor1"}, {"never", "gdpPerHead", "poor2"}};
+  design.dataVariables = {"y", "worldPopulation"};
+  design.dataCountries = {"world"};
+  writeFile(scratch.path / "data.csv", "run,year,country,variable,value\n1,1,world,worldPopulation,5\n"
+                                       "2,1,world,worldPopulation,6\n3,2,world,worldPopulation,7\n");
+  AnalyseOptions options;
+  options.bootstrap.resamples = 20;
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(analyseEnsemble(scratch.path, design, options), 0);
+  std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find(": fan_worldPopulation_world sobol_y scatter_y sobol_twice scatter_twice\n"),
+            std::string::npos)
+      << printed;
+
+  std::vector<std::string> fan = svgTexts(readFile(scratch.path / "charts" / "fan_worldPopulation_world.svg"));
+  EXPECT_NE(std::find(fan.begin(), fan.end(), "worldPopulation (persons (millions in the example world))"), fan.end())
+      << testing::PrintToString(fan);
+  EXPECT_NE(std::find(fan.begin(), fan.end(),
+                      "worldPopulation: median and the middle 50 % and 90 % of 2 completed runs"),
+            fan.end())
+      << testing::PrintToString(fan);
+  std::vector<std::string> scatter = svgTexts(readFile(scratch.path / "charts" / "scatter_y.svg"));
+  for (const char* tick : {"0.8", "0.9", "1", "1.1", "1.2"}) {
+    EXPECT_NE(std::find(scatter.begin(), scatter.end(), tick), scatter.end()) << tick;
+  }
+  for (const char* tick : {"0.1", "10"}) {
+    EXPECT_EQ(std::find(scatter.begin(), scatter.end(), tick), scatter.end()) << tick;
+  }
 }
 
 TEST(AnalyseEnsemble, FanChartsNeedTheRunsData) {
@@ -380,6 +466,26 @@ TEST(AnalyseCommand, DirectoriesThatAreNoEnsembleAreRefusedWithExitCode4) {
 
   CommandResult usage = runAnalyse("'" + ensemble.string() + "' --resamples 3", scratch.path);
   EXPECT_EQ(usage.exitCode, 64) << usage.output;
+}
+
+TEST(AnalyseCommand, FanChartsOfSeriesTheDataCannotHoldAreRefusedWithTheNearestNames) {
+  Scratch scratch;
+  fs::path ensemble = scratch.path / "ens";
+  fs::create_directory(ensemble);
+  Ensemble e = saltelliEnsemble(3, ishigamiScales, ishigami);
+  writeEnsembleDirectory(ensemble, e, {"x1", "x2", "x3"}, {});
+  const std::pair<const char*, const char*> cases[] = {
+      {"gdpPerCapita:poor1", "unknown variable 'gdpPerCapita' (nearest for poor1: gdpPerHead"},
+      {"population:world", "the data file has no population for world (nearest for world: worldPopulation"},
+      {"population", "the data file has no population for world"},
+      {"gdpPerHead:poor3", "unknown country 'poor3' (nearest: poor1, poor2"},
+  };
+  for (const auto& [fan, message] : cases) {
+    CommandResult refused = runAnalyse("'" + ensemble.string() + "' --fan " + fan, scratch.path);
+    EXPECT_EQ(refused.exitCode, 64) << fan;
+    EXPECT_NE(refused.output.find(message), std::string::npos) << refused.output;
+  }
+  EXPECT_FALSE(fs::exists(ensemble / "sensitivity.csv"));
 }
 
 TEST(EnsembleCharts, FileStemsKeepOnlyPlainCharacters) {

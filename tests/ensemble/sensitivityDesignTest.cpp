@@ -251,6 +251,18 @@ TEST(ReplicatedSobol, DesignFileTakesReplicatesAndTheSummaryNamesTheInterval) {
   fs::remove_all(scratch);
 }
 
+TEST_F(SensitivityDesign, AFanChartOfASeriesTheDesignDoesNotKeepIsRefused) {
+  const std::string range = "range = [0, 1]\n";
+  fs::path out = layOut(scratch, designText("saltelli", 4, {{"x1", range}}),
+                        [](const std::vector<double>& x) { return x[0]; });
+  ProgramRun run = runEnsemble({"analyse", out.string(), "--fan", "gdpPerHead:poor1"});
+  EXPECT_EQ(run.exitCode, 64);
+  EXPECT_NE(run.errors.find("--fan gdpPerHead:poor1: the ensemble's data.csv keeps no gdpPerHead for poor1 (the "
+                            "design's [data] variables and countries choose what it keeps: nothing)"),
+            std::string::npos)
+      << run.errors;
+}
+
 TEST(SensitivityExample, TheExampleDesignReadsAndNamesItsRuns) {
   // The design the README's figures come from.
   Design design = readDesign(fs::path(WORLDSIM_SOURCE_DIR) / "examples" / "sensitivity.toml");
