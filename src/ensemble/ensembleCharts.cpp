@@ -193,6 +193,19 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
     addBarChart(script, "sobol_" + chartFileStem(r.outcome),
                 r.outcome + ": Sobol indices (" + std::to_string(r.sobol->blocks.used) + " blocks)",
                 "share of the outcome's variance", design, r.ranking, {total, first}, interval);
+  } else if (!r.given.factors.empty()) {
+    BarSeries delta{"delta", orange, {}, {}};
+    BarSeries first{"first order S1 (given data)", blue, {}, {}};
+    for (const GivenDataFactor& g : r.given.factors) {
+      delta.value.push_back(g.delta);
+      delta.interval.push_back(g.deltaInterval);
+      first.value.push_back(g.first);
+      first.interval.push_back(g.firstInterval);
+    }
+    addBarChart(script, "given_" + chartFileStem(r.outcome),
+                r.outcome + ": delta and first-order indices from " + std::to_string(r.given.runs) + " runs",
+                "delta: distance of the outcome's distribution; S1: share of its variance", design, r.ranking,
+                {delta, first}, interval);
   } else {
     BarSeries rho{"Spearman rank correlation", blue, r.spearman, {}};
     addBarChart(script, "spearman_" + chartFileStem(r.outcome),

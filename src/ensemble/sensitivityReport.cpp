@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <numeric>
 
 #include "data/csvText.h"
@@ -102,18 +103,35 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
                                                                  design.samples, bootstrap.level)
                                          : sobolIndices(table.runs, values, static_cast<int>(k), bootstrap);
   }
-  std::vector<double> column(table.runs.size());
+  std::vector<std::vector<double>> columns(k, std::vector<double>(table.runs.size()));
   for (size_t f = 0; f < k; ++f) {
     for (size_t r = 0; r < table.runs.size(); ++r) {
-      column[r] = table.runs[r].factors[f];
+      columns[f][r] = table.runs[r].factors[f];
     }
-    result.spearman.push_back(spearmanCorrelation(column, values));
+    result.spearman.push_back(spearmanCorrelation(columns[f], values));
+  }
+  // Given data needs independent draws: every run of a grid, random, lhs or
+  // sobol design; the A and B points of a Saltelli design (its AB points
+  // repeat their coordinates); none of a Morris design, whose points each
+  // repeat all but one coordinate of the one before.
+  if (design.method == DesignMethod::saltelli) {
+    std::vector<double> independent = values;
+    for (size_t r = 0; r < table.runs.size(); ++r) {
+      if (table.runs[r].point > 1) {
+        independent[r] = std::numeric_limits<double>::quiet_NaN();
+      }
+    }
+    result.given = givenDataIndices(columns, independent, bootstrap);
+  } else if (design.method == DesignMethod::other) {
+    result.given = givenDataIndices(columns, values, bootstrap);
   }
   addCautions(design, result);
   if (result.morris && !result.morris->factors.empty()) {
     result.ranking = rankedBy(k, [&](size_t f) { return result.morris->factors[f].muStar; });
   } else if (result.sobol && !result.sobol->factors.empty()) {
     result.ranking = rankedBy(k, [&](size_t f) { return result.sobol->factors[f].total; });
+  } else if (!result.given.factors.empty()) {
+    result.ranking = rankedBy(k, [&](size_t f) { return result.given.factors[f].delta; });
   } else {
     result.ranking = rankedBy(k, [&](size_t f) { return std::fabs(result.spearman[f]); });
   }
@@ -163,6 +181,11 @@ void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design,
         const SobolFactor& s = r.sobol->factors[f];
         row("S1", s.first, &s.firstInterval, r.sobol->blocks.used);
         row("ST", s.total, &s.totalInterval, r.sobol->blocks.used);
+      }
+      if (!r.given.factors.empty()) {
+        const GivenDataFactor& g = r.given.factors[f];
+        row("S1_given", g.first, &g.firstInterval, r.given.runs);
+        row("delta", g.delta, &g.deltaInterval, r.given.runs);
       }
       row("spearman", r.spearman[f], nullptr, r.runs);
     }
@@ -300,6 +323,10 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
       out << ", " << plural(r.sobol->blocks.dropped, "incomplete one", "incomplete ones") << " left out whole";
     }
   }
+  if (!r.given.factors.empty()) {
+    out << "; given data in up to " << r.given.firstClasses << " classes (S1 given) and " << r.given.deltaClasses
+        << " (delta)";
+  }
   out << '\n';
   for (const std::string& caution : r.cautions) {
     out << "  " << caution << '\n';
@@ -325,6 +352,10 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
   if (sobol) {
     header.insert(header.end(), {"S1 [interval]", "ST [interval]"});
   }
+  const bool given = !r.given.factors.empty();
+  if (given) {
+    header.insert(header.end(), {"S1 given [interval]", "delta [interval]"});
+  }
   header.push_back("Spearman");
   table.rows.push_back(header);
   // Intervals to the left, single numbers to the right.
@@ -343,10 +374,27 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
       row.insert(row.end(),
                  {withInterval("%.3f", s.first, s.firstInterval), withInterval("%.3f", s.total, s.totalInterval)});
     }
+    if (given) {
+      const GivenDataFactor& g = r.given.factors[f];
+      row.insert(row.end(),
+                 {withInterval("%.3f", g.first, g.firstInterval), withInterval("%.3f", g.delta, g.deltaInterval)});
+    }
     row.push_back(formatted("%+.3f", r.spearman[f]));
     table.rows.push_back(row);
   }
   table.write(out, "  ");
+}
+
+void writeGivenDataNote(std::ostream& out, const AnalysisDesign& design, const BootstrapSettings& bootstrap) {
+  out << "Given data ("
+      << (design.method == DesignMethod::saltelli ? "the A and B points of every block, completed with a value"
+                                                  : "every completed run with a value")
+      << "): S1 given, the share of the outcome's variance its means "
+         "over classes of each factor explain (about the square root of the runs in classes of equal count), less "
+         "what classes explain by chance; delta, Borgonovo's moment-independent measure from the outcome's "
+         "densities over fewer classes, bias-corrected. "
+      << levelPercent(bootstrap.level) << " bootstrap intervals from " << bootstrap.resamples
+      << " resamples of the runs, seed " << bootstrap.seed << ".\n";
 }
 
 }  // namespace
@@ -367,9 +415,13 @@ void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, con
            "out is left out whole.\n";
   } else {
     out << "The " << design.methodName
-        << " design gives no Morris or Sobol indices (those need method morris or saltelli): rank correlations "
-           "only.\n";
+        << " design gives no Morris or Sobol indices (those need method morris or saltelli): the given-data "
+           "measures stand in.\n";
   }
+  if (design.method != DesignMethod::morris) {
+    writeGivenDataNote(out, design, bootstrap);
+  }
+
   if (design.method == DesignMethod::saltelli && design.replicates > 1) {
     out << "Intervals: " << levelPercent(bootstrap.level) << " Student t intervals from the spread of the estimates "
         << "over " << design.replicates << " independent replicates of " << design.samples

@@ -10,6 +10,7 @@
 #include "ensemble/analyse.h"
 #include "ensemble/analyseFiles.h"
 #include "ensemble/cautions.h"
+#include "ensemble/givenData.h"
 #include "ensemble/sensitivity.h"
 
 struct OutcomeSensitivity {
@@ -19,8 +20,10 @@ struct OutcomeSensitivity {
   std::vector<std::string> cautions;  // "caution: ..." lines
   std::optional<MorrisResult> morris;
   std::optional<SobolResult> sobol;
+  GivenDataResult given;  // of every design
   std::vector<double> spearman;  // by factor
-  // Factor indices, most influential first: by mu*, by ST, else by |rho|.
+  // Factor indices, most influential first: by mu*, by ST, else by delta
+  // (by |rho| without it).
   std::vector<size_t> ranking;
   bool hasIndices() const;
 };
@@ -54,9 +57,9 @@ std::vector<QuarterCounts> leftOutByRange(const AnalysisDesign& design, const De
                                           const std::vector<RunRecord>& status);
 
 // outcome,factor,measure,value,low,high,count: one row per outcome, factor
-// and measure (mu_star, mu, sigma, S1, ST, spearman); low and high the
-// bootstrap interval where there is one, count the trajectories, blocks or
-// runs used. Values at full precision; NaN where undefined.
+// and measure (mu_star, mu, sigma, S1, ST, S1_given, delta, spearman); low
+// and high the interval where there is one, count the trajectories, blocks
+// or runs used. Values at full precision; NaN where undefined.
 void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design, const std::vector<OutcomeSensitivity>& results);
 
 // The summary: the runs left out and why, and where in the factors' ranges,

@@ -193,7 +193,15 @@ TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndExits0) {
   auto rows = readSensitivity(scratch.path / "sensitivity.csv");
   EXPECT_EQ(numberIn(rows, "y x1 spearman"), 1);
   EXPECT_EQ(rows.count("y x1 S1") + rows.count("y x1 mu_star"), 0u);
-  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value\n"), std::string::npos) << printed;
+  // y = exp(x1): x1 explains it all, x2 nothing.
+  EXPECT_GT(numberIn(rows, "y x1 S1_given"), 0.9);
+  EXPECT_LT(numberIn(rows, "y x2 S1_given"), 0.1);
+  EXPECT_GT(numberIn(rows, "y x1 delta"), numberIn(rows, "y x2 delta"));
+  EXPECT_EQ(numberIn(rows, "y x1 delta", 3), 40);
+  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value; given data in up to 6 classes (S1 given) and 4 "
+                         "(delta)\n"),
+            std::string::npos)
+      << printed;
 }
 
 TEST(AnalyseEnsemble, OutcomesThatCompletedRunsLackAreCountedAndNamed) {
