@@ -1,0 +1,49 @@
+// Scenario discovery by PRIM (Friedman and Fisher's patient rule
+// induction): boxes of factor ranges in which the runs of interest (the
+// cases) are dense, found by peeling off thin slices and pasting back.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+// Limits of a box, one [low, high] per factor, both ends inside.
+struct Box {
+  std::vector<double> low;
+  std::vector<double> high;
+  bool holds(std::span<const std::vector<double>> factors, size_t run) const;
+};
+
+struct BoxStep {
+  Box box;
+  int runs = 0;      // inside the box
+  int cases = 0;     // of them, the runs of interest
+  double coverage;   // cases inside / all cases
+  double density;    // cases inside / runs inside
+  double mass;       // runs inside / all runs
+  int restricted;    // factors whose limits are inside their range
+};
+
+struct PrimSettings {
+  double peel = 0.05;         // share of a box's runs a peel takes off
+  double paste = 0.05;        // share of its runs a paste may add
+  double leastMass = 0.05;    // peeling stops at boxes with fewer runs than this share
+};
+
+struct PrimResult {
+  std::vector<BoxStep> trajectory;  // from the whole range on, each box peeled and pasted
+  size_t chosen = 0;                // the box of the highest coverage times density
+  // By factor, for the chosen box: whether its limits restrict the factor,
+  // and the quasi-p-value of that restriction: the chance that a box with
+  // its runs holds as many cases or more if the cases were as dense as in
+  // the box without it (one-sided binomial); NaN when not restricted.
+  std::vector<bool> restricts;
+  std::vector<double> quasiP;
+  int cases = 0;
+  int runs = 0;
+};
+
+// `factors[f][r]`: factor f's value in run r; `isCase[r]` whether run r is
+// of interest. Throws std::invalid_argument for no runs.
+PrimResult prim(std::span<const std::vector<double>> factors, const std::vector<bool>& isCase,
+                const PrimSettings& settings = {});

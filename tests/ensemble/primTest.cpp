@@ -1,0 +1,94 @@
+// PRIM on outcomes whose box is known: the cases are the runs with
+// x1 > 0.6 and x2 < 0.3, x3 is no part of it.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "ensemble/prim.h"
+
+namespace {
+
+struct Cases {
+  std::vector<std::vector<double>> factors;
+  std::vector<bool> isCase;
+};
+
+// `runs` uniform points; a share `noise` of the labels flipped.
+Cases knownBox(int runs, double noise, unsigned seed = 3) {
+  std::mt19937_64 random(seed);
+  std::uniform_real_distribution<double> unit(0, 1);
+  Cases c;
+  c.factors.assign(3, {});
+  for (int r = 0; r < runs; ++r) {
+    for (auto& f : c.factors) {
+      f.push_back(unit(random));
+    }
+    bool inside = c.factors[0].back() > 0.6 && c.factors[1].back() < 0.3;
+    c.isCase.push_back(unit(random) < noise ? !inside : inside);
+  }
+  return c;
+}
+
+TEST(Prim, FindsTheKnownBoxAndOnlyItsFactors) {
+  struct Case {
+    double noise;
+    double limitTolerance;
+    double leastDensity;
+    double leastCoverage;
+  };
+  // Without noise the box is found to within a peel's slice; with 10 % of
+  // the labels flipped to within 0.05. The flips put 0.088 of the runs
+  // among the cases outside the box against 0.108 inside it: the true box
+  // has a density of 0.9 and covers 0.55 of the cases.
+  for (const Case& c : {Case{0, 0.02, 0.97, 0.97}, Case{0.1, 0.05, 0.85, 0.5}}) {
+    Cases data = knownBox(4000, c.noise);
+    PrimResult result = prim(data.factors, data.isCase);
+    const BoxStep& box = result.trajectory[result.chosen];
+    SCOPED_TRACE(c.noise);
+    EXPECT_NEAR(box.box.low[0], 0.6, c.limitTolerance);
+    EXPECT_NEAR(box.box.high[1], 0.3, c.limitTolerance);
+    EXPECT_GT(box.density, c.leastDensity);
+    EXPECT_GT(box.coverage, c.leastCoverage);
+    EXPECT_EQ(result.restricts, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(box.restricted, 2);
+    EXPECT_LT(result.quasiP[0], 1e-6);
+    EXPECT_LT(result.quasiP[1], 1e-6);
+    EXPECT_TRUE(std::isnan(result.quasiP[2]));
+    // The trajectory starts with every run and trades coverage for density.
+    EXPECT_EQ(result.trajectory.front().mass, 1);
+    EXPECT_EQ(result.trajectory.front().coverage, 1);
+    for (size_t i = 1; i < result.trajectory.size(); ++i) {
+      EXPECT_LT(result.trajectory[i].runs, result.trajectory[i - 1].runs);
+      EXPECT_LE(result.trajectory[i].coverage, result.trajectory[i - 1].coverage + 1e-12);
+    }
+  }
+}
+
+TEST(Prim, FactorsOfFewValuesArePeeledAValueAtATime) {
+  // The cases are the runs with the list factor at its top value of three.
+  std::vector<std::vector<double>> factors(2);
+  std::vector<bool> isCase;
+  std::mt19937_64 random(5);
+  for (int r = 0; r < 900; ++r) {
+    factors[0].push_back(static_cast<double>(r % 3));
+    factors[1].push_back(std::uniform_real_distribution<double>(0, 1)(random));
+    isCase.push_back(r % 3 == 2);
+  }
+  PrimResult result = prim(factors, isCase);
+  const BoxStep& box = result.trajectory[result.chosen];
+  EXPECT_EQ(box.box.low[0], 2);
+  EXPECT_EQ(box.density, 1);
+  EXPECT_EQ(box.coverage, 1);
+  EXPECT_EQ(result.restricts, (std::vector<bool>{true, false}));
+}
+
+TEST(Prim, NoCasesLeaveTheWholeRange) {
+  Cases data = knownBox(100, 0);
+  data.isCase.assign(100, false);
+  PrimResult result = prim(data.factors, data.isCase);
+  ASSERT_EQ(result.trajectory.size(), 1u);
+  EXPECT_EQ(result.cases, 0);
+  EXPECT_EQ(result.restricts, (std::vector<bool>{false, false, false}));
+}
+
+}  // namespace
