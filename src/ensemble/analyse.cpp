@@ -1,14 +1,17 @@
 #include "ensemble/analyse.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 
 #include "ensemble/ensembleCharts.h"
 #include "ensemble/designNames.h"
+#include "ensemble/discovery.h"
 #include "ensemble/ensembleDirectory.h"
 #include "ensemble/sensitivityReport.h"
 
@@ -61,6 +64,25 @@ void attachUnitPoints(const AnalysisDesign& design, DesignTable& table, const fs
   }
 }
 
+// The runs of a user's own outcomes file: completed when they have a
+// finite value of any outcome, else not run.
+std::vector<RunRecord> statusOfOutcomes(const fs::path& file, const DesignTable& table) {
+  std::vector<RunRecord> every(table.runs.size());
+  for (RunRecord& run : every) {
+    run.status = "completed";
+  }
+  const OutcomeTable all = readOutcomeTable(file, table, every);
+  std::vector<RunRecord> status(table.runs.size());
+  for (size_t row = 0; row < table.runs.size(); ++row) {
+    for (const std::vector<double>& values : all.values) {
+      if (std::isfinite(values[row])) {
+        status[row].status = "completed";
+      }
+    }
+  }
+  return status;
+}
+
 // The series of the fan charts: those asked for, else each outcome's.
 std::vector<SeriesKey> fanSeries(const AnalysisDesign& design, const AnalyseOptions& options) {
   if (!options.fans.empty()) {
@@ -83,12 +105,19 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
   DesignTable table = readDesignTable(outDir / ensembleFiles::designTable);
   checkFactorColumns(design, table, outDir);
   attachUnitPoints(design, table, outDir);
-  std::vector<RunRecord> status = readStatusTable(outDir / ensembleFiles::status, table);
-  std::vector<std::string> named;
-  for (const AnalysisOutcome& outcome : design.outcomes) {
-    named.push_back(outcome.name);
+  std::vector<RunRecord> status;
+  OutcomeTable outcomes;
+  if (options.outcomesFile.empty()) {
+    status = readStatusTable(outDir / ensembleFiles::status, table);
+    std::vector<std::string> named;
+    for (const AnalysisOutcome& outcome : design.outcomes) {
+      named.push_back(outcome.name);
+    }
+    outcomes = readOutcomeTable(outDir / ensembleFiles::outcomes, table, status, named);
+  } else {
+    status = statusOfOutcomes(options.outcomesFile, table);
+    outcomes = readOutcomeTable(options.outcomesFile, table, status);
   }
-  OutcomeTable outcomes = readOutcomeTable(outDir / ensembleFiles::outcomes, table, status, named);
 
   std::vector<OutcomeSensitivity> results;
   for (size_t o = 0; o < outcomes.names.size(); ++o) {
@@ -103,6 +132,23 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
   std::ostringstream summary;
   writeSensitivitySummary(summary, outDir.string(), design, runs, leftOutByRange(design, table, status), results,
                           options.bootstrap);
+
+  std::optional<Discovery> discovery;
+  if (options.discover) {
+    discovery = discover(*options.discover, table, status, outcomes);
+    if (discovery) {
+      std::ostringstream trajectory;
+      writeTrajectoryCsv(trajectory, design, *discovery);
+      writeWhole(outDir / "discovery_trajectory.csv", trajectory.str());
+      std::ostringstream box;
+      writeBoxCsv(box, design, *discovery);
+      writeWhole(outDir / "discovery_box.csv", box.str());
+      writeDiscoverySummary(summary, design, *discovery);
+      summary << "  (every box of the trajectory in discovery_trajectory.csv, the chosen one in discovery_box.csv)\n";
+    } else {
+      summary << "\nScenario discovery: " << options.discover->text << ": no run to look at\n";
+    }
+  }
 
   // The tables stand on their own: written and shown before the charts,
   // which may fail (without gnuplot, say).
@@ -124,7 +170,8 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
                   << key.second << "\n";
       }
     }
-    EnsembleChartData data{design, table, status, runs, outcomes, results, fans, options.bootstrap.level};
+    EnsembleChartData data{design, table, status, runs, outcomes, results, fans, options.bootstrap.level,
+                           discovery ? &*discovery : nullptr};
     std::vector<std::string> charts = drawEnsembleCharts(outDir / "charts", data);
     std::ostringstream chartList;
     chartList << "\nCharts (PNG and SVG) in " << (outDir / "charts").string() << ":";
@@ -215,8 +262,28 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
   command.add_option("--confidence", settings->options.bootstrap.level, "level of the intervals (default 0.95)")
       ->check(CLI::Range(0.5, 0.999));
   command.add_flag("--no-charts", settings->noCharts, "write sensitivity.csv and sensitivity.txt only");
+  command
+      .add_option("--outcomes", settings->options.outcomesFile,
+                  "analyse the outcomes of FILE (run,outcome,value, as from runs made elsewhere) for the design in "
+                  "OUTDIR; every run with a finite value counts as completed")
+      ->type_name("FILE")
+      ->check(CLI::ExistingFile);
+  command
+      .add_option_function<std::string>(
+          "--discover",
+          [settings](const std::string& text) {
+            try {
+              settings->options.discover = std::make_shared<DiscoveryCondition>(parseCondition(text));
+            } catch (const std::invalid_argument& error) {
+              throw CLI::ValidationError("--discover", error.what());
+            }
+          },
+          "scenario discovery (PRIM): the boxes of factor ranges where CONDITION holds, as 'OUTCOME < VALUE' "
+          "(or <=, >, >=) or 'stopped'")
+      ->type_name("CONDITION");
   command.footer(
-      "Writes OUTDIR/sensitivity.csv, OUTDIR/sensitivity.txt (also printed) and the charts in OUTDIR/charts/.\n"
+      "Writes OUTDIR/sensitivity.csv, OUTDIR/sensitivity.txt (also printed) and the charts in OUTDIR/charts/;\n"
+      "with --discover also OUTDIR/discovery_trajectory.csv and OUTDIR/discovery_box.csv.\n"
       "Exit codes: 0 done; 1 an error while writing or drawing; 4 OUTDIR is not an ensemble output\n"
       "directory or one of its files is malformed; 5 nothing to analyse: no completed run has a value\n"
       "of any outcome (the summary is written all the same); 64 bad command line.");
@@ -227,6 +294,10 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
       return refuse(outDir.string() + " is not a directory");
     }
     for (const char* name : requiredFiles) {
+      const bool ownOutcomes = name == ensembleFiles::status || name == ensembleFiles::outcomes;
+      if (ownOutcomes && !settings->options.outcomesFile.empty()) {
+        continue;
+      }
       if (!fs::exists(outDir / name) && fs::is_directory(outDir / ensembleFiles::parts)) {
         return refuse(outDir.string() + " holds the parts of a Slurm ensemble but no " + name +
                       ": merge them first with worldsim-ensemble collect " + outDir.string());
@@ -238,6 +309,19 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
     }
     try {
       AnalysisDesign design = analysisDesignOf(outDir / ensembleFiles::design);
+      if (const auto& condition = settings->options.discover; condition && !condition->outcome.empty()) {
+        std::string names;
+        bool known = false;
+        for (const AnalysisOutcome& outcome : design.outcomes) {
+          names += (names.empty() ? "" : ", ") + outcome.name;
+          known = known || outcome.name == condition->outcome;
+        }
+        if (!known) {
+          std::fprintf(stderr, "worldsim-ensemble: analyse: --discover: no outcome '%s' in the design (its outcomes: %s)\n",
+                       condition->outcome.c_str(), names.c_str());
+          return usageExit;
+        }
+      }
       for (const SeriesKey& fan : settings->options.fans) {
         if (!design.keepsSeries(fan.first, fan.second)) {
           std::fprintf(stderr, "worldsim-ensemble: analyse: --fan %s:%s: the ensemble's data.csv keeps no %s for %s "

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -56,15 +57,24 @@ struct AnalysisDesign {
 // EnsembleFileError when it cannot be read.
 AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile);
 
+struct DiscoveryCondition;
+
 struct AnalyseOptions {
   BootstrapSettings bootstrap;
+  // Scenario discovery of the runs of interest this marks, when given.
+  std::shared_ptr<const DiscoveryCondition> discover;
+  // A user's own outcomes (run,outcome,value) in place of the ensemble's
+  // status.csv and outcomes.csv: every run with a finite value of any
+  // outcome counts as completed. Empty: the ensemble's.
+  std::filesystem::path outcomesFile;
   std::vector<SeriesKey> fans;  // empty: each outcome's variable and country
   bool charts = true;
 };
 
 // Reads the ensemble in `outDir` laid out by `design`, writes
-// sensitivity.csv, sensitivity.txt and (with options.charts) the charts/
-// directory, prints the summary on stdout and returns the exit code.
+// sensitivity.csv, sensitivity.txt, with options.discover
+// discovery_trajectory.csv and discovery_box.csv, and (with options.charts)
+// the charts/ directory, prints the summary on stdout and returns the exit code.
 // Throws EnsembleFileError for an ensemble's malformed file,
 // DesignLayoutError, or std::runtime_error.
 int analyseEnsemble(const std::filesystem::path& outDir, const AnalysisDesign& design, const AnalyseOptions& options);

@@ -26,7 +26,7 @@ FactorScale scaleOf(const Factor& factor) {
 AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
   Design design;
   try {
-    design = readDesign(designFile);
+    design = readDesign(designFile, {}, DesignUse::pointsOnly);
   } catch (const DesignError& error) {
     throw EnsembleFileError(error.what());
   }

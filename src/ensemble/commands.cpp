@@ -266,3 +266,15 @@ int collectCommand(const CollectOptions& options) {
               describeRanges(report.missing).c_str(), options.outDir.c_str());
   return missingRunsExit;
 }
+
+int designCommand(const DesignOptions& options) {
+  const Design design = readDesign(options.design, {}, DesignUse::pointsOnly);
+  for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
+  const std::vector<Variant> variants = makeVariants(design);
+  createEnsembleDirectory(design, variants, options.outDir);
+  std::printf("wrote %s and %s: %zu runs of %zu factors (%s design); run them anywhere, write their outcomes as "
+              "run,outcome,value and analyse them with: worldsim-ensemble analyse %s --outcomes FILE\n",
+              (options.outDir / ensembleFiles::design).c_str(), (options.outDir / ensembleFiles::designTable).c_str(),
+              variants.size(), design.factors.size(), samplingName(design.sampling), options.outDir.c_str());
+  return 0;
+}

@@ -1,5 +1,6 @@
-// The subcommands of worldsim-ensemble that run an ensemble and gather its
-// results: run, slurm and collect, each with the options main.cpp parses.
+// The subcommands of worldsim-ensemble that lay out, run and gather an
+// ensemble: design, run, slurm and collect, each with the options main.cpp
+// parses.
 #pragma once
 
 #include <filesystem>
@@ -39,7 +40,14 @@ struct CollectOptions {
   std::filesystem::path outDir;
 };
 
+struct DesignOptions {
+  std::filesystem::path design;
+  std::filesystem::path outDir;
+};
+
 // Each returns the program's exit code; errors are reported on stderr.
 int runCommand(const RunOptions& options);
 int slurmCommand(const SlurmOptions& options);
 int collectCommand(const CollectOptions& options);
+// Writes OUTDIR with the design files alone, running nothing.
+int designCommand(const DesignOptions& options);

@@ -432,7 +432,7 @@ const char* samplingName(Sampling sampling) {
   return "?";
 }
 
-Design readDesign(const fs::path& file, const fs::path& base) {
+Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   const Reader reader(file, base.empty() ? file.parent_path() : base);
   toml::table root;
   try {
@@ -467,7 +467,7 @@ Design readDesign(const fs::path& file, const fs::path& base) {
   for (const toml::table* table : reader.tables(root, "outcome")) design.outcomes.push_back(readOutcome(reader, *table));
   refuseDuplicateNames(reader, design.outcomes, "outcome");
   readData(reader, root, design);
-  if (design.outcomes.empty() && design.dataVariables.empty())
+  if (use == DesignUse::run && design.outcomes.empty() && design.dataVariables.empty())
     reader.fail(0, "the design keeps nothing of its runs: give an [[outcome]] or [data] variables");
 
   if (const toml::node* node = root.get("run")) {

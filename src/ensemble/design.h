@@ -73,11 +73,17 @@ struct DesignError : std::runtime_error {
   DesignError(const std::string& file, int lineNumber, const std::string& what);
 };
 
+// What a design is read for: to run it, which needs something to keep of
+// every run (outcomes or data), or for its points alone (the design files
+// of runs made elsewhere, and their analysis).
+enum class DesignUse { run, pointsOnly };
+
 // Reads and checks a design file: syntax, known keys, ranges, sample counts,
 // factor input names and outcome variables. Relative paths are taken from
 // `base`, by default the design file's directory; whether they exist is
 // checkRunnable's concern. Throws DesignError.
-Design readDesign(const std::filesystem::path& file, const std::filesystem::path& base = {});
+Design readDesign(const std::filesystem::path& file, const std::filesystem::path& base = {},
+                  DesignUse use = DesignUse::run);
 
 // "FILE:LINE: warning: ..." for each factor that sets an input outside the
 // range in which its value makes sense (which may be what is wanted), or

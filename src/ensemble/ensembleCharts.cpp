@@ -357,6 +357,79 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
   addChart(script, "stopped", 900, 480, body + plot + "\n");
 }
 
+// Coverage against density along the peeling trajectory, the chosen box
+// marked.
+void addTradeoffChart(Script& script, const Discovery& discovery) {
+  const PrimResult& p = discovery.prim;
+  std::string rows = "# coverage density restricted chosen\n";
+  for (size_t i = 0; i < p.trajectory.size(); ++i) {
+    const BoxStep& s = p.trajectory[i];
+    rows += number(s.coverage) + " " + number(s.density) + " " + std::to_string(s.restricted) + " " +
+            std::to_string(i == p.chosen ? 1 : 0) + "\n";
+  }
+  const BoxStep& chosen = p.trajectory[p.chosen];
+  std::string file = gnuplotString(writeData(script, rows));
+  char label[96];
+  std::snprintf(label, sizeof label, "chosen: coverage %.2f, density %.2f, %d factors", chosen.coverage,
+                chosen.density, chosen.restricted);
+  std::string body = "set title " +
+                     gnuplotString(discovery.condition.text + ": peeling trajectory of " +
+                                   std::to_string(p.trajectory.size()) + " boxes (" + std::to_string(p.cases) +
+                                   " cases of " + std::to_string(p.runs) + " runs)") +
+                     "\nset xlabel 'coverage (share of the cases inside the box)'\n"
+                     "set ylabel 'density (share of the box''s runs that are cases)'\nset grid\n"
+                     "set xrange [0:1.05]\nset yrange [0:1.05]\nset key bottom left opaque box\n"
+                     "set cblabel 'restricted factors'\nset palette defined (0 '#56B4E9', 1 '#0072B2', 2 '#E69F00', "
+                     "3 '#D55E00')\nset cbtics 1\n";
+  body += "plot " + file + " using 1:2:3 with linespoints pt 7 ps 0.8 lc palette title 'boxes, whole range first', \\\n     " +
+          file + " using ($4 == 1 ? $1 : NaN):2 with points pt 6 ps 2.5 lw 2 lc rgb '#000000' title " +
+          gnuplotString(label) + "\n";
+  addChart(script, "discovery_tradeoff", 900, 560, body);
+}
+
+// The chosen box's limits of each restricted factor against its range.
+void addBoxChart(Script& script, const AnalysisDesign& design, const Discovery& discovery) {
+  const PrimResult& p = discovery.prim;
+  const BoxStep& box = p.trajectory[p.chosen];
+  std::vector<size_t> restricted;
+  for (size_t f = 0; f < design.factors.size(); ++f) {
+    if (p.restricts[f]) {
+      restricted.push_back(f);
+    }
+  }
+  if (restricted.empty()) {
+    return;
+  }
+  std::string rows = "# row factor low high label\n";
+  for (size_t i = 0; i < restricted.size(); ++i) {
+    const size_t f = restricted[i];
+    const double span = discovery.rangeHigh[f] - discovery.rangeLow[f];
+    // A box of one value of a factor still shows as a thin bar.
+    const double middle = (box.box.low[f] + box.box.high[f]) / 2;
+    const double half = std::max((box.box.high[f] - box.box.low[f]) / 2, 0.005 * span);
+    const double low = std::max(0.0, (middle - half - discovery.rangeLow[f]) / span);
+    const double high = std::min(1.0, (middle + half - discovery.rangeLow[f]) / span);
+    char label[96];
+    std::snprintf(label, sizeof label, "%.4g to %.4g of %.4g to %.4g (quasi-p %.2g)", box.box.low[f], box.box.high[f],
+                  discovery.rangeLow[f], discovery.rangeHigh[f], p.quasiP[f]);
+    rows += std::to_string(restricted.size() - i) + " " + dataString(design.factors[f].name) + " " + number(low) +
+            " " + number(high) + " " + dataString(label) + "\n";
+  }
+  std::string file = gnuplotString(writeData(script, rows));
+  const int k = static_cast<int>(restricted.size());
+  std::string body =
+      "set title " +
+      gnuplotString(discovery.condition.text + ": the chosen box (coverage " + number(std::round(box.coverage * 1000) / 1000) +
+                    ", density " + number(std::round(box.density * 1000) / 1000) + ")") +
+      "\nset xlabel 'position in the factor''s range over the runs (0 its lowest, 1 its highest value)'\n"
+      "set xrange [-0.02:1.02]\nset yrange [0.4:" + std::to_string(k) + ".6]\nset grid x\nunset key\n"
+      "set style fill solid 0.9 noborder\nset ytics nomirror\n";
+  body += "plot " + file + " using (0.5):1:(0):(1):($1-0.3):($1+0.3):ytic(2) with boxxyerror fc rgb '#E5E5E5', \\\n     " +
+          file + " using (($3+$4)/2):1:3:4:($1-0.3):($1+0.3) with boxxyerror fc rgb '" + orange + "', \\\n     " +
+          file + " using (0.5):($1+0.42):5 with labels font ',10'\n";
+  addChart(script, "discovery_box", 900, std::max(260, 150 + 70 * k), body);
+}
+
 }  // namespace
 
 std::string chartFileStem(const std::string& text) {
@@ -388,6 +461,10 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
       addScatterChart(script, data, data.results[o], data.outcomes.values[o]);
     }
     addStoppedChart(script, data);
+    if (data.discovery != nullptr && data.discovery->prim.cases > 0) {
+      addTradeoffChart(script, *data.discovery);
+      addBoxChart(script, data.design, *data.discovery);
+    }
     const std::string scriptName = "charts.gp";
     writeWholeFile(staged.temporary / scriptName, script.text);
     runGnuplot(staged.temporary, scriptName);

@@ -1,6 +1,7 @@
 // Charts of an ensemble, drawn by gnuplot as PNG and SVG: fan charts of
 // chosen series, bars of the sensitivity measures, scatters of each outcome
-// against each factor, and the stopped runs by error number and year.
+// against each factor, the stopped runs by error number and year, and the
+// peeling trajectory and chosen box of a scenario discovery.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include "ensemble/analyse.h"
 #include "ensemble/analyseFiles.h"
+#include "ensemble/discovery.h"
 #include "ensemble/sensitivityReport.h"
 
 struct EnsembleChartData {
@@ -20,6 +22,7 @@ struct EnsembleChartData {
   const std::vector<OutcomeSensitivity>& results;  // in the order of outcomes.names
   const SeriesValues& fans;                        // the series to draw as fan charts
   double level;                                    // of the bootstrap intervals
+  const Discovery* discovery = nullptr;            // scenario discovery, when asked for
 };
 
 // Draws every chart into `target` (normally OUTDIR/charts), replacing

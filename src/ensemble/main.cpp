@@ -127,6 +127,12 @@ int main(int argc, char** argv) {
       app.add_subcommand("collect", "merge the parts of a Slurm ensemble and report missing runs");
   collectCommandLine->add_option("OUTDIR", collect.outDir, "output directory of the ensemble")->required();
 
+  DesignOptions designOnly;
+  CLI::App* designCommandLine =
+      app.add_subcommand("design", "write the design files (design.toml, design.csv) of a design, running nothing");
+  designCommandLine->add_option("DESIGN", designOnly.design, "design file (TOML)")->required();
+  designCommandLine->add_option("OUTDIR", designOnly.outDir, "output directory, created")->required();
+
   CLI::App* analyseCommandLine =
       app.add_subcommand("analyse", "sensitivity measures and charts of a finished ensemble");
   std::function<int()> analyse = addAnalyseCommand(*analyseCommandLine);
@@ -143,6 +149,7 @@ int main(int argc, char** argv) {
     if (runCommandLine->parsed()) return outputChecked(runCommand(run));
     if (slurmCommandLine->parsed()) return outputChecked(slurmCommand(slurm));
     if (collectCommandLine->parsed()) return outputChecked(collectCommand(collect));
+    if (designCommandLine->parsed()) return outputChecked(designCommand(designOnly));
     return outputChecked(analyse());
   } catch (const NotAnEnsembleError& error) {
     std::fprintf(stderr, "worldsim-ensemble: %s\n", printableText(error.what()).c_str());

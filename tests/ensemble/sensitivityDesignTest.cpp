@@ -263,6 +263,52 @@ TEST_F(SensitivityDesign, AFanChartOfASeriesTheDesignDoesNotKeepIsRefused) {
       << run.errors;
 }
 
+TEST_F(SensitivityDesign, DesignFilesAloneAndOutcomesMadeElsewhereAreAnalysed) {
+  // `design` lays out 1024 Saltelli blocks of Ishigami (no outcome in the
+  // design file); the runs are "made elsewhere": their outcomes written by
+  // hand, run 3 without a value and run 7 with nan.
+  const std::string range = "range = [-3.141592653589793, 3.141592653589793]\n";
+  std::string text = designText("saltelli", 1024, {{"x1", range}, {"x2", range}, {"x3", range}});
+  text.erase(text.find("[[outcome]]"));
+  fs::path file = scratch / "design.toml";
+  writeText(file, text);
+  fs::path out = scratch / "laid";
+  ProgramRun laidOut = runEnsemble({"design", file.string(), out.string()});
+  ASSERT_EQ(laidOut.exitCode, 0) << laidOut.errors;
+  EXPECT_EQ(std::distance(fs::directory_iterator(out), fs::directory_iterator()), 2);
+  EXPECT_EQ(readText(out / "design.toml"), text);
+  std::vector<std::vector<std::string>> rows = csvRows(out / "design.csv");
+  ASSERT_EQ(rows.size(), 1u + 1024 * 5);
+  EXPECT_EQ(runEnsemble({"design", file.string(), out.string()}).exitCode, 1) << "an existing OUTDIR is refused";
+
+  std::string outcomes = "run,outcome,value\n";
+  for (size_t r = 1; r < rows.size(); ++r) {
+    std::vector<double> x;
+    for (size_t f = 3; f < 6; ++f) {
+      x.push_back(std::stod(rows[r][f]));
+    }
+    if (rows[r][0] == "3") {
+      continue;
+    }
+    outcomes += rows[r][0] + ",ishigami," + (rows[r][0] == "7" ? std::string("nan") : shortestReal(ishigami(x))) + "\n";
+  }
+  writeText(scratch / "mine.csv", outcomes);
+  ProgramRun run = runEnsemble({"analyse", out.string(), "--outcomes", (scratch / "mine.csv").string(), "--no-charts"});
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  const std::string summary = readText(out / "sensitivity.txt");
+  EXPECT_NE(summary.find("Runs: 5118 of 5120 completed; 2 left out (2 not run)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("ishigami: 5118 of 5118 completed runs with a value; 1022 complete blocks, 2 incomplete ones"),
+            std::string::npos)
+      << summary;
+  std::map<std::string, double> values;
+  for (const auto& row : csvRows(out / "sensitivity.csv")) {
+    values[row[1] + " " + row[2]] = parseReal(row[3]).value_or(NAN);
+  }
+  const Indices exact = ishigamiIndices();
+  EXPECT_NEAR(values["x1 ST"], exact.total[0], 0.03);
+  EXPECT_NEAR(values["x2 S1"], exact.first[1], 0.03);
+}
+
 TEST(SensitivityExample, TheExampleDesignReadsAndNamesItsRuns) {
   // The design the README's figures come from.
   Design design = readDesign(fs::path(WORLDSIM_SOURCE_DIR) / "examples" / "sensitivity.toml");
