@@ -132,7 +132,7 @@ void writeTrajectoryCsv(std::ostream& out, const AnalysisDesign& design, const D
 
 void writeBoxCsv(std::ostream& out, const AnalysisDesign& design, const Discovery& discovery) {
   out << "factor,low,high,range_low,range_high,restricted,quasi_p\n";
-  const BoxStep& box = discovery.prim.trajectory[discovery.prim.chosen];
+  const BoxStep& box = discovery.prim.box;
   for (size_t f = 0; f < design.factors.size(); ++f) {
     out << csvField(design.factors[f].name) << ',' << fullPrecision(box.box.low[f]) << ','
         << fullPrecision(box.box.high[f]) << ',' << fullPrecision(discovery.rangeLow[f]) << ','
@@ -151,12 +151,22 @@ void writeDiscoverySummary(std::ostream& out, const AnalysisDesign& design, cons
     out << ": no box to find\n";
     return;
   }
-  const BoxStep& box = p.trajectory[p.chosen];
-  out << ".\n  The chosen box (step " << p.chosen << " of " << p.trajectory.size() - 1
-      << " on the peeling trajectory, the highest coverage times density) holds " << box.runs << " runs, "
-      << box.cases << " of them cases: coverage " << shown("%.3f", box.coverage) << ", density "
-      << shown("%.3f", box.density) << " (" << shown("%.3f", static_cast<double>(p.cases) / p.runs)
-      << " over all runs)";
+  const BoxStep& peeled = p.trajectory[p.chosen];
+  const BoxStep& box = p.box;
+  out << ".\n  The chosen box is step " << p.chosen << " of " << p.trajectory.size() - 1
+      << " on the peeling trajectory, the highest coverage times density (coverage " << shown("%.3f", peeled.coverage)
+      << ", density " << shown("%.3f", peeled.density) << ", " << peeled.restricted << " factors restricted)";
+  if (!p.dropped.empty()) {
+    std::string names;
+    for (size_t f : p.dropped) {
+      names += (names.empty() ? "" : ", ") + design.factors[f].name;
+    }
+    out << ", less " << p.dropped.size() << (p.dropped.size() == 1 ? " restriction" : " restrictions")
+        << " that chance explains (quasi-p 0.05 or more: " << names << ")";
+  }
+  out << ".\n  It holds " << box.runs << " runs, " << box.cases << " of them cases: coverage "
+      << shown("%.3f", box.coverage) << ", density " << shown("%.3f", box.density) << " ("
+      << shown("%.3f", static_cast<double>(p.cases) / p.runs) << " over all runs)";
   if (box.restricted == 0) {
     out << "; it restricts no factor\n";
     return;

@@ -367,11 +367,12 @@ void addTradeoffChart(Script& script, const Discovery& discovery) {
     rows += number(s.coverage) + " " + number(s.density) + " " + std::to_string(s.restricted) + " " +
             std::to_string(i == p.chosen ? 1 : 0) + "\n";
   }
-  const BoxStep& chosen = p.trajectory[p.chosen];
+  const BoxStep& chosen = p.box;
+  rows += "\n\n" + number(chosen.coverage) + " " + number(chosen.density) + "\n";  // block 1: the box reported
   std::string file = gnuplotString(writeData(script, rows));
   char label[96];
-  std::snprintf(label, sizeof label, "chosen: coverage %.2f, density %.2f, %d factors", chosen.coverage,
-                chosen.density, chosen.restricted);
+  std::snprintf(label, sizeof label, "chosen, chance restrictions dropped: coverage %.2f, density %.2f, %d factors",
+                chosen.coverage, chosen.density, chosen.restricted);
   std::string body = "set title " +
                      gnuplotString(discovery.condition.text + ": peeling trajectory of " +
                                    std::to_string(p.trajectory.size()) + " boxes (" + std::to_string(p.cases) +
@@ -381,16 +382,17 @@ void addTradeoffChart(Script& script, const Discovery& discovery) {
                      "set xrange [0:1.05]\nset yrange [0:1.05]\nset key bottom left opaque box\n"
                      "set cblabel 'restricted factors'\nset palette defined (0 '#56B4E9', 1 '#0072B2', 2 '#E69F00', "
                      "3 '#D55E00')\nset cbtics 1\n";
-  body += "plot " + file + " using 1:2:3 with linespoints pt 7 ps 0.8 lc palette title 'boxes, whole range first', \\\n     " +
-          file + " using ($4 == 1 ? $1 : NaN):2 with points pt 6 ps 2.5 lw 2 lc rgb '#000000' title " +
-          gnuplotString(label) + "\n";
+  body += "plot " + file + " index 0 using 1:2:3 with linespoints pt 7 ps 0.8 lc palette title 'boxes, whole range first', \\\n     " +
+          file + " index 0 using ($4 == 1 ? $1 : NaN):2 with points pt 6 ps 2.5 lw 2 lc rgb '#000000' title "
+          "'chosen on the trajectory', \\\n     " + file + " index 1 using 1:2 with points pt 4 ps 2.5 lw 2 lc rgb '" +
+          palette[6] + "' title " + gnuplotString(label) + "\n";
   addChart(script, "discovery_tradeoff", 900, 560, body);
 }
 
 // The chosen box's limits of each restricted factor against its range.
 void addBoxChart(Script& script, const AnalysisDesign& design, const Discovery& discovery) {
   const PrimResult& p = discovery.prim;
-  const BoxStep& box = p.trajectory[p.chosen];
+  const BoxStep& box = p.box;
   std::vector<size_t> restricted;
   for (size_t f = 0; f < design.factors.size(); ++f) {
     if (p.restricts[f]) {

@@ -154,6 +154,32 @@ void paste(const Boxes& boxes, Box& box, double share) {
   }
 }
 
+// By factor, the quasi-p-value of the box's restriction of it: the chance
+// that a box of its runs holds as many cases or more if they were as dense
+// as in the box without that restriction (one-sided binomial); NaN for a
+// factor it does not restrict.
+std::vector<double> quasiPValues(const Boxes& boxes, const Box& box, const std::vector<double>& rangeLow,
+                                 const std::vector<double>& rangeHigh) {
+  const Counts inside = boxes.count(box);
+  std::vector<double> p;
+  for (size_t f = 0; f < boxes.factorCount(); ++f) {
+    if (!(box.low[f] > rangeLow[f] || box.high[f] < rangeHigh[f])) {
+      p.push_back(notANumber);
+      continue;
+    }
+    if (inside.cases == 0) {
+      p.push_back(1);
+      continue;
+    }
+    Box without = box;
+    without.low[f] = rangeLow[f];
+    without.high[f] = rangeHigh[f];
+    const boost::math::binomial chance(inside.runs, boxes.count(without).density());
+    p.push_back(boost::math::cdf(boost::math::complement(chance, inside.cases - 1)));
+  }
+  return p;
+}
+
 }  // namespace
 
 bool Box::holds(std::span<const std::vector<double>> factors, size_t run) const {
@@ -222,24 +248,27 @@ PrimResult prim(std::span<const std::vector<double>> factors, const std::vector<
       result.chosen = i;
     }
   }
-  const BoxStep& chosen = result.trajectory[result.chosen];
+  // The chosen box without its restrictions that chance explains: the
+  // least significant first, while one has a quasi-p-value of at least
+  // settings.significance.
+  Box simpler = result.trajectory[result.chosen].box;
+  for (;;) {
+    std::vector<double> p = quasiPValues(boxes, simpler, rangeLow, rangeHigh);
+    auto worst = std::max_element(p.begin(), p.end(), [](double a, double b) {
+      return std::isnan(a) || (!std::isnan(b) && a < b);
+    });
+    if (worst == p.end() || std::isnan(*worst) || *worst < settings.significance) {
+      result.quasiP = p;
+      break;
+    }
+    const size_t f = static_cast<size_t>(worst - p.begin());
+    simpler.low[f] = rangeLow[f];
+    simpler.high[f] = rangeHigh[f];
+    result.dropped.push_back(f);
+  }
+  result.box = step(simpler);
   for (size_t f = 0; f < k; ++f) {
-    const bool restricts = chosen.box.low[f] > rangeLow[f] || chosen.box.high[f] < rangeHigh[f];
-    result.restricts.push_back(restricts);
-    if (!restricts) {
-      result.quasiP.push_back(notANumber);
-      continue;
-    }
-    Box without = chosen.box;
-    without.low[f] = rangeLow[f];
-    without.high[f] = rangeHigh[f];
-    const Counts wider = boxes.count(without);
-    if (chosen.cases == 0) {
-      result.quasiP.push_back(1);
-      continue;
-    }
-    const boost::math::binomial chance(chosen.runs, wider.density());
-    result.quasiP.push_back(boost::math::cdf(boost::math::complement(chance, chosen.cases - 1)));
+    result.restricts.push_back(!std::isnan(result.quasiP[f]));
   }
   return result;
 }

@@ -28,15 +28,21 @@ struct PrimSettings {
   double peel = 0.05;         // share of a box's runs a peel takes off
   double paste = 0.05;        // share of its runs a paste may add
   double leastMass = 0.05;    // peeling stops at boxes with fewer runs than this share
+  double significance = 0.05; // restrictions of the chosen box with a quasi-p-value this high are dropped
 };
 
 struct PrimResult {
   std::vector<BoxStep> trajectory;  // from the whole range on, each box peeled and pasted
   size_t chosen = 0;                // the box of the highest coverage times density
-  // By factor, for the chosen box: whether its limits restrict the factor,
-  // and the quasi-p-value of that restriction: the chance that a box with
-  // its runs holds as many cases or more if the cases were as dense as in
-  // the box without it (one-sided binomial); NaN when not restricted.
+  // The chosen box less the restrictions that chance explains (`dropped`,
+  // in the order they were dropped), the least significant first while one
+  // has a quasi-p-value of at least settings.significance.
+  BoxStep box;
+  std::vector<size_t> dropped;
+  // By factor, for that box: whether its limits restrict the factor, and
+  // the quasi-p-value of that restriction: the chance that a box with its
+  // runs holds as many cases or more if the cases were as dense as in the
+  // box without it (one-sided binomial); NaN when not restricted.
   std::vector<bool> restricts;
   std::vector<double> quasiP;
   int cases = 0;

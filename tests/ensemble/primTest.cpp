@@ -43,7 +43,7 @@ TEST(Prim, FindsTheKnownBoxAndOnlyItsFactors) {
   for (const Case& c : {Case{0, 0.02, 0.97, 0.97}, Case{0.1, 0.05, 0.85, 0.5}}) {
     Cases data = knownBox(4000, c.noise);
     PrimResult result = prim(data.factors, data.isCase);
-    const BoxStep& box = result.trajectory[result.chosen];
+    const BoxStep& box = result.box;
     SCOPED_TRACE(c.noise);
     EXPECT_NEAR(box.box.low[0], 0.6, c.limitTolerance);
     EXPECT_NEAR(box.box.high[1], 0.3, c.limitTolerance);
@@ -75,7 +75,7 @@ TEST(Prim, FactorsOfFewValuesArePeeledAValueAtATime) {
     isCase.push_back(r % 3 == 2);
   }
   PrimResult result = prim(factors, isCase);
-  const BoxStep& box = result.trajectory[result.chosen];
+  const BoxStep& box = result.box;
   EXPECT_EQ(box.box.low[0], 2);
   EXPECT_EQ(box.density, 1);
   EXPECT_EQ(box.coverage, 1);
