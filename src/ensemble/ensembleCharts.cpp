@@ -357,6 +357,47 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
   addChart(script, "stopped", 900, 480, body + plot + "\n");
 }
 
+// Each of the most influential factors' S1 and ST against the blocks they
+// rest on: whether the design has enough.
+void addConvergenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
+  const SobolConvergence& c = r.convergence;
+  if (c.counts.size() < 2 || r.ranking.empty()) {
+    return;
+  }
+  const size_t shown = std::min<size_t>(r.ranking.size(), std::size(palette) - 1);
+  std::string rows = "# blocks, then S1 and ST of each factor shown\n";
+  for (size_t n = 0; n < c.counts.size(); ++n) {
+    rows += std::to_string(c.counts[n]);
+    for (size_t j = 0; j < shown; ++j) {
+      rows += " " + number(c.first[n][r.ranking[j]]) + " " + number(c.total[n][r.ranking[j]]);
+    }
+    rows += "\n";
+  }
+  const std::string file = gnuplotString(writeData(script, rows));
+  const bool replicated = data.design.replicates > 1;
+  std::string body =
+      "set multiplot layout 1,2 title " +
+      gnuplotString(r.outcome + ": Sobol indices against the blocks used" +
+                    (replicated ? " (per replicate; the mean over " + std::to_string(data.design.replicates) +
+                                      " replicates)"
+                                : std::string(" (the first n of the design)"))) +
+      "\nset logscale x 2\nset grid\nset xlabel 'blocks'\nset key outside right top\nset datafile missing 'NaN'\n";
+  for (int panel = 0; panel < 2; ++panel) {
+    body += std::string("set ylabel ") + (panel == 0 ? "'first order S1'" : "'total ST'") + "\n";
+    body += panel == 0 ? "unset key\n" : "set key outside right top\n";
+    std::string plot = "plot ";
+    for (size_t j = 0; j < shown; ++j) {
+      const int column = 2 + 2 * static_cast<int>(j) + panel;
+      plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column) +
+              " with linespoints pt 7 ps 0.6 lw 1.5 lc rgb '" + palette[j + 1] + "' title " +
+              gnuplotString(data.design.factors[r.ranking[j]].name);
+    }
+    body += plot + "\n";
+  }
+  body += "unset multiplot\n";
+  addChart(script, "convergence_" + chartFileStem(r.outcome), 1500, 520, body);
+}
+
 // Coverage against density along the peeling trajectory, the chosen box
 // marked.
 void addTradeoffChart(Script& script, const Discovery& discovery) {
@@ -461,6 +502,7 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
       }
       addInfluenceChart(script, data, data.results[o]);
       addScatterChart(script, data, data.results[o], data.outcomes.values[o]);
+      addConvergenceChart(script, data, data.results[o]);
     }
     addStoppedChart(script, data);
     if (data.discovery != nullptr && data.discovery->prim.cases > 0) {

@@ -361,6 +361,52 @@ SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValue
   return result;
 }
 
+SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+                                  int blocksPerReplicate) {
+  const size_t k = static_cast<size_t>(factorCount);
+  BlockPoints blocks = blocksOf(runs, factorCount + 2, "Saltelli block");
+  std::map<int, SaltelliOutcomes> byReplicate;
+  for (const auto& [block, points] : blocks) {
+    if (!allFinite(points, outcome)) {
+      continue;
+    }
+    SaltelliOutcomes& y = byReplicate[blocksPerReplicate > 0 ? (block - 1) / blocksPerReplicate : 0];
+    y.ab.resize(k);
+    y.a.push_back(outcome[points[0]]);
+    y.b.push_back(outcome[points[1]]);
+    for (size_t i = 0; i < k; ++i) {
+      y.ab[i].push_back(outcome[points[2 + i]]);
+    }
+  }
+  SobolConvergence result;
+  size_t fewest = std::numeric_limits<size_t>::max();
+  for (const auto& [replicate, y] : byReplicate) {
+    fewest = std::min(fewest, y.a.size());
+  }
+  if (byReplicate.empty() || fewest < 4) {
+    return result;
+  }
+  // Powers of two from 4, and every block.
+  for (size_t n = 4; n < fewest; n *= 2) {
+    result.counts.push_back(static_cast<int>(n));
+  }
+  result.counts.push_back(static_cast<int>(fewest));
+  std::vector<double> into(2 * k);
+  for (int count : result.counts) {
+    std::vector<double> first(k, 0), total(k, 0);
+    for (const auto& [replicate, y] : byReplicate) {
+      sobolOfSample(y, allIndices(static_cast<size_t>(count)), into);
+      for (size_t i = 0; i < k; ++i) {
+        first[i] += into[i] / static_cast<double>(byReplicate.size());
+        total[i] += into[k + i] / static_cast<double>(byReplicate.size());
+      }
+    }
+    result.first.push_back(first);
+    result.total.push_back(total);
+  }
+  return result;
+}
+
 namespace {
 
 // Ranks from 1, ties sharing their mean rank.

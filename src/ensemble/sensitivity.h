@@ -122,6 +122,19 @@ SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome,
 SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
                                    int blocksPerReplicate, double level);
 
+// The Sobol indices on the first n complete blocks, for each n of `counts`
+// (in block order: a prefix of the design's points), or, for a replicated
+// design (`blocksPerReplicate` > 0), the mean over the replicates of the
+// indices on each one's first n complete blocks. `first[c][i]` and
+// `total[c][i]` are factor i's at counts[c]; NaN where too few blocks.
+struct SobolConvergence {
+  std::vector<int> counts;  // blocks used (per replicate for a replicated design)
+  std::vector<std::vector<double>> first;
+  std::vector<std::vector<double>> total;
+};
+SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+                                  int blocksPerReplicate);
+
 // The mean of `values` and the Student t interval of level `level` around
 // it (n - 1 degrees of freedom); NaN ends for fewer than two values.
 struct MeanInterval {

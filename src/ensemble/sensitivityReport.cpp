@@ -102,6 +102,8 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
     result.sobol = design.replicates > 1 ? replicatedSobolIndices(table.runs, values, static_cast<int>(k),
                                                                  design.samples, bootstrap.level)
                                          : sobolIndices(table.runs, values, static_cast<int>(k), bootstrap);
+    result.convergence = sobolConvergence(table.runs, values, static_cast<int>(k),
+                                          design.replicates > 1 ? design.samples : 0);
   }
   std::vector<std::vector<double>> columns(k, std::vector<double>(table.runs.size()));
   for (size_t f = 0; f < k; ++f) {

@@ -20,6 +20,7 @@ struct OutcomeSensitivity {
   std::vector<std::string> cautions;  // "caution: ..." lines
   std::optional<MorrisResult> morris;
   std::optional<SobolResult> sobol;
+  SobolConvergence convergence;  // of the Sobol indices, for the chart
   GivenDataResult given;  // of every design
   std::vector<double> spearman;  // by factor
   // Factor indices, most influential first: by mu*, by ST, else by delta

@@ -275,8 +275,8 @@ TEST(AnalyseEnsemble, ChartsAreDrawnAsPngAndSvg) {
   testing::internal::CaptureStdout();
   ASSERT_EQ(analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options), 0);
   std::string printed = testing::internal::GetCapturedStdout();
-  const char* names[] = {"fan_y_world", "fan_y_rich1", "sobol_y", "scatter_y", "sobol_twice", "scatter_twice",
-                         "stopped"};
+  const char* names[] = {"fan_y_world", "fan_y_rich1", "sobol_y", "scatter_y", "convergence_y", "sobol_twice",
+                         "scatter_twice", "convergence_twice", "stopped"};
   for (const char* name : names) {
     std::string png = readFile(scratch.path / "charts" / (std::string(name) + ".png"));
     std::string svg = readFile(scratch.path / "charts" / (std::string(name) + ".svg"));
@@ -321,7 +321,8 @@ TEST(AnalyseEnsemble, EveryChartHasDataAndTheirAxesFitTheFactorsAndVariables) {
   testing::internal::CaptureStdout();
   ASSERT_EQ(analyseEnsemble(scratch.path, design, options), 0);
   std::string printed = testing::internal::GetCapturedStdout();
-  EXPECT_NE(printed.find(": fan_worldPopulation_world sobol_y scatter_y sobol_twice scatter_twice\n"),
+  EXPECT_NE(printed.find(": fan_worldPopulation_world sobol_y scatter_y convergence_y sobol_twice scatter_twice "
+                         "convergence_twice\n"),
             std::string::npos)
       << printed;
 

@@ -234,4 +234,36 @@ TEST(SpearmanCorrelation, RanksWithTiesAndMonotoneFunctions) {
   EXPECT_TRUE(std::isnan(spearmanCorrelation(x, flat)));
 }
 
+TEST(SobolConvergence, EstimatesOnPrefixesOfTheBlocksEndWithTheWholeDesignsAndApproachIshigami) {
+  // 1000 pseudo-random blocks: counts 4, 8, ..., 512 and 1000; the last
+  // equal to sobolIndices on every block; the error at 1000 blocks well
+  // under that at 8.
+  Ensemble e = saltelliEnsemble(1000, ishigamiScales, ishigami);
+  SobolConvergence c = sobolConvergence(e.runs, e.outcome, 3, 0);
+  EXPECT_EQ(c.counts, (std::vector<int>{4, 8, 16, 32, 64, 128, 256, 512, 1000}));
+  SobolResult whole = sobolIndices(e.runs, e.outcome, 3, {20, 1, 0.95});
+  const Indices exact = ishigamiIndices();
+  double early = 0;
+  double late = 0;
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_DOUBLE_EQ(c.first.back()[i], whole.factors[i].first);
+    EXPECT_DOUBLE_EQ(c.total.back()[i], whole.factors[i].total);
+    early += std::fabs(c.total[1][i] - exact.total[i]);
+    late += std::fabs(c.total.back()[i] - exact.total[i]);
+  }
+  EXPECT_LT(late, early / 3);
+  // Two replicates of 500 blocks (numbered from 1, as the design numbers
+  // them): the mean of each one's prefixes.
+  for (DesignRun& run : e.runs) {
+    ++run.block;
+  }
+  SobolConvergence replicated = sobolConvergence(e.runs, e.outcome, 3, 500);
+  EXPECT_EQ(replicated.counts.back(), 500);
+  SobolResult halves = replicatedSobolIndices(e.runs, e.outcome, 3, 500, 0.95);
+  EXPECT_DOUBLE_EQ(replicated.total.back()[1], halves.factors[1].total);
+  // Fewer than 4 complete blocks: nothing to chart.
+  Ensemble few = saltelliEnsemble(3, ishigamiScales, ishigami);
+  EXPECT_TRUE(sobolConvergence(few.runs, few.outcome, 3, 0).counts.empty());
+}
+
 }  // namespace
