@@ -42,6 +42,7 @@ struct AnalysisDesign {
   std::string methodName;  // as the design file names it
   int samples = 0;     // base points of a Saltelli replicate
   int replicates = 1;  // independent randomisations of a Saltelli design's points
+  bool secondOrder = false;  // a Saltelli design's blocks hold the BA points too
   std::vector<AnalysisFactor> factors;
   std::vector<AnalysisOutcome> outcomes;
   // Morris designs: each run's point in the unit cube, by run number, with

@@ -37,6 +37,7 @@ AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
   result.methodName = samplingName(design.sampling);
   result.samples = design.samples;
   result.replicates = design.replicates;
+  result.secondOrder = design.secondOrder;
   for (const Factor& factor : design.factors) {
     result.factors.push_back({factor.name, scaleOf(factor)});
   }

@@ -138,7 +138,7 @@ void readSampling(const Reader& reader, const toml::table& root, Design& design)
   const toml::node* node = root.get("sampling");
   if (node == nullptr) reader.fail(0, "a [sampling] table with its method is missing");
   const toml::table& sampling = reader.table(*node, "sampling");
-  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels", "replicates"}, "in [sampling]");
+  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels", "replicates", "second_order"}, "in [sampling]");
   const toml::node* method = sampling.get("method");
   if (method == nullptr) reader.fail(*node, "[sampling] needs a method");
   design.sampling = samplingFrom(reader, *method);
@@ -176,6 +176,12 @@ void readSampling(const Reader& reader, const toml::table& root, Design& design)
     const long long count = reader.integer(*replicates, "replicates");
     if (count < 1 || count > 1000) reader.fail(*replicates, "replicates must be 1 to 1000, got " + std::to_string(count));
     design.replicates = static_cast<int>(count);
+  }
+
+  if (const toml::node* second = sampling.get("second_order")) {
+    if (design.sampling != Sampling::saltelli) reader.fail(*second, "second_order belongs to saltelli sampling only");
+    if (!second->is_boolean()) reader.fail(*second, "second_order must be true or false");
+    design.secondOrder = **second->as_boolean();
   }
 
   if (const toml::node* seed = sampling.get("seed")) {

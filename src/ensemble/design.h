@@ -58,6 +58,9 @@ struct Design {
   // Saltelli designs: independent randomisations of the Sobol points, each
   // of `samples` base points; 1 keeps the points as they are.
   int replicates = 1;
+  // Saltelli designs: also the points BA_i (B with factor i from A) of every
+  // block, for the second-order indices.
+  bool secondOrder = false;
   std::vector<Outcome> outcomes;
   double timeLimit = 60;  // seconds a run may take
   // Variables of every run kept in data.csv (empty: none; "*": all), and

@@ -164,7 +164,7 @@ long long runCount(const Design& design) {
       return count;
     }
     case Sampling::morris: return design.samples * (k + 1);
-    case Sampling::saltelli: return design.samples * (k + 2) * design.replicates;
+    case Sampling::saltelli: return design.samples * (design.secondOrder ? 2 * k + 2 : k + 2) * design.replicates;
     default: return design.samples;
   }
 }
@@ -231,6 +231,11 @@ std::vector<Variant> makeVariants(const Design& design) {
             std::vector<double> mixed = a;
             mixed[i] = bPoint[i];
             addRun(variants, block, 2 + i, mixed);
+          }
+          for (int i = 0; design.secondOrder && i < k; ++i) {
+            std::vector<double> mixed = bPoint;
+            mixed[i] = a[i];
+            addRun(variants, block, 2 + k + i, mixed);
           }
         }
       }

@@ -218,12 +218,51 @@ MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcom
 
 namespace {
 
-// The outcomes of the complete Saltelli blocks: a[b], bValues[b], ab[i][b].
+// The outcomes of the complete Saltelli blocks: a[b], bValues[b], ab[i][b],
+// and with second-order points ba[i][b] (B with factor i from A).
 struct SaltelliOutcomes {
   std::vector<double> a;
   std::vector<double> b;
   std::vector<std::vector<double>> ab;
+  std::vector<std::vector<double>> ba;
 };
+
+// The complete blocks' outcomes by replicate (all in replicate 0 when
+// `blocksPerReplicate` is 0), counting the blocks used and dropped.
+std::map<int, SaltelliOutcomes> gatherBlocks(std::span<const DesignRun> runs, OutcomeValues outcome, size_t k,
+                                             bool secondOrder, int blocksPerReplicate, BlockCount& count) {
+  const int points = static_cast<int>(secondOrder ? 2 * k + 2 : k + 2);
+  BlockPoints blocks = blocksOf(runs, points, "Saltelli block");
+  std::map<int, SaltelliOutcomes> byReplicate;
+  for (const auto& [block, at] : blocks) {
+    if (!allFinite(at, outcome)) {
+      ++count.dropped;
+      continue;
+    }
+    ++count.used;
+    SaltelliOutcomes& y = byReplicate[blocksPerReplicate > 0 ? (block - 1) / blocksPerReplicate : 0];
+    y.ab.resize(k);
+    y.a.push_back(outcome[at[0]]);
+    y.b.push_back(outcome[at[1]]);
+    for (size_t i = 0; i < k; ++i) {
+      y.ab[i].push_back(outcome[at[2 + i]]);
+    }
+    if (secondOrder) {
+      y.ba.resize(k);
+      for (size_t i = 0; i < k; ++i) {
+        y.ba[i].push_back(outcome[at[2 + k + i]]);
+      }
+    }
+  }
+  return byReplicate;
+}
+
+// Values sobolOfSample writes: S1 and ST of each factor, then S2 of each
+// pair when the blocks have second-order points.
+size_t sobolStatistics(const SaltelliOutcomes& y) {
+  const size_t k = y.ab.size();
+  return 2 * k + (y.ba.empty() ? 0 : k * (k - 1) / 2);
+}
 
 // S1 and ST of every factor (first k values, then k totals) over the blocks
 // in `sample`.
@@ -256,42 +295,58 @@ void sobolOfSample(const SaltelliOutcomes& y, const std::vector<size_t>& sample,
     into[i] = varies ? first / n / variance : notANumber;
     into[k + i] = varies ? total / (2 * n) / variance : notANumber;
   }
+  // Saltelli (2002): f(BA_i) and f(AB_j) share factors i and j, so
+  // mean(f(BA_i) f(AB_j) - f(A) f(B)) / V = S_i + S_j + S_ij (the outcomes
+  // taken from their mean, which changes no expectation).
+  size_t at = 2 * k;
+  for (size_t i = 0; !y.ba.empty() && i < k; ++i) {
+    for (size_t j = i + 1; j < k; ++j, ++at) {
+      double closed = 0;
+      for (size_t s : sample) {
+        closed += (y.ba[i][s] - mean) * (y.ab[j][s] - mean) - (y.a[s] - mean) * (y.b[s] - mean);
+      }
+      into[at] = variance > 0 ? closed / n / variance - into[i] - into[j] : notANumber;
+    }
+  }
+}
+
+// The pairs of factors in the order sobolOfSample writes their S2.
+std::vector<std::pair<int, int>> factorPairs(size_t k) {
+  std::vector<std::pair<int, int>> pairs;
+  for (size_t i = 0; i < k; ++i) {
+    for (size_t j = i + 1; j < k; ++j) {
+      pairs.emplace_back(static_cast<int>(i), static_cast<int>(j));
+    }
+  }
+  return pairs;
 }
 
 }  // namespace
 
 SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
-                         const BootstrapSettings& bootstrap) {
+                         const BootstrapSettings& bootstrap, bool secondOrder) {
   const size_t k = static_cast<size_t>(factorCount);
-  BlockPoints blocks = blocksOf(runs, factorCount + 2, "Saltelli block");
-  SaltelliOutcomes y;
-  y.ab.resize(k);
   SobolResult result{};
-  for (const auto& [block, points] : blocks) {
-    if (!allFinite(points, outcome)) {
-      ++result.blocks.dropped;
-      continue;
-    }
-    ++result.blocks.used;
-    y.a.push_back(outcome[points[0]]);
-    y.b.push_back(outcome[points[1]]);
-    for (size_t i = 0; i < k; ++i) {
-      y.ab[i].push_back(outcome[points[2 + i]]);
-    }
-  }
-  const size_t n = y.a.size();
+  std::map<int, SaltelliOutcomes> gathered = gatherBlocks(runs, outcome, k, secondOrder, 0, result.blocks);
   result.variance = notANumber;
-  if (n == 0) {
+  if (gathered.empty()) {
     return result;
   }
-  std::vector<double> estimate(2 * k);
+  const SaltelliOutcomes& y = gathered.begin()->second;
+  const size_t n = y.a.size();
+  std::vector<double> estimate(sobolStatistics(y));
   sobolOfSample(y, allIndices(n), estimate, &result.variance);
-  std::vector<Interval> intervals =
-      bootstrapIntervals(n, 2 * k, bootstrap, [&](const std::vector<size_t>& sample, std::vector<double>& into) {
-        sobolOfSample(y, sample, into);
-      });
+  std::vector<Interval> intervals = bootstrapIntervals(
+      n, estimate.size(), bootstrap,
+      [&](const std::vector<size_t>& sample, std::vector<double>& into) { sobolOfSample(y, sample, into); });
   for (size_t i = 0; i < k; ++i) {
     result.factors.push_back({estimate[i], estimate[k + i], intervals[i], intervals[k + i]});
+  }
+  if (secondOrder) {
+    const std::vector<std::pair<int, int>> pairs = factorPairs(k);
+    for (size_t p = 0; p < pairs.size(); ++p) {
+      result.pairs.push_back({pairs[p].first, pairs[p].second, estimate[2 * k + p], intervals[2 * k + p]});
+    }
   }
   return result;
 }
@@ -316,38 +371,25 @@ MeanInterval studentInterval(std::span<const double> values, double level) {
 }
 
 SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
-                                   int blocksPerReplicate, double level) {
+                                   int blocksPerReplicate, double level, bool secondOrder) {
   const size_t k = static_cast<size_t>(factorCount);
-  BlockPoints blocks = blocksOf(runs, factorCount + 2, "Saltelli block");
-  std::map<int, SaltelliOutcomes> byReplicate;
   SobolResult result{};
-  for (const auto& [block, points] : blocks) {
-    if (!allFinite(points, outcome)) {
-      ++result.blocks.dropped;
-      continue;
-    }
-    ++result.blocks.used;
-    SaltelliOutcomes& y = byReplicate[(block - 1) / blocksPerReplicate];
-    y.ab.resize(k);
-    y.a.push_back(outcome[points[0]]);
-    y.b.push_back(outcome[points[1]]);
-    for (size_t i = 0; i < k; ++i) {
-      y.ab[i].push_back(outcome[points[2 + i]]);
-    }
-  }
+  std::map<int, SaltelliOutcomes> byReplicate =
+      gatherBlocks(runs, outcome, k, secondOrder, blocksPerReplicate, result.blocks);
   result.variance = notANumber;
   if (byReplicate.empty()) {
     return result;
   }
-  // estimates[s][r]: index s (k first-order, then k totals) of replicate r.
-  std::vector<std::vector<double>> estimates(2 * k);
+  // estimates[s][r]: statistic s (k first-order, k totals, then the pairs) of replicate r.
+  const size_t statistics = sobolStatistics(byReplicate.begin()->second);
+  std::vector<std::vector<double>> estimates(statistics);
   std::vector<double> variances;
-  std::vector<double> into(2 * k);
+  std::vector<double> into(statistics);
   for (const auto& [replicate, y] : byReplicate) {
     double variance = 0;
     sobolOfSample(y, allIndices(y.a.size()), into, &variance);
     variances.push_back(variance);
-    for (size_t s = 0; s < 2 * k; ++s) {
+    for (size_t s = 0; s < statistics; ++s) {
       estimates[s].push_back(into[s]);
     }
   }
@@ -358,25 +400,24 @@ SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValue
     MeanInterval total = studentInterval(estimates[k + i], level);
     result.factors.push_back({first.mean, total.mean, first.interval, total.interval});
   }
+  if (secondOrder) {
+    const std::vector<std::pair<int, int>> pairs = factorPairs(k);
+    for (size_t p = 0; p < pairs.size(); ++p) {
+      MeanInterval pair = studentInterval(estimates[2 * k + p], level);
+      result.pairs.push_back({pairs[p].first, pairs[p].second, pair.mean, pair.interval});
+    }
+  }
   return result;
 }
 
 SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
-                                  int blocksPerReplicate) {
+                                  int blocksPerReplicate, bool secondOrder) {
   const size_t k = static_cast<size_t>(factorCount);
-  BlockPoints blocks = blocksOf(runs, factorCount + 2, "Saltelli block");
-  std::map<int, SaltelliOutcomes> byReplicate;
-  for (const auto& [block, points] : blocks) {
-    if (!allFinite(points, outcome)) {
-      continue;
-    }
-    SaltelliOutcomes& y = byReplicate[blocksPerReplicate > 0 ? (block - 1) / blocksPerReplicate : 0];
-    y.ab.resize(k);
-    y.a.push_back(outcome[points[0]]);
-    y.b.push_back(outcome[points[1]]);
-    for (size_t i = 0; i < k; ++i) {
-      y.ab[i].push_back(outcome[points[2 + i]]);
-    }
+  BlockCount blocks;
+  std::map<int, SaltelliOutcomes> byReplicate =
+      gatherBlocks(runs, outcome, k, secondOrder, blocksPerReplicate, blocks);
+  for (auto& [replicate, y] : byReplicate) {
+    y.ba.clear();  // S1 and ST only
   }
   SobolConvergence result;
   size_t fewest = std::numeric_limits<size_t>::max();

@@ -97,8 +97,18 @@ struct SobolFactor {
   Interval totalInterval;
 };
 
+// The second-order index of factors i < j (counted from 0): the share of
+// the variance their interaction alone explains.
+struct SecondOrderIndex {
+  int i;
+  int j;
+  double value;
+  Interval interval;
+};
+
 struct SobolResult {
   BlockCount blocks;
+  std::vector<SecondOrderIndex> pairs;  // with second-order points: every pair, (0, 1), (0, 2), ...;
   double variance;  // of the outcome over the A and B points
   std::vector<SobolFactor> factors;  // empty when no block is complete
   int replicates = 0;  // the replicates the intervals come from; 0: a bootstrap of the blocks
@@ -110,8 +120,11 @@ struct SobolResult {
 // together. f_B is taken from the mean of f_A and f_B in V_i, which leaves
 // the estimate unbiased and keeps a large mean from swamping it. Throws
 // DesignLayoutError when a block lacks a point.
+// With `secondOrder` the blocks have 2k + 2 points, the last k the points
+// BA_i (B with factor i from A), and the result every pair's S2 by
+// Saltelli's (2002) estimator, S_ij = mean(f_BAi f_ABj - f_A f_B) / V - S_i - S_j.
 SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
-                         const BootstrapSettings& bootstrap);
+                         const BootstrapSettings& bootstrap, bool secondOrder = false);
 
 // Sobol indices of a design of independent replicates (randomised
 // quasi-random points), replicate r holding blocks (r - 1) n + 1 .. r n for
@@ -120,7 +133,7 @@ SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome,
 // level `level` from their spread over the replicates. A replicate with no
 // complete block is left out; with fewer than two left, no interval.
 SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
-                                   int blocksPerReplicate, double level);
+                                   int blocksPerReplicate, double level, bool secondOrder = false);
 
 // The Sobol indices on the first n complete blocks, for each n of `counts`
 // (in block order: a prefix of the design's points), or, for a replicated
@@ -133,7 +146,7 @@ struct SobolConvergence {
   std::vector<std::vector<double>> total;
 };
 SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
-                                  int blocksPerReplicate);
+                                  int blocksPerReplicate, bool secondOrder = false);
 
 // The mean of `values` and the Student t interval of level `level` around
 // it (n - 1 degrees of freedom); NaN ends for fewer than two values.

@@ -99,11 +99,12 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
     }
     result.morris = morrisEffects(table.runs, values, scales, bootstrap);
   } else if (design.method == DesignMethod::saltelli) {
-    result.sobol = design.replicates > 1 ? replicatedSobolIndices(table.runs, values, static_cast<int>(k),
-                                                                 design.samples, bootstrap.level)
-                                         : sobolIndices(table.runs, values, static_cast<int>(k), bootstrap);
-    result.convergence = sobolConvergence(table.runs, values, static_cast<int>(k),
-                                          design.replicates > 1 ? design.samples : 0);
+    const int factors = static_cast<int>(k);
+    result.sobol = design.replicates > 1 ? replicatedSobolIndices(table.runs, values, factors, design.samples,
+                                                                 bootstrap.level, design.secondOrder)
+                                         : sobolIndices(table.runs, values, factors, bootstrap, design.secondOrder);
+    result.convergence = sobolConvergence(table.runs, values, factors, design.replicates > 1 ? design.samples : 0,
+                                          design.secondOrder);
   }
   std::vector<std::vector<double>> columns(k, std::vector<double>(table.runs.size()));
   for (size_t f = 0; f < k; ++f) {
@@ -190,6 +191,13 @@ void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design,
         row("delta", g.delta, &g.deltaInterval, r.given.runs);
       }
       row("spearman", r.spearman[f], nullptr, r.runs);
+    }
+    if (r.sobol) {
+      for (const SecondOrderIndex& p : r.sobol->pairs) {
+        out << csvField(r.outcome) << ',' << csvField(design.factors[p.i].name + ":" + design.factors[p.j].name)
+            << ",S2," << fullPrecision(p.value) << ',' << fullPrecision(p.interval.low) << ','
+            << fullPrecision(p.interval.high) << ',' << r.sobol->blocks.used << '\n';
+      }
     }
   }
 }
@@ -311,6 +319,22 @@ void writeValues(std::ostream& out, const OutcomeSensitivity& r) {
   }
 }
 
+// The second-order indices, largest first, at most ten.
+void writePairs(std::ostream& out, const AnalysisDesign& design, std::vector<SecondOrderIndex> pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const SecondOrderIndex& a, const SecondOrderIndex& b) {
+    return std::isnan(b.value) ? !std::isnan(a.value) : a.value > b.value;
+  });
+  const size_t shown = std::min<size_t>(pairs.size(), 10);
+  out << "  second-order indices S2 [interval], largest first (" << shown << " of " << pairs.size()
+      << " pairs; all in sensitivity.csv):\n";
+  TextTable table;
+  for (size_t p = 0; p < shown; ++p) {
+    table.rows.push_back({design.factors[pairs[p].i].name + " : " + design.factors[pairs[p].j].name,
+                          withInterval("%.3f", pairs[p].value, pairs[p].interval)});
+  }
+  table.write(out, "    ");
+}
+
 void writeOutcome(std::ostream& out, const AnalysisDesign& design, const OutcomeSensitivity& r) {
   out << '\n' << r.outcome << ": ";
   writeValues(out, r);
@@ -385,6 +409,9 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
     table.rows.push_back(row);
   }
   table.write(out, "  ");
+  if (sobol && !r.sobol->pairs.empty()) {
+    writePairs(out, design, r.sobol->pairs);
+  }
 }
 
 void writeGivenDataNote(std::ostream& out, const AnalysisDesign& design, const BootstrapSettings& bootstrap) {

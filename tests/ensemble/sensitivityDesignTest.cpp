@@ -309,6 +309,35 @@ TEST_F(SensitivityDesign, DesignFilesAloneAndOutcomesMadeElsewhereAreAnalysed) {
   EXPECT_NEAR(values["x2 S1"], exact.first[1], 0.03);
 }
 
+TEST_F(SensitivityDesign, SecondOrderIndicesOfIshigamiFromTheirOwnPoints) {
+  // second_order = true: blocks of 2k + 2 points. Ishigami's only
+  // interaction is x1 with x3, S13 = 0.2437; S12 = S23 = 0. 4096 base
+  // samples (32,768 runs): every S2 within 0.01 (largest error measured
+  // 0.0007; 0.016 at 1024 base samples), S1 and ST as without them.
+  const std::string range = "range = [-3.141592653589793, 3.141592653589793]\n";
+  std::string text = designText("saltelli", 4096, {{"x1", range}, {"x2", range}, {"x3", range}});
+  text.insert(text.find("seed = 3\n"), "second_order = true\n");
+  fs::path out = layOut(scratch, text, ishigami);
+  EXPECT_EQ(csvRows(out / "design.csv").size(), 1u + 4096 * 8);
+  ProgramRun run = runEnsemble({"analyse", out.string(), "--no-charts", "--resamples", "100"});
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  std::map<std::string, double> values;
+  for (const auto& row : csvRows(out / "sensitivity.csv")) {
+    values[row[1] + " " + row[2]] = parseReal(row[3]).value_or(NAN);
+  }
+  const Indices exact = ishigamiIndices();
+  EXPECT_NEAR(values["x1:x3 S2"], exact.total[2], 0.01);
+  EXPECT_NEAR(values["x1:x2 S2"], 0, 0.01);
+  EXPECT_NEAR(values["x2:x3 S2"], 0, 0.01);
+  EXPECT_NEAR(values["x1 S1"], exact.first[0], 0.005);
+  EXPECT_NEAR(values["x3 ST"], exact.total[2], 0.005);
+  const std::string summary = readText(out / "sensitivity.txt");
+  EXPECT_NE(summary.find("  second-order indices S2 [interval], largest first (3 of 3 pairs; all in "
+                         "sensitivity.csv):\n    x1 : x3  0.24"),
+            std::string::npos)
+      << summary;
+}
+
 TEST(SensitivityExample, TheExampleDesignReadsAndNamesItsRuns) {
   // The design the README's figures come from.
   Design design = readDesign(fs::path(WORLDSIM_SOURCE_DIR) / "examples" / "sensitivity.toml");
