@@ -338,6 +338,41 @@ TEST_F(SensitivityDesign, SecondOrderIndicesOfIshigamiFromTheirOwnPoints) {
       << summary;
 }
 
+TEST_F(SensitivityDesign, TheReadmeEnsembleDrawsOnlyChartsWithDataAndExits0) {
+  // examples/ensemble.toml keeps gdpPerHead of poor1 in data.csv but not
+  // the world's pollution its second outcome reads: one fan chart, given-data
+  // bars and a scatter per outcome, nothing empty. A stand-in model gives
+  // both outcomes; no run stops.
+  if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "gnuplot is not installed";
+  }
+  const std::string text = readText(fs::path(WORLDSIM_SOURCE_DIR) / "examples" / "ensemble.toml");
+  fs::path out = layOut(scratch, text, [](const std::vector<double>& x) { return 60 * x[2] - 100 * x[0]; });
+  std::string outcomes = readText(out / ensembleFiles::outcomes);
+  for (size_t at = outcomes.find(",y,"); at != std::string::npos; at = outcomes.find(",y,", at)) {
+    outcomes.replace(at, 3, ",poor1.gdpPerHead.102,");
+  }
+  std::string data = "run,year,country,variable,value\n";
+  for (int run = 1; run <= 1000; ++run) {
+    outcomes += std::to_string(run) + ",pollutionLate," + std::to_string(run % 97) + "\n";
+    for (int year : {1, 51, 102}) {
+      data += std::to_string(run) + "," + std::to_string(year) + ",poor1,gdpPerHead," +
+              std::to_string(year * (1 + run % 13)) + "\n";
+    }
+  }
+  writeText(out / ensembleFiles::outcomes, outcomes);
+  writeText(out / ensembleFiles::data, data);
+  const fs::path printed = scratch / "printed.txt";
+  writeText(printed, "");
+  ProgramRun run = runEnsemble({"analyse", out.string(), "--resamples", "50"}, {}, {}, printed.string());
+  EXPECT_EQ(run.exitCode, 0) << run.errors;
+  EXPECT_EQ(run.errors, "");
+  EXPECT_NE(readText(printed).find(": fan_gdpPerHead_poor1 given_poor1.gdpPerHead.102 scatter_poor1.gdpPerHead.102 "
+                                   "given_pollutionLate scatter_pollutionLate\n"),
+            std::string::npos)
+      << readText(printed);
+}
+
 TEST(SensitivityExample, TheExampleDesignReadsAndNamesItsRuns) {
   // The design the README's figures come from.
   Design design = readDesign(fs::path(WORLDSIM_SOURCE_DIR) / "examples" / "sensitivity.toml");
