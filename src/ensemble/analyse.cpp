@@ -144,7 +144,9 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
       writeBoxCsv(box, design, *discovery);
       writeWhole(outDir / "discovery_box.csv", box.str());
       writeDiscoverySummary(summary, design, *discovery);
-      summary << "  (every box of the trajectory in discovery_trajectory.csv, the chosen one in discovery_box.csv)\n";
+      if (discovery->prim.cases > 0) {
+        summary << "  (every box of the trajectory in discovery_trajectory.csv, the chosen one in discovery_box.csv)\n";
+      }
     } else {
       summary << "\nScenario discovery: " << options.discover->text << ": no run to look at\n";
     }
