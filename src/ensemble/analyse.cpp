@@ -125,6 +125,9 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
                                      options.bootstrap));
   }
   RunCounts runs = countRuns(status);
+  if (!options.outcomesFile.empty()) {
+    runs.notRunMeans = "without a finite value in " + options.outcomesFile.filename().string();
+  }
 
   std::ostringstream csv;
   writeSensitivityCsv(csv, design, results);

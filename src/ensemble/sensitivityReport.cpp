@@ -214,7 +214,7 @@ void writeLeftOut(std::ostream& out, const RunCounts& runs) {
   std::string causes;
   const std::pair<int, const char*> kinds[] = {
       {runs.stopped, "stopped by an error"}, {runs.timeout, "timed out"}, {runs.crashed, "crashed"},
-      {runs.incomplete, "incomplete (still being written)"}, {runs.notRun, "not run"}};
+      {runs.incomplete, "incomplete (still being written)"}, {runs.notRun, runs.notRunMeans.c_str()}};
   for (auto [count, what] : kinds) {
     if (count > 0) {
       causes += (causes.empty() ? "" : ", ") + std::to_string(count) + " " + what;

@@ -42,6 +42,7 @@ struct RunCounts {
   int crashed = 0;
   int notRun = 0;
   int incomplete = 0;  // whose status line was being written
+  std::string notRunMeans = "not run";  // how the summary names the runs not run
   int leftOut() const { return total - completed; }
 };
 

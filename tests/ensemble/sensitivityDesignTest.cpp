@@ -296,7 +296,7 @@ TEST_F(SensitivityDesign, DesignFilesAloneAndOutcomesMadeElsewhereAreAnalysed) {
   ProgramRun run = runEnsemble({"analyse", out.string(), "--outcomes", (scratch / "mine.csv").string(), "--no-charts"});
   EXPECT_EQ(run.exitCode, 0) << run.errors;
   const std::string summary = readText(out / "sensitivity.txt");
-  EXPECT_NE(summary.find("Runs: 5118 of 5120 completed; 2 left out (2 not run)"), std::string::npos) << summary;
+  EXPECT_NE(summary.find("Runs: 5118 of 5120 completed; 2 left out (2 without a finite value in mine.csv)"), std::string::npos) << summary;
   EXPECT_NE(summary.find("ishigami: 5118 of 5118 completed runs with a value; 1022 complete blocks, 2 incomplete ones"),
             std::string::npos)
       << summary;
