@@ -271,8 +271,8 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
       .add_option("--outcomes", settings->options.outcomesFile,
                   "analyse the outcomes of FILE (run,outcome,value, as from runs made elsewhere) for the design in "
                   "OUTDIR; every run with a finite value counts as completed")
-      ->type_name("FILE")
-      ->check(CLI::ExistingFile);
+      ->check(CLI::ExistingFile.description(""))
+      ->type_name("FILE");
   command
       .add_option_function<std::string>(
           "--discover",
