@@ -119,6 +119,18 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     outcomes = readOutcomeTable(options.outcomesFile, table, status);
   }
 
+  if (const auto& condition = options.discover; condition && !condition->outcome.empty() &&
+                                                 std::find(outcomes.names.begin(), outcomes.names.end(),
+                                                           condition->outcome) == outcomes.names.end()) {
+    std::string names;
+    for (const std::string& name : outcomes.names) {
+      names += (names.empty() ? "" : ", ") + name;
+    }
+    std::cerr << "worldsim-ensemble: analyse: --discover: no outcome '" << condition->outcome << "' (the outcomes: "
+              << (names.empty() ? "none" : names) << ")\n";
+    return usageExit;
+  }
+
   std::vector<OutcomeSensitivity> results;
   for (size_t o = 0; o < outcomes.names.size(); ++o) {
     results.push_back(analyseOutcome(design, table, outcomes.names[o], outcomes.values[o], outcomes.losses[o],
@@ -314,19 +326,6 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
     }
     try {
       AnalysisDesign design = analysisDesignOf(outDir / ensembleFiles::design);
-      if (const auto& condition = settings->options.discover; condition && !condition->outcome.empty()) {
-        std::string names;
-        bool known = false;
-        for (const AnalysisOutcome& outcome : design.outcomes) {
-          names += (names.empty() ? "" : ", ") + outcome.name;
-          known = known || outcome.name == condition->outcome;
-        }
-        if (!known) {
-          std::fprintf(stderr, "worldsim-ensemble: analyse: --discover: no outcome '%s' in the design (its outcomes: %s)\n",
-                       condition->outcome.c_str(), names.c_str());
-          return usageExit;
-        }
-      }
       for (const SeriesKey& fan : settings->options.fans) {
         if (!design.keepsSeries(fan.first, fan.second)) {
           std::fprintf(stderr, "worldsim-ensemble: analyse: --fan %s:%s: the ensemble's data.csv keeps no %s for %s "

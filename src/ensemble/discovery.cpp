@@ -155,7 +155,8 @@ void writeDiscoverySummary(std::ostream& out, const AnalysisDesign& design, cons
   const BoxStep& box = p.box;
   out << ".\n  The chosen box is step " << p.chosen << " of " << p.trajectory.size() - 1
       << " on the peeling trajectory, the highest coverage times density (coverage " << shown("%.3f", peeled.coverage)
-      << ", density " << shown("%.3f", peeled.density) << ", " << peeled.restricted << " factors restricted)";
+      << ", density " << shown("%.3f", peeled.density) << ", " << peeled.restricted
+      << (peeled.restricted == 1 ? " factor" : " factors") << " restricted)";
   if (!p.dropped.empty()) {
     std::string names;
     for (size_t f : p.dropped) {

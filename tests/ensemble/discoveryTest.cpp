@@ -138,7 +138,7 @@ TEST(DiscoveryCommand, AnUnknownOutcomeOrAMalformedConditionIsABadCommandLine) {
   writeText(scratch / "ens" / "outcomes.csv", "run,outcome,value\n");
   ProgramRun unknown = runEnsemble({"analyse", (scratch / "ens").string(), "--discover", "z < 3"});
   EXPECT_EQ(unknown.exitCode, 64);
-  EXPECT_NE(unknown.errors.find("--discover: no outcome 'z' in the design (its outcomes: y)"), std::string::npos)
+  EXPECT_NE(unknown.errors.find("--discover: no outcome 'z' (the outcomes: y)"), std::string::npos)
       << unknown.errors;
   ProgramRun malformed = runEnsemble({"analyse", (scratch / "ens").string(), "--discover", "y = 3"});
   EXPECT_EQ(malformed.exitCode, 64);
