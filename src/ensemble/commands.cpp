@@ -271,7 +271,11 @@ int designCommand(const DesignOptions& options) {
   const Design design = readDesign(options.design, {}, DesignUse::pointsOnly);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
   const std::vector<Variant> variants = makeVariants(design);
-  createEnsembleDirectory(design, variants, options.outDir);
+  makeEnsembleDirectory(options.outDir);
+  {
+    EnsembleLock lock(options.outDir);
+    writePointFiles(design, variants, options.outDir);
+  }
   std::printf("wrote %s and %s: %zu runs of %zu factors (%s design); run them anywhere, write their outcomes as "
               "run,outcome,value and analyse them with: worldsim-ensemble analyse %s --outcomes FILE\n",
               (options.outDir / ensembleFiles::design).c_str(), (options.outDir / ensembleFiles::designTable).c_str(),

@@ -308,6 +308,11 @@ void writeDesignFiles(const Design& design, const std::vector<Variant>& variants
   replaceWholeFile(outDir / ensembleFiles::design, readWholeFile(design.file));
 }
 
+void writePointFiles(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
+  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design, variants));
+  replaceWholeFile(outDir / ensembleFiles::design, readWholeFile(design.file));
+}
+
 void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
   makeEnsembleDirectory(outDir);
   EnsembleLock lock(outDir);

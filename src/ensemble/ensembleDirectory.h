@@ -44,6 +44,11 @@ void makeEnsembleDirectory(const std::filesystem::path& outDir);
 void writeDesignFiles(const Design& design, const std::vector<Variant>& variants,
                       const std::filesystem::path& outDir);
 
+// The design files of points to be run elsewhere, whose world need not be
+// here: design.csv and then design.toml, without design-inputs.csv.
+void writePointFiles(const Design& design, const std::vector<Variant>& variants,
+                     const std::filesystem::path& outDir);
+
 // Both, with the directory locked while the files are written.
 void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants,
                              const std::filesystem::path& outDir);

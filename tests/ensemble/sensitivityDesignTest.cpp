@@ -346,7 +346,9 @@ TEST_F(SensitivityDesign, TheReadmeEnsembleDrawsOnlyChartsWithDataAndExits0) {
   if (std::system("command -v gnuplot >/dev/null 2>&1") != 0) {
     GTEST_SKIP() << "gnuplot is not installed";
   }
-  const std::string text = readText(fs::path(WORLDSIM_SOURCE_DIR) / "examples" / "ensemble.toml");
+  const fs::path examples = fs::path(WORLDSIM_SOURCE_DIR) / "examples";
+  std::string text = readText(examples / "ensemble.toml");
+  text.replace(text.find("world = \"baseline\""), 18, "world = \"" + (examples / "baseline").string() + "\"");
   fs::path out = layOut(scratch, text, [](const std::vector<double>& x) { return 60 * x[2] - 100 * x[0]; });
   std::string outcomes = readText(out / ensembleFiles::outcomes);
   for (size_t at = outcomes.find(",y,"); at != std::string::npos; at = outcomes.find(",y,", at)) {
