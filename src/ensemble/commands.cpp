@@ -67,26 +67,6 @@ std::pair<int, std::string> capture(const std::vector<std::string>& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
 }
 
-// A fresh scratch directory for the runs, removed by the destructor: under
-// $TMPDIR when it is set (Slurm points it at a node's local disk), else in
-// memory (/dev/shm), where writing and removing a run's files costs least,
-// else under /tmp.
-struct Scratch {
-  fs::path path;
-  Scratch() {
-    const char* base = std::getenv("TMPDIR");
-    fs::path parent = base != nullptr && *base != 0 ? base : "/tmp";
-    if ((base == nullptr || *base == 0) && access("/dev/shm", W_OK | X_OK) == 0) parent = "/dev/shm";
-    std::string pattern = (parent / "worldsim-ensemble.XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a scratch directory in " + parent.string());
-    path = pattern;
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-};
-
 // The cores this process may run on (a Slurm task's or taskset's share).
 int usableCores() {
   cpu_set_t cores;
@@ -149,12 +129,10 @@ int runCommand(const RunOptions& options) {
     std::fprintf(stderr, "worldsim-ensemble: %zu of %lld runs were done; running the other %zu\n", finished.size(),
                  expected, todo.size());
 
-  Scratch scratch;
   RunnerSettings settings;
   settings.worldsim = options.worldsim;
   settings.jobs = options.jobs > 0 ? options.jobs : usableCores();
   settings.timeLimit = options.timeLimit > 0 ? options.timeLimit : design.timeLimit;
-  settings.scratch = scratch.path;
   settings.progress = !options.quiet;
   const RunnerTotals totals = runVariants(design, todo, writer, settings);
 

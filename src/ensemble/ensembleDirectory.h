@@ -18,7 +18,7 @@
 #include "ensemble/design.h"
 #include "ensemble/runOutcomes.h"
 #include "ensemble/sampling.h"
-#include "ensemble/worldsimProcess.h"
+#include "ensemble/evaluatedRun.h"
 
 namespace ensembleFiles {
 inline constexpr const char* design = "design.toml";

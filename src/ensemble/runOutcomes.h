@@ -8,11 +8,7 @@
 #include <vector>
 
 #include "ensemble/design.h"
-
-struct KeptOfRun {
-  std::vector<std::optional<double>> outcomes;  // by outcome; empty where the data had no value
-  std::string dataRows;  // "run,year,country,variable,value" lines of the kept variables
-};
+#include "ensemble/evaluatedRun.h"
 
 class OutcomeReader {
  public:
