@@ -222,7 +222,7 @@ void cutToRuns(const fs::path& path, const ResultsFile& file, const std::set<int
 
 std::FILE* openForAppend(const fs::path& file, std::string_view header) {
   const bool fresh = !fs::exists(file) || fs::file_size(file) == 0;
-  std::FILE* stream = std::fopen(file.c_str(), "ab");
+  std::FILE* stream = std::fopen(file.c_str(), "abe");  // e: close-on-exec
   if (stream == nullptr) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
   if (fresh && (std::fwrite(header.data(), 1, header.size(), stream) != header.size() ||
                 std::fputc('\n', stream) == EOF || std::fflush(stream) != 0)) {

@@ -289,6 +289,7 @@ void Pool::stopWorkers() {
 }
 
 void Pool::run(int signalFd, RunnerTotals& totals) {
+  if (variants_.empty()) return;
   const int jobs = std::max(1, std::min<int>(settings_.jobs, static_cast<int>(variants_.size())));
   std::string why;
   while (static_cast<int>(workers_.size()) < jobs && start(why)) {

@@ -5,8 +5,10 @@
 // existing directory refused.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -194,6 +196,77 @@ TEST_F(StandInEnsemble, AnInterruptedEnsembleResumesWithoutRedoingRuns) {
   const ProgramRun other = ensemble(runArguments(resumed, {"--resume"}));
   EXPECT_EQ(other.exitCode, 1);
   EXPECT_NE(other.errors.find("differs"), std::string::npos) << other.errors;
+}
+
+// The process ids of `pid`'s children.
+std::vector<int> childrenOf(int pid) {
+  std::vector<int> children;
+  std::ifstream list("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/children");
+  for (int child; list >> child;) children.push_back(child);
+  return children;
+}
+
+// The descriptors above 2 of process `pid` that are not close-on-exec.
+std::vector<std::string> inheritableDescriptors(int pid) {
+  std::vector<std::string> open;
+  std::error_code error;
+  const fs::path info = "/proc/" + std::to_string(pid) + "/fdinfo";
+  for (fs::directory_iterator entry(info, error), end; !error && entry != end; entry.increment(error)) {
+    if (std::stoi(entry->path().filename().string()) <= 2) continue;
+    std::ifstream in(entry->path());
+    std::string key;
+    unsigned long flags = 0;
+    while (in >> key && key != "flags:") in.ignore(1 << 20, '\n');
+    in >> std::oct >> flags;
+    if ((flags & O_CLOEXEC) == 0)
+      open.push_back(fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + entry->path().filename().string(), error));
+  }
+  return open;
+}
+
+// SIGKILL of the runner: its workers die with it at once, it held nothing
+// a child could inherit, and a resume records every run exactly once and
+// removes the scratch directory the killed runner left.
+TEST_F(StandInEnsemble, AKilledRunnerLeavesNoWorkerAndAResumeRecordsEachRunOnce) {
+  writeText(design, designText(40, 0.1, 0.5, "[data]\nvariables = [\"worldPollution\"]\n"));
+  const fs::path whole = directory / "whole", killed = directory / "killed";
+  ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
+
+  ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // orphans come to this test
+  const int runner = startEnsemble(runArguments(killed, {"-j", "3"}),
+                                   {"STAND_IN_DELAY=1", "TMPDIR=" + (directory / "tmp").string()}, "");
+  for (int wait = 0; wait < 400 && csvRows(killed / "status.csv").size() < 4; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  const std::vector<int> workers = childrenOf(runner);
+  EXPECT_EQ(workers.size(), 3u);
+  EXPECT_EQ(inheritableDescriptors(runner), std::vector<std::string>{});
+  for (int worker : workers) EXPECT_EQ(inheritableDescriptors(worker), std::vector<std::string>{}) << worker;
+  kill(runner, SIGKILL);
+  EXPECT_EQ(waitForExit(runner), 128 + SIGKILL);
+  // Each worker was in a run of a second: it must be gone well before that.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  for (int worker : workers) {
+    int status = 0;
+    EXPECT_EQ(waitpid(worker, &status, WNOHANG), worker) << "worker " << worker << " outlived the runner";
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+  prctl(PR_SET_CHILD_SUBREAPER, 0);
+  EXPECT_FALSE(fs::is_empty(directory / "tmp")) << "a SIGKILL leaves the scratch directory";
+
+  ASSERT_EQ(ensemble(runArguments(killed, {"--resume"})).exitCode, 0);
+  EXPECT_TRUE(fs::is_empty(directory / "tmp")) << "the resume removes what the killed runner left";
+  auto sortedRows = [](const fs::path& file) {
+    auto rows = csvRows(file);
+    std::sort(rows.begin() + 1, rows.end());
+    return rows;
+  };
+  EXPECT_EQ(sortedRows(killed / "outcomes.csv"), sortedRows(whole / "outcomes.csv"));
+  EXPECT_EQ(sortedRows(killed / "data.csv"), sortedRows(whole / "data.csv"));
+  std::set<std::string> runs;
+  for (const auto& row : csvRows(killed / "status.csv")) EXPECT_TRUE(runs.insert(row[0]).second) << row[0];
+  EXPECT_EQ(runs.size(), 41u);
 }
 
 // A run that worldsim ends on SIGTERM or SIGINT (say from scancel) is not a

@@ -61,6 +61,7 @@ int startEnsemble(const std::vector<std::string>& arguments, const std::vector<s
   } else {
     posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   }
+  posix_spawn_file_actions_addclosefrom_np(&files, 3);  // whatever it holds beyond is its own
   pid_t pid = 0;
   const int failure = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&files);
