@@ -438,6 +438,27 @@ const char* samplingName(Sampling sampling) {
   return "?";
 }
 
+namespace {
+
+// keep_reports = N (the first N runs) or [run, ...].
+void readKeptReports(const Reader& reader, const toml::node& node, Design& design) {
+  const std::string what = "keep_reports";
+  if (node.is_integer()) {
+    const long long count = reader.integer(node, what);
+    if (count < 0 || count > mostRuns) reader.fail(node, what + " must be a count of runs from 0, or a list of runs");
+    for (int run = 1; run <= count; ++run) design.keptReports.insert(run);
+    return;
+  }
+  if (!node.is_array()) reader.fail(node, what + " must be a count of runs, or a list of runs in [ ]");
+  for (const toml::node& item : reader.array(node, what)) {
+    const long long run = reader.integer(item, "each run of " + what);
+    if (run < 1 || run > mostRuns) reader.fail(item, "runs are numbered from 1, not " + std::to_string(run));
+    design.keptReports.insert(static_cast<int>(run));
+  }
+}
+
+}  // namespace
+
 Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   const Reader reader(file, base.empty() ? file.parent_path() : base);
   toml::table root;
@@ -478,12 +499,18 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
 
   if (const toml::node* node = root.get("run")) {
     const toml::table& run = reader.table(*node, "run");
-    reader.onlyKeys(run, {"time_limit"}, "in [run]");
+    reader.onlyKeys(run, {"time_limit", "keep_reports"}, "in [run]");
     if (const toml::node* limit = run.get("time_limit")) {
       design.timeLimit = reader.number(*limit, "time_limit");
       if (design.timeLimit <= 0) reader.fail(*limit, "time_limit must be above 0 seconds");
     }
+    if (const toml::node* keep = run.get("keep_reports")) readKeptReports(reader, *keep, design);
   }
+  for (int run : design.keptReports)
+    if (run > runCount(design))
+      reader.fail(*root.get("run")->as_table()->get("keep_reports"),
+                  "keep_reports names run " + std::to_string(run) + ", but the design has " +
+                      std::to_string(runCount(design)) + " runs");
   if (runCount(design) > mostRuns)
     reader.fail(0, "the design makes " + std::to_string(runCount(design)) + " runs, more than " +
                        std::to_string(mostRuns));

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -63,6 +64,7 @@ struct Design {
   bool secondOrder = false;
   std::vector<Outcome> outcomes;
   double timeLimit = 60;  // seconds a run may take
+  std::set<int> keptReports;  // runs that write their reports into OUTDIR/reports/run-N
   // Variables of every run kept in data.csv (empty: none; "*": all), and
   // the countries they are kept for (empty: all, world included).
   std::vector<std::string> dataVariables;

@@ -136,6 +136,9 @@ TEST(Design, EachFaultNamesItsLine) {
       {"no row for the world", changed(33, "country = \"world\""), 32, "no gdpPerHead for world"},
       {"duplicate factor", changed(26, "name = \"depreciation\""), 25, "second factor named 'depreciation'"},
       {"time limit", changed(11, "time_limit = 0"), 11, "above 0"},
+      {"kept run 0", changed(11, "time_limit = 5\nkeep_reports = [3, 0]"), 12, "numbered from 1, not 0"},
+      {"kept run beyond the design", changed(11, "time_limit = 5\nkeep_reports = [41]"), 12, "design has 40 runs"},
+      {"kept reports as text", changed(11, "time_limit = 5\nkeep_reports = \"all\""), 12, "a count of runs"},
       {"values and range", changed(29, "values = [1, 2]\nrange = [1, 2]"), 29, "either values or a range"},
       {"start years without a value", changed(29, "from = [10, 40]"), 29, "needs the value its change makes"},
       {"start years and values", changed(29, "value = 0.06\nfrom = [10, 40]\nvalues = [1]"), 30, "not a range"},
@@ -162,6 +165,14 @@ TEST(Design, EachFaultNamesItsLine) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
   }
+}
+
+TEST(Design, KeptReportsAreTheFirstRunsOrAListOfRuns) {
+  EXPECT_TRUE(readDesign(writeDesign(goodDesign)).keptReports.empty());
+  EXPECT_EQ(readDesign(writeDesign(changed(11, "time_limit = 5\nkeep_reports = 3"))).keptReports,
+            (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(readDesign(writeDesign(changed(11, "time_limit = 5\nkeep_reports = [40, 7, 7]"))).keptReports,
+            (std::set<int>{7, 40}));
 }
 
 TEST(Design, ScaleFactorsMayShareAnInputWithEachOtherAndWithASetFactor) {
