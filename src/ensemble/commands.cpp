@@ -74,8 +74,9 @@ int usableCores() {
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+// An empty path is the model in process.
 void checkProgram(const fs::path& program) {
-  if (access(program.c_str(), X_OK) != 0)
+  if (!program.empty() && access(program.c_str(), X_OK) != 0)
     throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
 }
 
@@ -131,6 +132,7 @@ int runCommand(const RunOptions& options) {
 
   RunnerSettings settings;
   settings.worldsim = options.worldsim;
+  settings.resultsDirectory = results;
   settings.jobs = options.jobs > 0 ? options.jobs : usableCores();
   settings.timeLimit = options.timeLimit > 0 ? options.timeLimit : design.timeLimit;
   settings.progress = !options.quiet;
@@ -174,7 +176,7 @@ int slurmCommand(const SlurmOptions& options) {
 
   SlurmJob job;
   job.ensembleProgram = fs::absolute(options.ensembleProgram);
-  job.worldsim = fs::absolute(options.worldsim);
+  if (!options.worldsim.empty()) job.worldsim = fs::absolute(options.worldsim);
   job.design = fs::absolute(options.design);
   job.outDir = fs::absolute(options.outDir);
   const long long runs = static_cast<long long>(variants.size());

@@ -10,7 +10,7 @@
 struct RunOptions {
   std::filesystem::path design;    // the design file
   std::filesystem::path outDir;    // the ensemble's output directory
-  std::filesystem::path worldsim;  // the worldsim program each run starts
+  std::filesystem::path worldsim;  // the worldsim program each run starts; empty: the model in process
   int jobs = 0;                    // runs at a time; 0: one per core
   bool resume = false;             // continue an interrupted ensemble
   int part = 1;                    // this process runs part `part` of `parts`
@@ -23,7 +23,7 @@ struct RunOptions {
 struct SlurmOptions {
   std::filesystem::path design;
   std::filesystem::path outDir;
-  std::filesystem::path worldsim;
+  std::filesystem::path worldsim;         // empty: the model in process
   std::filesystem::path ensembleProgram;  // this program, as the tasks call it
   int tasks = 0;                     // array tasks; 0: about 1000 runs each
   int cpusPerTask = 1;

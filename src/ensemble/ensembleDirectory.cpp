@@ -267,6 +267,10 @@ void writeWholeFile(const fs::path& file, const std::string& text) {
     throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(error));
 }
 
+fs::path keptReportsDirectory(const fs::path& resultsDirectory, int run) {
+  return resultsDirectory / ensembleFiles::keptReports / ("run-" + std::to_string(run));
+}
+
 int leadingRun(std::string_view line) {
   const std::optional<long long> run = parseInteger(line.substr(0, line.find(',')));
   return run && *run > 0 && *run <= 1'000'000'000 ? static_cast<int>(*run) : 0;

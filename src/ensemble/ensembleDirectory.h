@@ -29,6 +29,7 @@ inline constexpr const char* outcomes = "outcomes.csv";
 inline constexpr const char* data = "data.csv";
 inline constexpr const char* summary = "summary.txt";
 inline constexpr const char* parts = "parts";
+inline constexpr const char* keptReports = "reports";
 }  // namespace ensembleFiles
 
 // Creates `outDir` (its parents where missing) as a new directory: one that
@@ -94,6 +95,10 @@ void checkSameDesign(const Design& design, const std::filesystem::path& outDir);
 // The directory where part `part` of `parts` keeps its results; `outDir`
 // itself for a run of the whole design.
 std::filesystem::path resultsDirectory(const std::filesystem::path& outDir, int part, int parts);
+
+// Where run `run`, whose reports the design keeps, writes them and its
+// effective world (as `worldsim --out` with changes does).
+std::filesystem::path keptReportsDirectory(const std::filesystem::path& resultsDirectory, int run);
 
 // Writes `text` as the whole of `file`. Throws std::runtime_error naming
 // the file.

@@ -2,11 +2,17 @@
 
 #include <memory>
 
+#include "ensemble/modelEvaluator.h"
 #include "ensemble/worldsimEvaluator.h"
 
 RunnerTotals runVariants(const Design& design, const std::vector<const Variant*>& variants, ResultWriter& writer,
                          const RunnerSettings& settings) {
-  std::unique_ptr<Evaluator> evaluator = std::make_unique<WorldsimEvaluator>(design, settings.worldsim);
+  std::unique_ptr<Evaluator> evaluator;
+  if (settings.worldsim.empty()) {
+    evaluator = std::make_unique<ModelEvaluator>(design, settings.resultsDirectory);
+  } else {
+    evaluator = std::make_unique<WorldsimEvaluator>(design, settings.worldsim, settings.resultsDirectory);
+  }
   PoolSettings pool;
   pool.jobs = settings.jobs;
   pool.timeLimit = settings.timeLimit;

@@ -12,6 +12,7 @@
 
 struct RunnerSettings {
   std::filesystem::path worldsim;  // the program each run starts; empty: the model in process
+  std::filesystem::path resultsDirectory;  // where kept reports go (OUTDIR, or a part's)
   int jobs = 1;
   double timeLimit = 60;           // seconds per run
   bool progress = true;            // on standard error

@@ -19,7 +19,7 @@
 namespace {
 
 
-// The worldsim program beside this one, where the build and an install put it.
+// A program beside this one, where the build and an install put it.
 std::filesystem::path programBeside(const char* argv0, const char* name) {
   std::error_code error;
   std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
@@ -68,7 +68,6 @@ int main(int argc, char** argv) {
       "run --part) or to analyse; 64 bad command line; 130 interrupted (run).");
 
   RunOptions run;
-  run.worldsim = programBeside(argv[0], "worldsim");
   CLI::App* runCommandLine = app.add_subcommand("run", "run every variant of a design");
   runCommandLine->add_option("DESIGN", run.design, "design file (TOML)")->required();
   runCommandLine->add_option("OUTDIR", run.outDir, "output directory, created")->required();
@@ -88,14 +87,14 @@ int main(int argc, char** argv) {
                                                               : "a number of seconds above 0 is wanted, not " + text;
           },
           "SECONDS > 0"));
-  runCommandLine->add_option("--worldsim", run.worldsim, "the worldsim program (default: the one beside this)");
+  runCommandLine->add_option("--worldsim", run.worldsim,
+                             "run each variant as a process of this worldsim program (default: the model in process)");
   runCommandLine->add_flag("-q,--quiet", run.quiet, "no progress output");
   runCommandLine->add_option("--relative-to", run.relativeTo,
                              "take the design's relative paths from DIR (default: the design file's directory)")
       ->type_name("DIR");
 
   SlurmOptions slurm;
-  slurm.worldsim = run.worldsim;
   slurm.ensembleProgram = programBeside(argv[0], "worldsim-ensemble");
   CLI::App* slurmCommandLine =
       app.add_subcommand("slurm", "write (and submit) a Slurm job array that runs a design");
@@ -109,7 +108,8 @@ int main(int argc, char** argv) {
   slurmCommandLine->add_option("--partition", slurm.partition, "partition (default: the cluster's)");
   slurmCommandLine->add_option("--time", slurm.time, "time limit of a task, as sbatch takes it (default: estimated)");
   slurmCommandLine->add_option("--sbatch", slurm.sbatchOptions, "further sbatch option, as an #SBATCH line (repeatable)");
-  slurmCommandLine->add_option("--worldsim", slurm.worldsim, "the worldsim program the tasks run");
+  slurmCommandLine->add_option("--worldsim", slurm.worldsim,
+                               "the worldsim program the tasks run each variant with (default: the model in process)");
   slurmCommandLine->add_option("--setup", slurm.setup,
                                "file of shell lines each task runs first (module load ..., a venv's activation)")
       ->check(CLI::ExistingFile)

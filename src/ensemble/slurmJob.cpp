@@ -58,8 +58,9 @@ std::string slurmScript(const SlurmJob& job) {
   script << "exec " << shellQuoted(job.ensembleProgram.string()) << " run "
          << shellQuoted((job.outDir / "design.toml").string()) << " " << shellQuoted(job.outDir.string())
          << " --relative-to " << shellQuoted(job.design.parent_path().string()) << " --part \"$SLURM_ARRAY_TASK_ID/"
-         << job.tasks << "\" --resume -j " << job.cpusPerTask << " --worldsim " << shellQuoted(job.worldsim.string())
-         << "\n";
+         << job.tasks << "\" --resume -j " << job.cpusPerTask;
+  if (!job.worldsim.empty()) script << " --worldsim " << shellQuoted(job.worldsim.string());
+  script << "\n";
   return script.str();
 }
 

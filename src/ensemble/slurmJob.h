@@ -8,7 +8,7 @@
 #include <vector>
 
 struct SlurmJob {
-  std::filesystem::path ensembleProgram, worldsim, design, outDir;  // absolute
+  std::filesystem::path ensembleProgram, worldsim, design, outDir;  // absolute; worldsim empty: in process
   int tasks = 1;
   int cpusPerTask = 1;
   std::string partition;  // empty: the cluster's default

@@ -1,20 +1,33 @@
 #include "ensemble/variantWorld.h"
 
-#include "ensemble/designNames.h"
 
 VariantWorlds::VariantWorlds(const Design& design) : design_(design), base_(loadWorld(design.world.string())) {
   for (const std::filesystem::path& scenario : design.scenarios)
     for (Change& change : readScenarioFile(scenario.string())) scenarioChanges_.push_back(std::move(change));
 }
 
-EffectiveWorld VariantWorlds::of(const Variant& variant) const {
+std::string factorArgument(const Factor& factor, double sample) {
+  const Change change = factorChange(factor, sample);
+  return changeArgument(change.pattern, change.value, change.years);
+}
+
+std::vector<Change> VariantWorlds::changesOf(const Variant& variant) const {
   std::vector<Change> changes = scenarioChanges_;
   for (std::size_t i = 0; i < design_.factors.size(); ++i) {
     const Factor& factor = design_.factors[i];
-    // The argument of --set or --scale, read as worldsim reads it.
-    const std::string argument = factor.input + "=" + inputValueText(variant.values[i]);
+    // Read back from its argument as worldsim reads it, messages and all.
     changes.push_back(parseChangeArgument(factor.change == FactorChange::set ? ChangeKind::set : ChangeKind::scale,
-                                          argument));
+                                          factorArgument(factor, variant.values[i])));
+  }
+  return changes;
+}
+
+EffectiveWorld VariantWorlds::of(const std::vector<Change>& changes) const {
+  if (changes.empty()) {
+    // worldsim with no change runs the world as it reads it.
+    EffectiveWorld world;
+    world.texts = base_;
+    return world;
   }
   return applyChanges(base_, changes);
 }

@@ -5,6 +5,7 @@
 // gives the same inputs to the bit.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "ensemble/design.h"
@@ -12,16 +13,25 @@
 #include "scenario/changes.h"
 #include "scenario/effectiveWorld.h"
 
+// The argument of worldsim's --set or --scale that makes the change of
+// factor `factor` for its sampled value `sample`.
+std::string factorArgument(const Factor& factor, double sample);
+
 class VariantWorlds {
  public:
   // Reads the design's world and scenario files; throws RunError (as a run
   // reading them would stop) or ScenarioError.
   explicit VariantWorlds(const Design& design);
 
-  // The effective world of `variant`. Throws ScenarioError for a change
+  // The changes that make `variant`'s world, in worldsim's order: the
+  // scenario files', then a --set or --scale for each factor. Throws
+  // ScenarioError for a value worldsim would refuse.
+  std::vector<Change> changesOf(const Variant& variant) const;
+
+  // The effective world of `changes`. Throws ScenarioError for a change
   // worldsim would refuse (with its exit code and message) and RunError
   // for a value of the world that is not a number.
-  EffectiveWorld of(const Variant& variant) const;
+  EffectiveWorld of(const std::vector<Change>& changes) const;
 
   const WorldTexts& base() const { return base_; }
 

@@ -8,9 +8,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "ensemble/designNames.h"
 #include "data/csvText.h"
 #include "ensemble/fileText.h"
+#include "ensemble/variantWorld.h"
 #include "ensemble/worldsimProcess.h"
 #include "model/runError.h"
 
@@ -71,9 +71,8 @@ std::vector<std::string> worldsimArguments(const Design& design, const Variant& 
   }
   for (std::size_t i = 0; i < design.factors.size(); ++i) {
     const Factor& factor = design.factors[i];
-    const Change change = factorChange(factor, variant.values[i]);
     arguments.push_back(factor.change == FactorChange::set ? "--set" : "--scale");
-    arguments.push_back(changeArgument(change.pattern, change.value, change.years));
+    arguments.push_back(factorArgument(factor, variant.values[i]));
   }
   return arguments;
 }
@@ -94,26 +93,31 @@ ScratchDirectory::~ScratchDirectory() {
   fs::remove_all(path_, ignored);
 }
 
-WorldsimEvaluator::WorldsimEvaluator(const Design& design, fs::path program)
-    : design_(design), program_(std::move(program)), reader_(design) {}
+WorldsimEvaluator::WorldsimEvaluator(const Design& design, fs::path program, fs::path resultsDirectory)
+    : design_(design), program_(std::move(program)), resultsDirectory_(std::move(resultsDirectory)), reader_(design) {}
+
 
 EvaluatedRun WorldsimEvaluator::evaluate(const Variant& variant) {
-  const fs::path directory = scratch_.path() / ("run-" + std::to_string(variant.run));
-  fs::create_directories(directory);
+  const fs::path scratch = scratch_.path() / ("run-" + std::to_string(variant.run));
+  fs::create_directories(scratch);
+  // A kept run writes into its kept directory, which stays.
+  const bool keep = design_.keptReports.contains(variant.run);
+  const fs::path directory = keep ? keptReportsDirectory(resultsDirectory_, variant.run) : scratch;
+  if (keep) fs::create_directories(directory.parent_path());
   EvaluatedRun record;
   record.run = variant.run;
-  record.result = runWorldsim(program_, worldsimArguments(design_, variant, directory), directory / "stderr.txt");
+  record.result = runWorldsim(program_, worldsimArguments(design_, variant, directory), scratch / "stderr.txt");
   refuseScratchFailure(variant, record.result, scratch_.path());
   if (record.result.status == RunEnd::completed) {
     if (fs::exists(directory / "data.csv")) {
       readWholeFile(directory / "data.csv", data_);
       record.kept = reader_.read(data_, variant.run);
-      record.result.message = inputWarnings(directory / "stderr.txt", data_);
+      record.result.message = inputWarnings(scratch / "stderr.txt", data_);
     } else {
       record.result.status = RunEnd::crashed;
       record.result.message = "the run completed without writing data.csv";
     }
   }
-  fs::remove_all(directory);
+  fs::remove_all(scratch);
   return record;
 }

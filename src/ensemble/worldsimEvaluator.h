@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "ensemble/design.h"
+#include "ensemble/ensembleDirectory.h"
 #include "ensemble/evaluator.h"
 #include "ensemble/runOutcomes.h"
 
@@ -35,12 +36,13 @@ class ScratchDirectory {
 
 class WorldsimEvaluator final : public Evaluator {
  public:
-  WorldsimEvaluator(const Design& design, std::filesystem::path program);
+  // The design's kept runs write into `resultsDirectory`/reports/run-N.
+  WorldsimEvaluator(const Design& design, std::filesystem::path program, std::filesystem::path resultsDirectory);
   EvaluatedRun evaluate(const Variant& variant) override;
 
  private:
   const Design& design_;
-  std::filesystem::path program_;
+  std::filesystem::path program_, resultsDirectory_;
   OutcomeReader reader_;
   ScratchDirectory scratch_;
   std::string data_;  // a run's data.csv, its storage reused

@@ -1,9 +1,16 @@
-// Ensembles of the real worldsim program: a variant's outcomes and kept data
-// are bit for bit those of a single worldsim run with the same changes, and
-// a world that stops is recorded with its error, year and routine.
+// Ensembles of the real model, run in process and as worldsim programs: a
+// variant's outcomes and kept data are bit for bit those of a single
+// worldsim run with the same changes, a world that stops is recorded with
+// its error, year and routine, the same either way, and the kept reports
+// are those of the single run.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -18,14 +25,18 @@ namespace fs = std::filesystem;
 
 const fs::path source = WORLDSIM_SOURCE_DIR;
 
-struct WorldsimEnsemble : ::testing::Test {
+// The parameter: whether the variants run as worldsim programs.
+struct WorldsimEnsemble : ::testing::TestWithParam<bool> {
   fs::path directory;
   void SetUp() override { directory = makeScratch("worldsimEnsemble"); }
   void TearDown() override { fs::remove_all(directory); }
 
-  ProgramRun ensemble(const fs::path& design, const fs::path& out) {
-    return runEnsemble({"run", design.string(), out.string(), "--worldsim", WORLDSIM_BINARY, "-q", "-j", "3"});
+  ProgramRun ensemble(const fs::path& design, const fs::path& out, bool programs) {
+    std::vector<std::string> arguments{"run", design.string(), out.string(), "-q", "-j", "3"};
+    if (programs) arguments.insert(arguments.end(), {"--worldsim", WORLDSIM_BINARY});
+    return runEnsemble(arguments);
   }
+  ProgramRun ensemble(const fs::path& design, const fs::path& out) { return ensemble(design, out, GetParam()); }
 
   // Runs worldsim itself; returns its data.csv rows as "year,country,variable" -> value text.
   std::map<std::string, std::string> singleRun(const std::string& options, const fs::path& out, int* exitCode = nullptr,
@@ -41,7 +52,7 @@ struct WorldsimEnsemble : ::testing::Test {
   }
 };
 
-TEST_F(WorldsimEnsemble, AVariantEqualsASingleRunWithTheSameChanges) {
+TEST_P(WorldsimEnsemble, AVariantEqualsASingleRunWithTheSameChanges) {
   const fs::path design = directory / "design.toml";
   writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"(
 [sampling]
@@ -71,6 +82,8 @@ statistic = "last"
 [data]
 variables = ["population"]
 countries = ["poor2"]
+[run]
+keep_reports = [2]
 )");
   const fs::path out = directory / "out";
   const ProgramRun run = ensemble(design, out);
@@ -100,6 +113,18 @@ countries = ["poor2"]
     EXPECT_EQ(row[4], single.at(row[1] + ",poor2,population")) << "year " << row[1];
   }
   EXPECT_EQ(kept, 102);
+  // The one kept run has the single run's reports and effective world.
+  const fs::path keptRun = out / "reports" / "run-2";
+  std::vector<fs::path> keptRuns;
+  for (const auto& entry : fs::directory_iterator(out / "reports")) keptRuns.push_back(entry.path());
+  EXPECT_EQ(keptRuns, std::vector<fs::path>{keptRun});
+  for (const char* file : {"FDI.txt", "sup_dmnd.txt", "gdp.txt", "prices.txt", "stocks.txt", "welfare.txt",
+                           "poprates.txt", "pop_data.txt", "investR.txt", "investM.txt", "investP.txt", "migrants.txt",
+                           "input.txt", "inpop.txt"}) {
+    ASSERT_TRUE(fs::exists(keptRun / file)) << file;
+    EXPECT_TRUE(readText(keptRun / file) == readText(directory / "single" / file)) << file << " differs";
+  }
+  EXPECT_TRUE(fs::exists(keptRun / "changes.txt"));
   // Another run differs: the changes reached the runs.
   std::map<std::string, std::string> others;
   for (const auto& row : csvRows(out / "outcomes.csv"))
@@ -108,7 +133,7 @@ countries = ["poor2"]
 }
 
 // The start of a policy as a factor, beside a timed factor of a fixed year.
-TEST_F(WorldsimEnsemble, EachRunOfAStartYearFactorIsASingleTimedRun) {
+TEST_P(WorldsimEnsemble, EachRunOfAStartYearFactorIsASingleTimedRun) {
   const fs::path design = directory / "design.toml";
   writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"(
 [sampling]
@@ -154,7 +179,7 @@ year = 102
   EXPECT_GT(starts.size(), 1u);
 }
 
-TEST_F(WorldsimEnsemble, AStoppedRunIsRecordedWithItsErrorYearAndRoutine) {
+TEST_P(WorldsimEnsemble, AStoppedRunIsRecordedWithItsErrorYearAndRoutine) {
   const fs::path world = source / "tests" / "data" / "errors" / "divisionByZero";
   const fs::path design = directory / "design.toml";
   writeText(design, "world = \"" + world.string() + "\"\n" + R"(
@@ -188,6 +213,86 @@ year = 102
   EXPECT_NE(errors.find("in year " + row[3] + ", " + row[4]), std::string::npos) << errors;
   EXPECT_EQ(csvRows(out / "outcomes.csv").size(), 1u) << "a stopped run has no outcomes";
   EXPECT_NE(readText(out / "summary.txt").find("error 200 (division by zero): 2"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(InProcessAndAsPrograms, WorldsimEnsemble, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "programs" : "inProcess"; });
+
+// Each error world, as the one run of an ensemble, stops with the same
+// status line (but its seconds) in process as the worldsim program does.
+TEST(ErrorWorldEnsemble, StopsAlikeInProcessAndAsAProgram) {
+  const fs::path directory = makeScratch("errorWorldEnsemble");
+  for (const auto& entry : fs::directory_iterator(source / "tests" / "data" / "errors")) {
+    if (!fs::exists(entry.path() / "input.txt") || !fs::exists(entry.path() / "inpop.txt")) continue;
+    SCOPED_TRACE(entry.path().filename().string());
+    const fs::path design = directory / (entry.path().filename().string() + ".toml");
+    writeText(design, "world = \"" + entry.path().string() + "\"\n" + R"(
+[sampling]
+method = "random"
+samples = 1
+[[factor]]
+input = "world.depreciationRate"
+change = "scale"
+values = [1]
+[[outcome]]
+variable = "gdpPerHead"
+country = "poor1"
+year = 102
+)");
+    std::vector<std::vector<std::string>> status[2];
+    for (int programs = 0; programs < 2; ++programs) {
+      const fs::path out = directory / (entry.path().filename().string() + std::to_string(programs));
+      std::vector<std::string> arguments{"run", design.string(), out.string(), "-q"};
+      if (programs == 1) arguments.insert(arguments.end(), {"--worldsim", WORLDSIM_BINARY});
+      const ProgramRun run = runEnsemble(arguments);
+      ASSERT_EQ(run.exitCode, 0) << run.errors;
+      status[programs] = csvRows(out / "status.csv");
+      ASSERT_EQ(status[programs].size(), 2u);
+      status[programs][1].pop_back();  // the seconds
+    }
+    EXPECT_EQ(status[0], status[1]);
+    EXPECT_EQ(status[0][1][1], "stopped");
+  }
+  fs::remove_all(directory);
+}
+
+// The example ensemble killed with SIGKILL and resumed, in process: the
+// results equal those of an ensemble never killed, and no file is left
+// anywhere but in the output directory.
+TEST(KilledEnsemble, ResumesToTheResultsOfOneNeverKilled) {
+  const fs::path directory = makeScratch("killedEnsemble");
+  const fs::path design = directory / "design.toml";
+  std::string text = readText(source / "examples" / "ensemble.toml");
+  text.replace(text.find("world = \"baseline\""), 18, "world = \"" + (source / "examples" / "baseline").string() + "\"");
+  text.replace(text.find("samples = 1000"), 14, "samples = 300");
+  writeText(design, text);
+  fs::create_directories(directory / "tmp");
+  const std::string tmp = "TMPDIR=" + (directory / "tmp").string();
+  const fs::path whole = directory / "whole", killed = directory / "killed";
+  ASSERT_EQ(runEnsemble({"run", design.string(), whole.string(), "-q", "-j", "4"}, {tmp}).exitCode, 0);
+
+  const int runner = startEnsemble({"run", design.string(), killed.string(), "-q", "-j", "4"}, {tmp}, "");
+  for (int wait = 0; wait < 2000 && csvRows(killed / "status.csv").size() < 40; ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  kill(runner, SIGKILL);
+  EXPECT_EQ(waitForExit(runner), 128 + SIGKILL);
+  const std::size_t before = csvRows(killed / "status.csv").size();
+  EXPECT_LT(before, 301u) << "killed too late to tell";
+
+  const ProgramRun resumed = runEnsemble({"run", design.string(), killed.string(), "--resume", "-j", "4"}, {tmp});
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.errors;
+  EXPECT_NE(resumed.errors.find("of 300 runs were done"), std::string::npos) << resumed.errors;
+  auto sortedRows = [](const fs::path& file, bool lessSeconds) {
+    auto rows = csvRows(file);
+    if (lessSeconds)
+      for (auto& row : rows) row.pop_back();
+    std::sort(rows.begin() + 1, rows.end());
+    return rows;
+  };
+  for (const char* file : {"outcomes.csv", "data.csv", "status.csv"})
+    EXPECT_EQ(sortedRows(killed / file, file[0] == 's'), sortedRows(whole / file, file[0] == 's')) << file;
+  EXPECT_TRUE(fs::is_empty(directory / "tmp"));
+  fs::remove_all(directory);
 }
 
 }  // namespace

@@ -1,0 +1,72 @@
+#include "ensemble/modelEvaluator.h"
+
+#include <chrono>
+#include <memory>
+#include <new>
+
+#include "model/runError.h"
+#include "run/runWorld.h"
+#include "scenario/recordedRun.h"
+#include "scenario/scenarioError.h"
+
+namespace fs = std::filesystem;
+
+ModelEvaluator::ModelEvaluator(const Design& design, fs::path resultsDirectory)
+    : design_(design), resultsDirectory_(std::move(resultsDirectory)), worlds_(design), kept_(design) {}
+
+RunResult ModelEvaluator::run(const Variant& variant) {
+  RunResult result;
+  try {
+    const std::vector<Change> changes = worlds_.changesOf(variant);
+    const EffectiveWorld world = worlds_.of(changes);
+    kept_.clear();
+    RunObserver* const observers[] = {&kept_};
+    RunOutcome outcome;
+    if (design_.keptReports.contains(variant.run)) {
+      // As `worldsim --in WORLD --out DIR --set ...` leaves DIR, less the data file.
+      const std::string directory = keptReportsDirectory(resultsDirectory_, variant.run).string();
+      const auto files = std::make_unique<RunFiles>();
+      files->console.silent = true;
+      writeRecordedWorld(files->outputLock, directory, world,
+                         changesRecord(changes, world, design_.world.string(), directory));
+      openRunFiles(*files, world.texts, directory);
+      outcome = runWorld(*files, observers);
+    } else {
+      outcome = runWorld(world.texts, RunOutput{}, observers);
+    }
+    if (outcome.completed()) {
+      result.status = RunEnd::completed;
+      return result;
+    }
+    const RunStop& stop = *outcome.stop;
+    result.status = RunEnd::stopped;
+    result.exitCode = stop.number;
+    result.year = stop.year;
+    result.routine = stop.routine;
+    result.message = stop.message;
+  } catch (const ScenarioError& refused) {
+    // A change worldsim would refuse before the run began.
+    result.status = RunEnd::stopped;
+    result.exitCode = refused.exitCode;
+    result.message = refused.what();
+  } catch (const RunError& error) {
+    result.status = RunEnd::stopped;
+    result.exitCode = error.number;
+    result.message = std::string(errorDescription(error.number)) + " (" + error.what() + ")";
+  } catch (const std::bad_alloc&) {
+    result.status = RunEnd::stopped;
+    result.exitCode = outOfMemory;
+    result.message = std::string(errorDescription(outOfMemory)) + " (an allocation failed)";
+  }
+  return result;
+}
+
+EvaluatedRun ModelEvaluator::evaluate(const Variant& variant) {
+  const auto start = std::chrono::steady_clock::now();
+  EvaluatedRun evaluated;
+  evaluated.run = variant.run;
+  evaluated.result = run(variant);
+  if (evaluated.result.status == RunEnd::completed) evaluated.kept = kept_.kept(variant.run);
+  evaluated.result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return evaluated;
+}
