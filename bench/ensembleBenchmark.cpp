@@ -1,8 +1,10 @@
 // The ensemble runner on a 2000-run Latin hypercube of the example world
 // (examples/ensemble.toml with 2000 samples): runs per second and CPU per
 // run (the runner and its workers together) on 1, 2, 4, 8 and all cores,
-// with each run's share of linear scaling; and the same CPU per run at one
-// core for runs of the worldsim program (--worldsim), the way of old.
+// with the share of linear scaling and the CPU per run against the run
+// library's own run of the example world; the same at one core for runs
+// of the worldsim program (--worldsim); and the workers' own cost per run,
+// measured with runs that do nothing.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -19,6 +21,9 @@
 #include "ensemble/ensembleDirectory.h"
 #include "ensemble/ensembleRunner.h"
 #include "ensemble/sampling.h"
+#include "ensemble/workerPool.h"
+#include "run/runWorld.h"
+#include "scenario/effectiveWorld.h"
 
 namespace fs = std::filesystem;
 
@@ -58,6 +63,23 @@ int usableCores() {
 }
 
 std::map<std::string, double> oneCoreRate;  // runs per second at one job, by benchmark
+double libraryRunMs = 0;                      // CPU of the library's run of the example world
+
+// The run library's run of the example world, in this thread, with no
+// output and no observer: the model's own cost.
+void BM_LibraryRun(benchmark::State& state) {
+  const WorldTexts world = loadWorld(WORLDSIM_SOURCE_DIR "/examples/baseline");
+  const double before = cpuSecondsOf(RUSAGE_SELF);
+  for (auto _ : state) {
+    const RunOutcome outcome = runWorld(world);
+    if (!outcome.completed()) {
+      state.SkipWithError("the example world stopped");
+      break;
+    }
+  }
+  libraryRunMs = 1000 * (cpuSecondsOf(RUSAGE_SELF) - before) / static_cast<double>(state.iterations());
+  state.counters["cpu_ms_per_run"] = libraryRunMs;
+}
 
 void runEnsemble(benchmark::State& state, const char* program) {
   const int jobs = static_cast<int>(state.range(0));
@@ -101,6 +123,55 @@ void runEnsemble(benchmark::State& state, const char* program) {
   state.counters["runs_per_s"] = rate;
   state.counters["cpu_ms_per_run"] = 1000 * cpu / static_cast<double>(runs);
   if (oneCoreRate.contains(name)) state.counters["of_linear"] = rate / (jobs * oneCoreRate[name]);
+  if (libraryRunMs > 0) state.counters["cpu_of_library_run"] = 1000 * cpu / static_cast<double>(runs) / libraryRunMs;
+}
+
+class NothingDone final : public Evaluator {
+ public:
+  EvaluatedRun evaluate(const Variant& variant) override {
+    EvaluatedRun run;
+    run.run = variant.run;
+    run.result.status = RunEnd::completed;
+    run.kept.outcomes = {1.0, 2.0};
+    return run;
+  }
+};
+
+// What the workers themselves cost a run: variants that do nothing, sent
+// to one worker and answered, their records written.
+void BM_WorkersOwnCost(benchmark::State& state) {
+  constexpr int count = 20000;
+  std::vector<Variant> variants(count);
+  std::vector<const Variant*> todo;
+  for (int i = 0; i < count; ++i) {
+    variants[static_cast<std::size_t>(i)].run = i + 1;
+    todo.push_back(&variants[static_cast<std::size_t>(i)]);
+  }
+  std::string pattern = (fs::temp_directory_path() / "ensembleBenchmark.XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    state.SkipWithError("cannot make a scratch directory");
+    return;
+  }
+  Design design;
+  design.outcomes.resize(2);
+  NothingDone nothing;
+  PoolSettings settings;
+  settings.progress = false;
+  double cpu = 0, wall = 0;
+  for (auto _ : state) {
+    std::set<int> finished;
+    fs::remove_all(pattern);
+    ResultWriter writer(pattern, design, finished);
+    const double cpuBefore = cpuSecondsOf(RUSAGE_SELF) + cpuSecondsOf(RUSAGE_CHILDREN);
+    const RunnerTotals totals = runInWorkers(todo, nothing, writer, settings);
+    cpu += cpuSecondsOf(RUSAGE_SELF) + cpuSecondsOf(RUSAGE_CHILDREN) - cpuBefore;
+    wall += totals.seconds;
+    state.SetIterationTime(totals.seconds);
+  }
+  fs::remove_all(pattern);
+  const double runs = static_cast<double>(count) * static_cast<double>(state.iterations());
+  state.counters["cpu_us_per_run"] = 1e6 * cpu / runs;
+  state.counters["wall_us_per_run"] = 1e6 * wall / runs;
 }
 
 void BM_EnsembleInProcess(benchmark::State& state) { runEnsemble(state, ""); }
@@ -114,5 +185,7 @@ void jobCounts(benchmark::internal::Benchmark* benchmark) {
 
 }  // namespace
 
+BENCHMARK(BM_LibraryRun)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+BENCHMARK(BM_WorkersOwnCost)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_EnsembleInProcess)->Apply(jobCounts)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_EnsembleOfProgramRuns)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
