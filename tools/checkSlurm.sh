@@ -2,7 +2,8 @@
 # make check-slurm: runs a small ensemble of the example world as a Slurm job
 # array on a one-node cluster that this script starts (munged, slurmctld,
 # slurmd, all state in a scratch directory, no system file touched), checks
-# that the collected outcomes equal those of the same ensemble run locally,
+# that the collected outcomes, run in process by the tasks, equal those of
+# the same ensemble run locally as worldsim programs,
 # and stops every daemon it started by its process id. Needs root.
 #
 #   tools/checkSlurm.sh BUILD_DIR
@@ -86,8 +87,10 @@ sed "s|^world = .*|world = \"$root/examples/baseline\"|" "$root/tests/data/slurm
 cp "$work/design.toml" "$work/design.original"
 "$ensemble" run "$work/design.toml" "$work/local" --worldsim "$worldsim" -q
 echo "touch \"$work/set-up-ran-\$SLURM_ARRAY_TASK_ID\"" > "$work/setup.sh"
+# The tasks run the variants in process; the local run, as worldsim programs.
 submitted=$("$ensemble" slurm "$work/design.toml" "$work/cluster" --tasks 3 --partition debug --time 00:10:00 \
-  --setup "$work/setup.sh" --worldsim "$worldsim") || fail "the job array was not submitted"
+  --setup "$work/setup.sh") || fail "the job array was not submitted"
+! grep -q -- --worldsim "$work/cluster/slurm/job.sh" || fail "the tasks run worldsim programs"
 job=$(echo "$submitted" | sed -n 's/^submitted job \([0-9]*\).*/\1/p')
 [ -n "$job" ] || fail "no job number in: $submitted"
 echo "# edited while the job waits" >> "$work/design.toml"
@@ -107,7 +110,7 @@ runs=$(tail -n +2 "$work/cluster/status.csv" | wc -l)
 [ "$(ls "$work"/set-up-ran-* 2>/dev/null | wc -l)" -eq 3 ] || fail "the set-up did not run in every task"
 cp "$work/design.original" "$work/design.toml"
 "$ensemble" slurm "$work/design.toml" "$work/cluster" --resume --tasks 3 --partition debug --time 00:10:00 --wait \
-  --worldsim "$worldsim" > /dev/null || fail "the job submitted again failed"
+  > /dev/null || fail "the job submitted again failed"
 [ "$(tail -n +2 "$work/cluster/status.csv" | wc -l)" -eq "$runs" ] || fail "the job submitted again recorded runs twice"
 echo "check-slurm: passed ($runs runs in 3 array tasks on a one-node cluster after a set-up, outcomes equal to a local run" \
   "though the design was edited while the job waited; submitted again, it added nothing)"
