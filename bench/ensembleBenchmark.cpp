@@ -1,10 +1,17 @@
 // The ensemble runner on a 2000-run Latin hypercube of the example world
-// (examples/ensemble.toml with 2000 samples): runs per second and CPU per
-// run (the runner and its workers together) on 1, 2, 4, 8 and all cores,
-// with the share of linear scaling and the CPU per run against the run
-// library's own run of the example world; the same at one core for runs
-// of the worldsim program (--worldsim); and the workers' own cost per run,
-// measured with runs that do nothing.
+// (examples/ensemble.toml with 2000 samples):
+// - its CPU per run at one job (the runner and its worker together) against
+//   the run library's own runs of the same variants in one thread, their
+//   worlds made beforehand, with no output and no observer, and against the
+//   ensemble's evaluator called in this thread (world made, values kept):
+//   measured in turn, twice each, so that a change in the machine's load
+//   falls on all three;
+// - its runs per second and CPU per run on 2, 4, 8 and all cores, with the
+//   share of linear scaling from the one-job rate;
+// - the same at one job for runs of the worldsim program (--worldsim);
+// - the workers' own cost per run, measured with runs that do nothing.
+// WORLDSIM_BENCH_SAMPLES=N makes the design smaller, for a quick look or a
+// run under callgrind.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <stdlib.h>
@@ -12,7 +19,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -20,40 +26,30 @@
 #include "ensemble/design.h"
 #include "ensemble/ensembleDirectory.h"
 #include "ensemble/ensembleRunner.h"
+#include "ensemble/modelEvaluator.h"
 #include "ensemble/sampling.h"
+#include "ensemble/variantWorld.h"
 #include "ensemble/workerPool.h"
 #include "run/runWorld.h"
-#include "scenario/effectiveWorld.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int sampleCount = 2000;
+const int sampleCount = [] {
+  const char* samples = std::getenv("WORLDSIM_BENCH_SAMPLES");
+  return samples != nullptr && std::atoi(samples) > 1 ? std::atoi(samples) : 2000;
+}();
 
-double cpuSecondsOf(int who) {
-  rusage usage{};
-  getrusage(who, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-// The example design with 2000 samples and the example world's absolute path.
-fs::path writeDesign(const fs::path& directory) {
-  std::ifstream in(WORLDSIM_SOURCE_DIR "/examples/ensemble.toml");
-  std::ostringstream text;
-  text << in.rdbuf();
-  std::string design = text.str();
-  auto replace = [&design](const std::string& from, const std::string& to) {
-    const std::size_t at = design.find(from);
-    if (at == std::string::npos) throw std::runtime_error("examples/ensemble.toml has no " + from);
-    design.replace(at, from.size(), to);
-  };
-  replace("world = \"baseline\"", "world = \"" WORLDSIM_SOURCE_DIR "/examples/baseline\"");
-  replace("samples = 1000", "samples = " + std::to_string(sampleCount));
-  const fs::path file = directory / "design.toml";
-  std::ofstream(file) << design;
-  return file;
+double cpuSeconds() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    total += static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+             static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+  }
+  return total;
 }
 
 int usableCores() {
@@ -62,68 +58,124 @@ int usableCores() {
                                                          : static_cast<int>(std::thread::hardware_concurrency());
 }
 
-std::map<std::string, double> oneCoreRate;  // runs per second at one job, by benchmark
-double libraryRunMs = 0;                      // CPU of the library's run of the example world
+// A scratch directory with the example design of `sampleCount` samples and
+// the example world's absolute path; removed on destruction.
+struct BenchEnsemble {
+  fs::path directory;
+  Design design;
+  std::vector<Variant> variants;
+  std::vector<const Variant*> todo;
+  int sessions = 0;
 
-// The run library's run of the example world, in this thread, with no
-// output and no observer: the model's own cost.
-void BM_LibraryRun(benchmark::State& state) {
-  const WorldTexts world = loadWorld(WORLDSIM_SOURCE_DIR "/examples/baseline");
-  const double before = cpuSecondsOf(RUSAGE_SELF);
+  BenchEnsemble() {
+    std::string pattern = (fs::temp_directory_path() / "ensembleBenchmark.XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a scratch directory");
+    directory = pattern;
+    std::ifstream in(WORLDSIM_SOURCE_DIR "/examples/ensemble.toml");
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::string toml = text.str();
+    replace(toml, "world = \"baseline\"", "world = \"" WORLDSIM_SOURCE_DIR "/examples/baseline\"");
+    replace(toml, "samples = 1000", "samples = " + std::to_string(sampleCount));
+    std::ofstream(directory / "design.toml") << toml;
+    design = readDesign(directory / "design.toml");
+    variants = makeVariants(design);
+    for (const Variant& variant : variants) todo.push_back(&variant);
+  }
+  ~BenchEnsemble() { fs::remove_all(directory); }
+
+  static void replace(std::string& text, const std::string& from, const std::string& to) {
+    const std::size_t at = text.find(from);
+    if (at == std::string::npos) throw std::runtime_error("examples/ensemble.toml has no " + from);
+    text.replace(at, from.size(), to);
+  }
+
+  // One whole ensemble into a fresh directory: its CPU seconds, and its
+  // wall-clock seconds through `wall`; a negative CPU when a run failed.
+  double run(int jobs, const char* program, double& wall) {
+    RunnerSettings settings;
+    settings.worldsim = program;
+    settings.jobs = jobs;
+    settings.progress = false;
+    std::set<int> finished;
+    ResultWriter writer(directory / ("out-" + std::to_string(sessions++)), design, finished);
+    const double before = cpuSeconds();
+    const RunnerTotals totals = runVariants(design, todo, writer, settings);
+    wall = totals.seconds;
+    if (totals.done != sampleCount || totals.failed != 0 || !totals.error.empty()) return -1;
+    return cpuSeconds() - before;
+  }
+};
+
+double oneJobRate = 0;  // runs per second of the in-process ensemble at one job
+
+void BM_CpuPerRunAgainstTheLibrary(benchmark::State& state) {
+  BenchEnsemble ensemble;
+  const VariantWorlds worlds(ensemble.design);
+  std::vector<WorldTexts> texts;
+  for (const Variant& variant : ensemble.variants) texts.push_back(worlds.of(worlds.changesOf(variant)).texts);
+  ModelEvaluator evaluator(ensemble.design, ensemble.directory);
+  double library = 0, inThread = 0, inWorkers = 0, wall = 0;
   for (auto _ : state) {
-    const RunOutcome outcome = runWorld(world);
-    if (!outcome.completed()) {
-      state.SkipWithError("the example world stopped");
-      break;
+    for (int turn = 0; turn < 2; ++turn) {
+      const double before = cpuSeconds();
+      for (const WorldTexts& world : texts) {
+        if (!runWorld(world).completed()) {
+          state.SkipWithError("a variant stopped");
+          return;
+        }
+      }
+      library += cpuSeconds() - before;
+      const double evaluatorBefore = cpuSeconds();
+      for (const Variant& variant : ensemble.variants) evaluator.evaluate(variant);
+      inThread += cpuSeconds() - evaluatorBefore;
+      double seconds = 0;
+      const double cpu = ensemble.run(1, "", seconds);
+      if (cpu < 0) {
+        state.SkipWithError("the ensemble did not complete every run");
+        return;
+      }
+      inWorkers += cpu;
+      wall += seconds;
     }
   }
-  libraryRunMs = 1000 * (cpuSecondsOf(RUSAGE_SELF) - before) / static_cast<double>(state.iterations());
-  state.counters["cpu_ms_per_run"] = libraryRunMs;
+  const double runs = 2.0 * sampleCount * static_cast<double>(state.iterations());
+  oneJobRate = runs / wall;
+  state.counters["library_cpu_ms_per_run"] = 1000 * library / runs;
+  state.counters["evaluator_in_thread_cpu_ms_per_run"] = 1000 * inThread / runs;
+  state.counters["ensemble_cpu_ms_per_run"] = 1000 * inWorkers / runs;
+  state.counters["ensemble_of_library"] = inWorkers / library;
+  state.counters["runs_per_s"] = oneJobRate;
 }
 
-void runEnsemble(benchmark::State& state, const char* program) {
+void ensembleOnCores(benchmark::State& state, const char* program) {
   const int jobs = static_cast<int>(state.range(0));
-  std::string pattern = (fs::temp_directory_path() / "ensembleBenchmark.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    state.SkipWithError("cannot make a scratch directory");
-    return;
-  }
-  const fs::path directory = pattern;
-  const Design design = readDesign(writeDesign(directory));
-  const std::vector<Variant> variants = makeVariants(design);
-  std::vector<const Variant*> todo;
-  for (const Variant& variant : variants) todo.push_back(&variant);
-  RunnerSettings settings;
-  settings.worldsim = program;
-  settings.jobs = jobs;
-  settings.progress = false;
+  BenchEnsemble ensemble;
   double cpu = 0, wall = 0;
-  long long runs = 0;
-  int session = 0;
   for (auto _ : state) {
-    const fs::path out = directory / ("out-" + std::to_string(session++));
-    std::set<int> finished;
-    ResultWriter writer(out, design, finished);
-    const double cpuBefore = cpuSecondsOf(RUSAGE_SELF) + cpuSecondsOf(RUSAGE_CHILDREN);
-    const RunnerTotals totals = runVariants(design, todo, writer, settings);
-    cpu += cpuSecondsOf(RUSAGE_SELF) + cpuSecondsOf(RUSAGE_CHILDREN) - cpuBefore;
-    wall += totals.seconds;
-    runs += totals.done;
-    state.SetIterationTime(totals.seconds);
-    if (totals.done != sampleCount || totals.failed != 0 || !totals.error.empty()) {
+    double seconds = 0;
+    const double used = ensemble.run(jobs, program, seconds);
+    if (used < 0) {
       state.SkipWithError("the ensemble did not complete every run");
-      break;
+      return;
     }
+    cpu += used;
+    wall += seconds;
+    state.SetIterationTime(seconds);
   }
-  fs::remove_all(directory);
-  if (runs == 0) return;
-  const double rate = static_cast<double>(runs) / wall;
-  const std::string name = program[0] == '\0' ? "in process" : "program";
-  if (jobs == 1) oneCoreRate[name] = rate;
-  state.counters["runs_per_s"] = rate;
-  state.counters["cpu_ms_per_run"] = 1000 * cpu / static_cast<double>(runs);
-  if (oneCoreRate.contains(name)) state.counters["of_linear"] = rate / (jobs * oneCoreRate[name]);
-  if (libraryRunMs > 0) state.counters["cpu_of_library_run"] = 1000 * cpu / static_cast<double>(runs) / libraryRunMs;
+  const double runs = static_cast<double>(sampleCount) * static_cast<double>(state.iterations());
+  state.counters["runs_per_s"] = runs / wall;
+  state.counters["cpu_ms_per_run"] = 1000 * cpu / runs;
+  if (program[0] == '\0' && oneJobRate > 0) state.counters["of_linear"] = runs / wall / (jobs * oneJobRate);
+}
+
+void BM_EnsembleInProcess(benchmark::State& state) { ensembleOnCores(state, ""); }
+void BM_EnsembleOfProgramRuns(benchmark::State& state) { ensembleOnCores(state, WORLDSIM_PROGRAM); }
+
+void jobCounts(benchmark::internal::Benchmark* benchmark) {
+  std::set<int> counts{2, 4, 8, usableCores()};
+  for (int jobs : counts)
+    if (jobs <= usableCores()) benchmark->Arg(jobs);
 }
 
 class NothingDone final : public Evaluator {
@@ -137,8 +189,8 @@ class NothingDone final : public Evaluator {
   }
 };
 
-// What the workers themselves cost a run: variants that do nothing, sent
-// to one worker and answered, their records written.
+// Variants that do nothing, sent to one worker and answered, their records
+// written: what the workers themselves cost a run.
 void BM_WorkersOwnCost(benchmark::State& state) {
   constexpr int count = 20000;
   std::vector<Variant> variants(count);
@@ -147,11 +199,7 @@ void BM_WorkersOwnCost(benchmark::State& state) {
     variants[static_cast<std::size_t>(i)].run = i + 1;
     todo.push_back(&variants[static_cast<std::size_t>(i)]);
   }
-  std::string pattern = (fs::temp_directory_path() / "ensembleBenchmark.XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) {
-    state.SkipWithError("cannot make a scratch directory");
-    return;
-  }
+  BenchEnsemble scratch;
   Design design;
   design.outcomes.resize(2);
   NothingDone nothing;
@@ -160,32 +208,21 @@ void BM_WorkersOwnCost(benchmark::State& state) {
   double cpu = 0, wall = 0;
   for (auto _ : state) {
     std::set<int> finished;
-    fs::remove_all(pattern);
-    ResultWriter writer(pattern, design, finished);
-    const double cpuBefore = cpuSecondsOf(RUSAGE_SELF) + cpuSecondsOf(RUSAGE_CHILDREN);
+    ResultWriter writer(scratch.directory / ("nothing-" + std::to_string(scratch.sessions++)), design, finished);
+    const double before = cpuSeconds();
     const RunnerTotals totals = runInWorkers(todo, nothing, writer, settings);
-    cpu += cpuSecondsOf(RUSAGE_SELF) + cpuSecondsOf(RUSAGE_CHILDREN) - cpuBefore;
+    cpu += cpuSeconds() - before;
     wall += totals.seconds;
     state.SetIterationTime(totals.seconds);
   }
-  fs::remove_all(pattern);
   const double runs = static_cast<double>(count) * static_cast<double>(state.iterations());
   state.counters["cpu_us_per_run"] = 1e6 * cpu / runs;
   state.counters["wall_us_per_run"] = 1e6 * wall / runs;
 }
 
-void BM_EnsembleInProcess(benchmark::State& state) { runEnsemble(state, ""); }
-void BM_EnsembleOfProgramRuns(benchmark::State& state) { runEnsemble(state, WORLDSIM_PROGRAM); }
-
-void jobCounts(benchmark::internal::Benchmark* benchmark) {
-  std::set<int> counts{1, 2, 4, 8, usableCores()};
-  for (int jobs : counts)
-    if (jobs <= usableCores()) benchmark->Arg(jobs);
-}
-
 }  // namespace
 
-BENCHMARK(BM_LibraryRun)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
-BENCHMARK(BM_WorkersOwnCost)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_CpuPerRunAgainstTheLibrary)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK(BM_EnsembleInProcess)->Apply(jobCounts)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_EnsembleOfProgramRuns)->Arg(1)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_WorkersOwnCost)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
