@@ -1,7 +1,14 @@
 #include "ensemble/variantWorld.h"
 
+#include "model/runError.h"
 
 VariantWorlds::VariantWorlds(const Design& design) : design_(design), base_(loadWorld(design.world.string())) {
+  try {
+    located_ = locateValues(base_);
+  } catch (const RunError& unreadable) {
+    // Every run with changes stops on it, as worldsim would.
+    unreadable_ = unreadable;
+  }
   for (const std::filesystem::path& scenario : design.scenarios)
     for (Change& change : readScenarioFile(scenario.string())) scenarioChanges_.push_back(std::move(change));
 }
@@ -29,5 +36,6 @@ EffectiveWorld VariantWorlds::of(const std::vector<Change>& changes) const {
     world.texts = base_;
     return world;
   }
-  return applyChanges(base_, changes);
+  if (unreadable_) throw *unreadable_;
+  return applyChanges(base_, located_, changes);
 }

@@ -5,11 +5,13 @@
 // gives the same inputs to the bit.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "ensemble/design.h"
 #include "ensemble/sampling.h"
+#include "model/runError.h"
 #include "scenario/changes.h"
 #include "scenario/effectiveWorld.h"
 
@@ -38,5 +40,7 @@ class VariantWorlds {
  private:
   const Design& design_;
   WorldTexts base_;
+  std::vector<InputValue> located_;       // the values of base_
+  std::optional<RunError> unreadable_;    // why they cannot be located
   std::vector<Change> scenarioChanges_;
 };

@@ -92,7 +92,11 @@ WorldTexts loadWorld(const std::string& directory) {
 }
 
 EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<Change>& changes) {
-  const std::vector<InputValue> original = locateValues(world);
+  return applyChanges(world, locateValues(world), changes);
+}
+
+EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<InputValue>& original,
+                            const std::vector<Change>& changes) {
   std::vector<InputValue> values = original;
   std::set<size_t> touched;
   for (const Change& change : changes) {

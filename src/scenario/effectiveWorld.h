@@ -47,6 +47,11 @@ struct EffectiveWorld {
 // value a change names.
 EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<Change>& changes);
 
+// The same for a world whose values are located already (`located` is
+// locateValues(world)), as for the many variants of one world.
+EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<InputValue>& located,
+                            const std::vector<Change>& changes);
+
 // "worldsim: warning: ..." lines for the effective values outside their
 // range: those of `inputs`, and the age-share sums of their countries.
 std::vector<std::string> rangeWarnings(const std::vector<InputValue>& values,
