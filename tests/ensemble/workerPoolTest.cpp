@@ -21,7 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Fate { complete, hang, segfault, abort, exit, fault, countDescriptors };
+enum class Fate { complete, hang, segfault, abort, exit, terminated, fault, countDescriptors };
 
 // Run r's fate is fates[r]; a completed run's outcome is r / 4.
 class ScriptedEvaluator final : public Evaluator {
@@ -40,6 +40,7 @@ class ScriptedEvaluator final : public Evaluator {
       case Fate::segfault: raise(SIGSEGV); break;
       case Fate::abort: std::abort();
       case Fate::exit: _exit(3);
+      case Fate::terminated: raise(SIGTERM); break;
       case Fate::fault: throw std::runtime_error("cannot write the scratch file");
       case Fate::countDescriptors: {
         double open = 0;
@@ -138,6 +139,17 @@ TEST_F(WorkerPool, AFaultOfTheRunnerStopsTheEnsembleWithItsMessage) {
   EXPECT_EQ(totals.error, "cannot write the scratch file");
   EXPECT_LT(totals.done, 50);
   EXPECT_FALSE(statusByRun().contains(3));
+}
+
+// As scancel ends every process of a job: the run is no result, and the
+// ensemble stops as interrupted, its finished runs kept.
+TEST_F(WorkerPool, AWorkerEndedFromOutsideStopsTheEnsembleWithItsRunUnrecorded) {
+  makeRuns(40);
+  const RunnerTotals totals = runAll({{6, Fate::terminated}}, 1);
+  EXPECT_TRUE(totals.interrupted);
+  EXPECT_TRUE(totals.error.empty()) << totals.error;
+  EXPECT_EQ(totals.done, 5);
+  EXPECT_EQ(statusByRun().size(), 5u);
 }
 
 TEST_F(WorkerPool, AWorkerHoldsOnlyItsOwnSocketBeyondTheStandardStreams) {
