@@ -52,6 +52,17 @@ double cpuSeconds() {
   return total;
 }
 
+// Minor page faults so far, this process's and its waited-for children's.
+double pageFaults() {
+  double total = 0;
+  for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
+    rusage usage{};
+    getrusage(who, &usage);
+    total += static_cast<double>(usage.ru_minflt);
+  }
+  return total;
+}
+
 int usableCores() {
   cpu_set_t cores;
   return sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores)
@@ -116,9 +127,11 @@ void BM_CpuPerRunAgainstTheLibrary(benchmark::State& state) {
   for (const Variant& variant : ensemble.variants) texts.push_back(worlds.of(worlds.changesOf(variant)).texts);
   ModelEvaluator evaluator(ensemble.design, ensemble.directory);
   double library = 0, inThread = 0, inWorkers = 0, wall = 0;
+  double libraryFaults = 0, inThreadFaults = 0;
   for (auto _ : state) {
     for (int turn = 0; turn < 2; ++turn) {
       const double before = cpuSeconds();
+      const double faultsBefore = pageFaults();
       for (const WorldTexts& world : texts) {
         if (!runWorld(world).completed()) {
           state.SkipWithError("a variant stopped");
@@ -126,9 +139,12 @@ void BM_CpuPerRunAgainstTheLibrary(benchmark::State& state) {
         }
       }
       library += cpuSeconds() - before;
+      libraryFaults += pageFaults() - faultsBefore;
       const double evaluatorBefore = cpuSeconds();
+      const double evaluatorFaultsBefore = pageFaults();
       for (const Variant& variant : ensemble.variants) evaluator.evaluate(variant);
       inThread += cpuSeconds() - evaluatorBefore;
+      inThreadFaults += pageFaults() - evaluatorFaultsBefore;
       double seconds = 0;
       const double cpu = ensemble.run(1, "", seconds);
       if (cpu < 0) {
@@ -146,6 +162,8 @@ void BM_CpuPerRunAgainstTheLibrary(benchmark::State& state) {
   state.counters["ensemble_cpu_ms_per_run"] = 1000 * inWorkers / runs;
   state.counters["ensemble_of_library"] = inWorkers / library;
   state.counters["runs_per_s"] = oneJobRate;
+  state.counters["library_faults_per_run"] = libraryFaults / runs;
+  state.counters["evaluator_faults_per_run"] = inThreadFaults / runs;
 }
 
 void ensembleOnCores(benchmark::State& state, const char* program) {
