@@ -1,41 +1,30 @@
-// What a design keeps of a run, taken from the model state as the run goes:
-// the variables of its outcomes and of its [data] table, for the countries
-// asked, at the moments of the year the data file takes them. The outcomes
-// and rows are those that reading the run's data file would give.
+// What a design keeps of a run: its outcomes and the rows of its [data]
+// variables, from the values a VariableCollector took as the run went; the
+// same outcomes and rows as reading the run's data file would give.
 #pragma once
 
-#include <array>
-#include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
-#include "data/variables.h"
+#include "data/variableCollector.h"
 #include "ensemble/design.h"
 #include "ensemble/evaluatedRun.h"
-#include "run/runObserver.h"
 
-class KeptValues final : public RunObserver {
+class KeptValues {
  public:
   explicit KeptValues(const Design& design);
 
-  void observe(RunMoment moment, const ModelState& state, int country) override;
+  // A collector of the variables the design keeps, for one run.
+  VariableCollector collector() const;
 
-  // The outcomes and data rows of the run observed, numbered `run`.
-  KeptOfRun kept(int run) const;
-  // Forgets the values taken, for the next run.
-  void clear();
+  // The outcomes and data rows of run `run`, whose values `values` took.
+  KeptOfRun of(const VariableCollector& values, int run) const;
 
  private:
-  struct Series {
-    std::size_t variable;  // in variables()
-    int country;           // 0 (world) .. 7
-    bool inData = false;   // a row of data.csv, else only an outcome's
-    std::array<double, lastModelYear + 1> values{};
-    std::array<bool, lastModelYear + 1> taken{};
-  };
-  int seriesOf(std::size_t variable, int country);
-
   std::vector<Outcome> outcomes_;
-  std::vector<Series> series_;
-  std::vector<int> outcomeSeries_;                  // by outcome
-  std::vector<std::vector<std::size_t>> byMoment_;  // series taken at each moment
+  std::vector<int> outcomeCountries_;    // by outcome, the country index
+  std::vector<std::string> collected_;   // the variables collected; none: all
+  std::vector<std::string> dataVariables_, dataCountries_;  // as the design has them
+  bool allData_ = false;
 };

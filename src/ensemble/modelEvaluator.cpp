@@ -14,13 +14,13 @@ namespace fs = std::filesystem;
 ModelEvaluator::ModelEvaluator(const Design& design, fs::path resultsDirectory)
     : design_(design), resultsDirectory_(std::move(resultsDirectory)), worlds_(design), kept_(design) {}
 
-RunResult ModelEvaluator::run(const Variant& variant) {
+RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
   RunResult result;
   try {
     const std::vector<Change> changes = worlds_.changesOf(variant);
     const EffectiveWorld world = worlds_.of(changes);
-    kept_.clear();
-    RunObserver* const observers[] = {&kept_};
+    VariableCollector values = kept_.collector();
+    RunObserver* const observers[] = {&values};
     RunOutcome outcome;
     if (design_.keptReports.contains(variant.run)) {
       // As `worldsim --in WORLD --out DIR --set ...` leaves DIR, less the data file.
@@ -36,6 +36,7 @@ RunResult ModelEvaluator::run(const Variant& variant) {
     }
     if (outcome.completed()) {
       result.status = RunEnd::completed;
+      kept = kept_.of(values, variant.run);
       return result;
     }
     const RunStop& stop = *outcome.stop;
@@ -65,8 +66,7 @@ EvaluatedRun ModelEvaluator::evaluate(const Variant& variant) {
   const auto start = std::chrono::steady_clock::now();
   EvaluatedRun evaluated;
   evaluated.run = variant.run;
-  evaluated.result = run(variant);
-  if (evaluated.result.status == RunEnd::completed) evaluated.kept = kept_.kept(variant.run);
+  evaluated.result = run(variant, evaluated.kept);
   evaluated.result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   return evaluated;
 }

@@ -21,7 +21,8 @@ class ModelEvaluator final : public Evaluator {
   EvaluatedRun evaluate(const Variant& variant) override;
 
  private:
-  RunResult run(const Variant& variant);
+  // How the run ended; what it keeps into `kept` when it completed.
+  RunResult run(const Variant& variant, KeptOfRun& kept);
 
   const Design& design_;
   std::filesystem::path resultsDirectory_;
