@@ -2,6 +2,7 @@
 // to summary.txt.
 #include "ensemble/commands.h"
 
+#include <fcntl.h>
 #include <sched.h>
 #include <spawn.h>
 #include <stdlib.h>
@@ -36,7 +37,7 @@ constexpr int missingRunsExit = 3;
 // Runs a program found on PATH and returns its exit code and standard output.
 std::pair<int, std::string> capture(const std::vector<std::string>& command) {
   int pipeEnds[2];
-  if (pipe(pipeEnds) != 0) throw std::runtime_error("cannot make a pipe");
+  if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 1);

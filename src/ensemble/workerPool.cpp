@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <sstream>
 #include <stdexcept>
 
@@ -95,17 +96,25 @@ void closeAllBut(int keep) {
     } catch (const std::exception& fault) {
       kind = faultKind;
       body = fault.what();
+    } catch (...) {
+      kind = faultKind;
+      body = "a worker failed";
     }
     if (!sendMessage(channel, kind, body) || kind == faultKind) _exit(kind == faultKind ? 1 : 0);
   }
 }
 
+// Variants a worker holds at a time: the one it runs and the next, waiting
+// in its socket, so that it never waits for the runner between runs.
+constexpr std::size_t heldVariants = 2;
+
 struct Worker {
   pid_t pid = -1;
-  int channel = -1;     // the runner's end
-  long busy = -1;       // index of the variant it runs, -1 when idle
-  Clock::time_point started;
-  std::string received;  // bytes of a message not yet whole
+  int channel = -1;               // the runner's end
+  std::deque<std::size_t> held;   // indices of the variants sent, the one it runs first
+  Clock::time_point started;      // of the run it runs
+  std::string received;           // bytes of a message not yet whole
+  bool busy() const { return !held.empty(); }
 };
 
 class Pool {
@@ -128,9 +137,11 @@ class Pool {
   void record(const EvaluatedRun& record);
   void replace(Worker& worker);
   void stopWorkers();
-  bool workLeft() const { return next_ < variants_.size(); }
+  bool workLeft() const { return !again_.empty() || next_ < variants_.size(); }
+  std::size_t take();
+  void giveBack(Worker& worker);
   bool anyBusy() const {
-    return std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.busy >= 0; });
+    return std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.busy(); });
   }
 
   const std::vector<const Variant*>& variants_;
@@ -140,6 +151,7 @@ class Pool {
   const sigset_t& runnerMask_;
   std::vector<Worker> workers_;
   std::size_t next_ = 0;
+  std::deque<std::size_t> again_;  // variants sent to a worker that died before it began them
   bool stop_ = false;        // no more variants are handed out
   bool cancelled_ = false;   // a run was ended from outside
   std::string error_;
@@ -170,13 +182,32 @@ bool Pool::start(std::string& why) {
   return true;
 }
 
+std::size_t Pool::take() {
+  if (again_.empty()) return next_++;
+  const std::size_t index = again_.front();
+  again_.pop_front();
+  return index;
+}
+
+// The variants `worker` held but had not begun, to be run by another.
+void Pool::giveBack(Worker& worker) {
+  while (worker.held.size() > 1) {
+    again_.push_front(worker.held.back());
+    worker.held.pop_back();
+  }
+  worker.held.clear();
+}
+
 void Pool::assign(Worker& worker) {
-  const std::uint32_t index = static_cast<std::uint32_t>(next_);
-  worker.busy = static_cast<long>(next_++);
-  worker.started = Clock::now();
-  // Four bytes into an empty socket buffer: never a partial send. A worker
-  // that has died is found when its end reads as closed.
-  [[maybe_unused]] const bool sent = sendAll(worker.channel, reinterpret_cast<const char*>(&index), sizeof index);
+  while (worker.held.size() < heldVariants && workLeft()) {
+    const std::size_t index = take();
+    if (worker.held.empty()) worker.started = Clock::now();
+    worker.held.push_back(index);
+    // Four bytes into a socket buffer with room: never a partial send. A
+    // worker that has died is found when its end reads as closed.
+    const std::uint32_t message = static_cast<std::uint32_t>(index);
+    [[maybe_unused]] const bool sent = sendAll(worker.channel, reinterpret_cast<const char*>(&message), sizeof message);
+  }
 }
 
 void Pool::record(const EvaluatedRun& record) {
@@ -208,30 +239,37 @@ void Pool::receive(Worker& worker) {
     std::memcpy(&length, worker.received.data(), sizeof length);
     if (worker.received.size() - sizeof length < length) break;
     const std::string_view message(worker.received.data() + sizeof length, length);
-    if (message.empty() || message[0] != recordKind) {
+    if (message.empty() || message[0] != recordKind || !worker.busy()) {
+      // The runner's fault, not the run's: the ensemble stops, the run unrecorded.
       if (error_.empty()) error_ = message.empty() ? "a worker sent an empty message" : std::string(message.substr(1));
       stop_ = true;
+      worker.held.clear();
     } else {
-      record(decodeRun(message.substr(1)));
+      const EvaluatedRun run = decodeRun(message.substr(1));
+      if (run.run != variants_[worker.held.front()]->run) throw std::runtime_error("a worker answered out of turn");
+      record(run);
+      // The next, already sent, began as this one ended.
+      worker.held.pop_front();
+      worker.started = Clock::now();
     }
     worker.received.erase(0, sizeof length + length);
-    worker.busy = -1;
   }
   if (closed) ended(worker);
 }
 
 // The worker's end of the socket closed: it has died or exited.
 void Pool::ended(Worker& worker) {
+  // Whatever it may have started, while its process id is still its own.
+  kill(-worker.pid, SIGKILL);
   int status = 0;
   while (waitpid(worker.pid, &status, 0) < 0 && errno == EINTR) {
   }
-  kill(-worker.pid, SIGKILL);  // whatever it may have started
   close(worker.channel);
   worker.channel = -1;
   worker.pid = -1;
-  if (worker.busy >= 0) {
+  if (worker.busy()) {
     EvaluatedRun lost;
-    lost.run = variants_[static_cast<std::size_t>(worker.busy)]->run;
+    lost.run = variants_[worker.held.front()]->run;
     RunResult& result = lost.result;
     result.seconds = std::chrono::duration<double>(Clock::now() - worker.started).count();
     if (WIFSIGNALED(status)) {
@@ -244,14 +282,14 @@ void Pool::ended(Worker& worker) {
       result.exitCode = WEXITSTATUS(status);
       result.message = "the worker process ended with exit code " + std::to_string(result.exitCode);
     }
-    worker.busy = -1;
+    giveBack(worker);
     record(lost);
   }
 }
 
 void Pool::timedOut(Worker& worker) {
   EvaluatedRun late;
-  late.run = variants_[static_cast<std::size_t>(worker.busy)]->run;
+  late.run = variants_[worker.held.front()]->run;
   kill(-worker.pid, SIGKILL);
   kill(worker.pid, SIGKILL);
   int status = 0;
@@ -267,7 +305,7 @@ void Pool::timedOut(Worker& worker) {
   std::ostringstream text;
   text << "stopped at the time limit of " << settings_.timeLimit << " s";
   result.message = text.str();
-  worker.busy = -1;
+  giveBack(worker);
   record(late);
 }
 
@@ -275,7 +313,7 @@ void Pool::stopWorkers() {
   for (Worker& worker : workers_) {
     if (worker.pid < 0) continue;
     // An idle worker ends when its socket closes; a busy one is killed.
-    if (worker.busy >= 0) kill(-worker.pid, SIGKILL), kill(worker.pid, SIGKILL);
+    if (worker.busy()) kill(-worker.pid, SIGKILL), kill(worker.pid, SIGKILL);
     close(worker.channel);
   }
   for (Worker& worker : workers_) {
@@ -307,14 +345,14 @@ void Pool::run(int signalFd, RunnerTotals& totals) {
     for (;;) {
       if (stop_) break;
       for (Worker& worker : workers_)
-        if (worker.busy < 0 && workLeft()) assign(worker);
+        assign(worker);
       if (!anyBusy()) break;
 
       Clock::time_point wake = Clock::now() + std::chrono::milliseconds(100);
       waits.assign(1, pollfd{signalFd, POLLIN, 0});
       for (const Worker& worker : workers_) {
         waits.push_back(pollfd{worker.channel, POLLIN, 0});
-        if (worker.busy >= 0) wake = std::min(wake, worker.started + limit);
+        if (worker.busy()) wake = std::min(wake, worker.started + limit);
       }
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
       if (poll(waits.data(), waits.size(), static_cast<int>(std::max<long long>(0, wait))) < 0 && errno != EINTR)
@@ -329,7 +367,7 @@ void Pool::run(int signalFd, RunnerTotals& totals) {
         if (waits[i + 1].revents != 0) receive(workers_[i]);
       const Clock::time_point now = Clock::now();
       for (Worker& worker : workers_)
-        if (worker.busy >= 0 && now - worker.started >= limit) timedOut(worker);
+        if (worker.busy() && now - worker.started >= limit) timedOut(worker);
       const std::size_t lost = std::erase_if(workers_, [](const Worker& w) { return w.pid < 0; });
       for (std::size_t i = 0; i < lost && !stop_ && workLeft() && start(why); ++i) {
       }
