@@ -135,7 +135,6 @@ class Pool {
   void ended(Worker& worker);
   void timedOut(Worker& worker);
   void record(const EvaluatedRun& record);
-  void replace(Worker& worker);
   void stopWorkers();
   bool workLeft() const { return !again_.empty() || next_ < variants_.size(); }
   std::size_t take();
