@@ -446,14 +446,14 @@ void readKeptReports(const Reader& reader, const toml::node& node, Design& desig
   if (node.is_integer()) {
     const long long count = reader.integer(node, what);
     if (count < 0 || count > mostRuns) reader.fail(node, what + " must be a count of runs from 0, or a list of runs");
-    for (int run = 1; run <= count; ++run) design.keptReports.insert(run);
+    design.keptFirstRuns = static_cast<int>(count);
     return;
   }
   if (!node.is_array()) reader.fail(node, what + " must be a count of runs, or a list of runs in [ ]");
   for (const toml::node& item : reader.array(node, what)) {
     const long long run = reader.integer(item, "each run of " + what);
     if (run < 1 || run > mostRuns) reader.fail(item, "runs are numbered from 1, not " + std::to_string(run));
-    design.keptReports.insert(static_cast<int>(run));
+    design.keptRuns.insert(static_cast<int>(run));
   }
 }
 
@@ -506,7 +506,7 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
     }
     if (const toml::node* keep = run.get("keep_reports")) readKeptReports(reader, *keep, design);
   }
-  for (int run : design.keptReports)
+  for (int run : {design.keptFirstRuns, design.keptRuns.empty() ? 0 : *design.keptRuns.rbegin()})
     if (run > runCount(design))
       reader.fail(*root.get("run")->as_table()->get("keep_reports"),
                   "keep_reports names run " + std::to_string(run) + ", but the design has " +

@@ -64,7 +64,11 @@ struct Design {
   bool secondOrder = false;
   std::vector<Outcome> outcomes;
   double timeLimit = 60;  // seconds a run may take
-  std::set<int> keptReports;  // runs that write their reports into OUTDIR/reports/run-N
+  // The runs that write their reports (keptReportsDirectory): the first
+  // `keptFirstRuns` and those of `keptRuns`.
+  int keptFirstRuns = 0;
+  std::set<int> keptRuns;
+  bool keepsReports(int run) const { return run <= keptFirstRuns || keptRuns.contains(run); }
   // Variables of every run kept in data.csv (empty: none; "*": all), and
   // the countries they are kept for (empty: all, world included).
   std::vector<std::string> dataVariables;

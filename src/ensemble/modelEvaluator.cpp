@@ -11,6 +11,23 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The warnings of a run about its inputs (values outside their ranges) as a
+// completed run's message: "warning: ...; warning: ...", as worldsim says
+// them less its name.
+std::string inputWarnings(const std::vector<std::string>& warnings) {
+  constexpr std::string_view program = "worldsim: ";
+  std::string message;
+  for (const std::string& warning : warnings) {
+    if (!message.empty()) message += "; ";
+    message += std::string_view(warning).substr(warning.rfind(program, 0) == 0 ? program.size() : 0);
+  }
+  return message;
+}
+
+}  // namespace
+
 ModelEvaluator::ModelEvaluator(const Design& design, fs::path resultsDirectory)
     : design_(design), resultsDirectory_(std::move(resultsDirectory)), worlds_(design), kept_(design) {}
 
@@ -22,7 +39,7 @@ RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
     VariableCollector values = kept_.collector();
     RunObserver* const observers[] = {&values};
     RunOutcome outcome;
-    if (design_.keptReports.contains(variant.run)) {
+    if (design_.keepsReports(variant.run)) {
       // As `worldsim --in WORLD --out DIR --set ...` leaves DIR, less the data file.
       const std::string directory = keptReportsDirectory(resultsDirectory_, variant.run).string();
       const auto files = std::make_unique<RunFiles>();
@@ -36,6 +53,7 @@ RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
     }
     if (outcome.completed()) {
       result.status = RunEnd::completed;
+      result.message = inputWarnings(world.warnings);
       kept = kept_.of(values, variant.run);
       return result;
     }

@@ -1,8 +1,13 @@
 #include "ensemble/variantWorld.h"
 
 #include "model/runError.h"
+#include "scenario/scenarioRun.h"
+#include "scenario/timedSchedule.h"
 
 VariantWorlds::VariantWorlds(const Design& design) : design_(design), base_(loadWorld(design.world.string())) {
+  // A recorded run's changes in later years (its changes.txt), which its
+  // run makes again.
+  base_.timedChanges = timedChangesOf(recordedTimedChanges(design.world.string()));
   try {
     located_ = locateValues(base_);
   } catch (const RunError& unreadable) {
@@ -36,6 +41,10 @@ EffectiveWorld VariantWorlds::of(const std::vector<Change>& changes) const {
     world.texts = base_;
     return world;
   }
+  // As worldsim refuses further changes to a run with changes in later years.
+  if (!base_.timedChanges.empty()) throw timedRunRefusal(design_.world.string());
   if (unreadable_) throw *unreadable_;
-  return applyChanges(base_, located_, changes);
+  EffectiveWorld world = applyChanges(base_, located_, changes);
+  for (std::string& warning : timedRangeWarnings(changes)) world.warnings.push_back(std::move(warning));
+  return world;
 }

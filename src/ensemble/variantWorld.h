@@ -30,9 +30,10 @@ class VariantWorlds {
   // ScenarioError for a value worldsim would refuse.
   std::vector<Change> changesOf(const Variant& variant) const;
 
-  // The effective world of `changes`. Throws ScenarioError for a change
-  // worldsim would refuse (with its exit code and message) and RunError
-  // for a value of the world that is not a number.
+  // The effective world of `changes`, with the warnings worldsim gives of
+  // it. Throws ScenarioError for a change worldsim would refuse (with its
+  // exit code and message) and RunError for a value of the world that is
+  // not a number.
   EffectiveWorld of(const std::vector<Change>& changes) const;
 
   const WorldTexts& base() const { return base_; }

@@ -101,7 +101,7 @@ EvaluatedRun WorldsimEvaluator::evaluate(const Variant& variant) {
   const fs::path scratch = scratch_.path() / ("run-" + std::to_string(variant.run));
   fs::create_directories(scratch);
   // A kept run writes into its kept directory, which stays.
-  const bool keep = design_.keptReports.contains(variant.run);
+  const bool keep = design_.keepsReports(variant.run);
   const fs::path directory = keep ? keptReportsDirectory(resultsDirectory_, variant.run) : scratch;
   if (keep) fs::create_directories(directory.parent_path());
   EvaluatedRun record;

@@ -138,6 +138,7 @@ TEST(Design, EachFaultNamesItsLine) {
       {"time limit", changed(11, "time_limit = 0"), 11, "above 0"},
       {"kept run 0", changed(11, "time_limit = 5\nkeep_reports = [3, 0]"), 12, "numbered from 1, not 0"},
       {"kept run beyond the design", changed(11, "time_limit = 5\nkeep_reports = [41]"), 12, "design has 40 runs"},
+      {"more kept runs than the design's", changed(11, "time_limit = 5\nkeep_reports = 99999999"), 12, "design has 40 runs"},
       {"kept reports as text", changed(11, "time_limit = 5\nkeep_reports = \"all\""), 12, "a count of runs"},
       {"values and range", changed(29, "values = [1, 2]\nrange = [1, 2]"), 29, "either values or a range"},
       {"start years without a value", changed(29, "from = [10, 40]"), 29, "needs the value its change makes"},
@@ -168,11 +169,16 @@ TEST(Design, EachFaultNamesItsLine) {
 }
 
 TEST(Design, KeptReportsAreTheFirstRunsOrAListOfRuns) {
-  EXPECT_TRUE(readDesign(writeDesign(goodDesign)).keptReports.empty());
-  EXPECT_EQ(readDesign(writeDesign(changed(11, "time_limit = 5\nkeep_reports = 3"))).keptReports,
-            (std::set<int>{1, 2, 3}));
-  EXPECT_EQ(readDesign(writeDesign(changed(11, "time_limit = 5\nkeep_reports = [40, 7, 7]"))).keptReports,
-            (std::set<int>{7, 40}));
+  auto kept = [](const std::string& text) {
+    const Design design = readDesign(writeDesign(text));
+    std::set<int> runs;
+    for (int run = 1; run <= 40; ++run)
+      if (design.keepsReports(run)) runs.insert(run);
+    return runs;
+  };
+  EXPECT_EQ(kept(goodDesign), std::set<int>{});
+  EXPECT_EQ(kept(changed(11, "time_limit = 5\nkeep_reports = 3")), (std::set<int>{1, 2, 3}));
+  EXPECT_EQ(kept(changed(11, "time_limit = 5\nkeep_reports = [40, 7, 7]")), (std::set<int>{7, 40}));
 }
 
 TEST(Design, ScaleFactorsMayShareAnInputWithEachOtherAndWithASetFactor) {

@@ -256,6 +256,49 @@ year = 102
   fs::remove_all(directory);
 }
 
+// The warnings of a run about inputs outside their ranges, of the starting
+// world and of a later year, are the completed run's message, the same in
+// process as the program's.
+TEST(WarningEnsemble, RecordsTheRangeWarningsAlikeInProcessAndAsAProgram) {
+  const fs::path directory = makeScratch("warningEnsemble");
+  const fs::path design = directory / "design.toml";
+  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"(
+[sampling]
+method = "random"
+samples = 2
+[[factor]]
+input = "poor1.educationShare"
+change = "set"
+range = [1.1, 1.2]
+[[factor]]
+input = "poor2.educationShare"
+change = "set"
+values = [1.7]
+from = 40
+[[outcome]]
+variable = "gdpPerHead"
+country = "poor1"
+year = 102
+)");
+  std::vector<std::vector<std::string>> status[2];
+  for (int programs = 0; programs < 2; ++programs) {
+    const fs::path out = directory / ("out" + std::to_string(programs));
+    std::vector<std::string> arguments{"run", design.string(), out.string(), "-q"};
+    if (programs == 1) arguments.insert(arguments.end(), {"--worldsim", WORLDSIM_BINARY});
+    ASSERT_EQ(runEnsemble(arguments).exitCode, 0);
+    status[programs] = csvRows(out / "status.csv");
+    ASSERT_EQ(status[programs].size(), 3u);
+    for (auto& row : status[programs]) row.pop_back();  // the seconds
+    std::sort(status[programs].begin() + 1, status[programs].end());
+  }
+  EXPECT_EQ(status[0], status[1]);
+  EXPECT_EQ(status[0][1][1], "completed");
+  EXPECT_NE(status[0][1][5].find("warning: poor1.educationShare = 1.1"), std::string::npos) << status[0][1][5];
+  EXPECT_NE(status[0][1][5].find("; warning: poor2.educationShare = 1.7 from 40 lies outside"), std::string::npos)
+      << status[0][1][5];
+  fs::remove_all(directory);
+}
+
 // The example ensemble killed with SIGKILL and resumed, in process: the
 // results equal those of an ensemble never killed, and no file is left
 // anywhere but in the output directory.
