@@ -19,16 +19,17 @@ struct ProgramRun {
   std::string errors;  // standard error
 };
 
-// Runs worldsim-ensemble with `arguments` and `environment` (NAME=VALUE
-// entries added to this process's), its standard output on `output` when
-// given. With `whileRunning`, calls it once the program has started and then
-// sends the program SIGINT.
 // Starts worldsim-ensemble with `arguments` and `environment` without
-// waiting for it; its standard error goes to `errors`, or stays closed when
+// waiting for it, holding no descriptor of this process's beyond the
+// standard ones; its standard error goes to `errors`, or stays closed when
 // that is empty. waitForExit gives its exit code (128 + the signal).
 int startEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                   const std::string& errors);
 int waitForExit(int pid);
 
+// Runs worldsim-ensemble with `arguments` and `environment` (NAME=VALUE
+// entries added to this process's), its standard output on `output` when
+// given. With `whileRunning`, calls it once the program has started and then
+// sends the program SIGINT.
 ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
                        const std::function<void()>& whileRunning = {}, const std::string& output = "");
