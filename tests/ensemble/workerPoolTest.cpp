@@ -37,7 +37,10 @@ class ScriptedEvaluator final : public Evaluator {
       case Fate::complete: break;
       case Fate::hang:
         for (;;) pause();
-      case Fate::segfault: raise(SIGSEGV); break;
+      case Fate::segfault:
+        signal(SIGSEGV, SIG_DFL);  // a sanitizer's handler would report it and exit 1
+        raise(SIGSEGV);
+        break;
       case Fate::abort: std::abort();
       case Fate::exit: _exit(3);
       case Fate::terminated: raise(SIGTERM); break;
