@@ -7,6 +7,7 @@
 #include <functional>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 
@@ -52,6 +53,20 @@ int outputChecked(int code) {
   if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
   std::fprintf(stderr, "worldsim-ensemble: cannot write to standard output\n");
   return code == 0 ? 1 : code;
+}
+
+// The message for a first word that names no command (a misspelt one), where
+// the parser would only say that a command is missing; empty otherwise.
+std::string unknownCommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return "";
+  const std::string word = argv[1];
+  const std::vector<CLI::App*> commands = app.get_subcommands([](const CLI::App*) { return true; });
+  std::string names;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (commands[i]->check_name(word)) return "";
+    names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i]->get_name();
+  }
+  return "'" + word + "' is not a command: " + names;
 }
 
 }  // namespace
@@ -137,6 +152,10 @@ int main(int argc, char** argv) {
       app.add_subcommand("analyse", "sensitivity measures and charts of a finished ensemble");
   std::function<int()> analyse = addAnalyseCommand(*analyseCommandLine);
 
+  if (const std::string unknown = unknownCommand(app, argc, argv); !unknown.empty()) {
+    std::fprintf(stderr, "worldsim-ensemble: %s (see worldsim-ensemble --help)\n", printableText(unknown).c_str());
+    return usageExit;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

@@ -68,6 +68,20 @@ void warnIfStopped(const std::string& directory, const RunStatus& status) {
   }
 }
 
+// The message for a first word that names no command (a misspelt one), where
+// the parser would only say that a command is missing; empty otherwise.
+std::string unknownCommand(CLI::App& app, int argc, char** argv) {
+  if (argc < 2 || argv[1][0] == '-') return "";
+  const std::string word = argv[1];
+  const std::vector<CLI::App*> commands = app.get_subcommands([](const CLI::App*) { return true; });
+  std::string names;
+  for (size_t i = 0; i < commands.size(); ++i) {
+    if (commands[i]->check_name(word)) return "";
+    names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i]->get_name();
+  }
+  return "'" + word + "' is not a command: " + names;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -84,6 +98,10 @@ int main(int argc, char** argv) {
   plot->add_option("RUN_DIR", plotRunsGiven, "the run directories, the first one the base")->required();
   CLI::App* summary = app.add_subcommand("summary", "print a short summary of a run");
   summary->add_option("RUN_DIR", summaryRun, "the run directory")->required();
+  if (const std::string unknown = unknownCommand(app, argc, argv); !unknown.empty()) {
+    std::fprintf(stderr, "worldsim-report: %s (see worldsim-report --help)\n", unknown.c_str());
+    return usageExit;
+  }
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp& help) {

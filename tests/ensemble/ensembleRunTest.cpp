@@ -347,6 +347,18 @@ TEST_F(StandInEnsemble, AResumeWithNoEnsembleToContinueIsRefused) {
   }
 }
 
+TEST(EnsembleCommandLine, AFirstWordThatNamesNoCommandIsNamedAsSuch) {
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"anlyse", "out"}, std::vector<std::string>{"frob", "run"}}) {
+    const ProgramRun refused = runEnsemble(arguments);
+    EXPECT_EQ(refused.exitCode, 64) << arguments[0];
+    EXPECT_NE(refused.errors.find("'" + arguments[0] + "' is not a command: run, slurm, collect, design or analyse"),
+              std::string::npos)
+        << refused.errors;
+  }
+  EXPECT_FALSE(fs::exists("out"));
+}
+
 TEST_F(StandInEnsemble, ATimeLimitThatIsNoPositiveNumberIsRefused) {
   writeText(design, designText(4, 0.1, 0.5));
   for (const char* limit : {"nan", "inf", "0", "-1", "1e400", "2s"}) {

@@ -120,7 +120,10 @@ TEST(ReportTool, UsageErrorsVersionAndHelp) {
   EXPECT_EQ(runReportTool({}).exitCode, 2);
   EXPECT_EQ(runReportTool({"csv"}).exitCode, 2);
   EXPECT_EQ(runReportTool({"csv", "a", "b"}).exitCode, 2);
-  EXPECT_EQ(runReportTool({"chart", "a"}).exitCode, 2);
+  ToolResult misspelt = runReportTool({"chart", "a"});
+  EXPECT_EQ(misspelt.exitCode, 2);
+  EXPECT_NE(misspelt.output.find("'chart' is not a command: csv, plot or summary"), std::string::npos)
+      << misspelt.output;
   ToolResult version = runReportTool({"--version"});
   EXPECT_EQ(version.exitCode, 0);
   EXPECT_TRUE(version.output.starts_with("worldsim-report ")) << version.output;
