@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
   app.footer(
       "Exit codes: 0 success; 1 an error before or while running (see the message);\n"
       "3 runs are missing (collect); 4 OUTDIR holds no ensemble to continue (run --resume,\n"
-      "run --part) or to analyse; 64 bad command line; 130 interrupted (run).");
+      "run --part) or to analyse; 5 no completed run has a value to analyse (analyse);\n"
+      "64 bad command line; 130 interrupted (run).");
 
   RunOptions run;
   CLI::App* runCommandLine = app.add_subcommand("run", "run every variant of a design");
