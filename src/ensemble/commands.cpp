@@ -203,8 +203,8 @@ int slurmCommand(const SlurmOptions& options) {
   replaceWholeFile(script, slurmScript(job));
   fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
   if (!options.submit) {
-    std::printf("wrote %s: %lld runs in %d array tasks; submit it with: sbatch %s\n", script.c_str(), runs, job.tasks,
-                script.c_str());
+    std::printf("wrote %s: %lld runs in %d array task%s; submit it with: sbatch %s\n", script.c_str(), runs,
+                job.tasks, job.tasks == 1 ? "" : "s", script.c_str());
     return 0;
   }
   std::vector<std::string> sbatch{"sbatch", "--parsable"};
@@ -227,8 +227,8 @@ int slurmCommand(const SlurmOptions& options) {
   std::string jobId = output.substr(0, output.find_first_of(";\n"));
   if (status != 0 && (!options.wait || jobId.empty()))
     throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
-  std::printf("submitted job %s: %lld runs in %d array tasks into %s\n", jobId.c_str(), runs, job.tasks,
-              job.outDir.c_str());
+  std::printf("submitted job %s: %lld runs in %d array task%s into %s\n", jobId.c_str(), runs, job.tasks,
+              job.tasks == 1 ? "" : "s", job.outDir.c_str());
   if (!options.wait) {
     std::printf("when it has ended: worldsim-ensemble collect %s\n", job.outDir.c_str());
     return 0;
