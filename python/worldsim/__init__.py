@@ -7,6 +7,7 @@
 """
 
 from ._errors import InputError, ModelStop, RangeWarning, WorldFileError
+from ._many import run_many
 from ._run import RunResult, Stop, run
 from ._tables import inputs, variables
 from ._world import World, example_world, read_world
@@ -24,5 +25,6 @@ __all__ = [
     "inputs",
     "read_world",
     "run",
+    "run_many",
     "variables",
 ]

@@ -10,6 +10,7 @@
 
 #include "data/variables.h"
 #include "model/runError.h"
+#include "python/manyRuns.h"
 #include "python/runs.h"
 #include "python/texts.h"
 #include "scenario/changedWorld.h"
@@ -245,5 +246,6 @@ PYBIND11_MODULE(_worldsim, module) {
   }, py::arg("pattern"));
   module.def("input_table", &inputTable);
   defineRuns(module);
+  defineManyRuns(module);
   module.def("variable_table", &variableTable);
 }

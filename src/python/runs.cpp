@@ -17,12 +17,6 @@
 
 namespace py = pybind11;
 
-namespace {
-
-using Names = std::optional<std::vector<std::string>>;
-
-// (number, year, routine, country id or None, message), or None for a run
-// that completed.
 py::object stopOf(const RunOutcome& outcome) {
   if (outcome.completed()) return py::none();
   const RunStop& stop = *outcome.stop;
@@ -31,6 +25,10 @@ py::object stopOf(const RunOutcome& outcome) {
   return py::make_tuple(stop.number, stop.year, decoded(stop.routine), country,
                         decoded(stop.message));
 }
+
+namespace {
+
+using Names = std::optional<std::vector<std::string>>;
 
 // The values kept, as columns: year, country index (0 = world), the index
 // of the variable in the dictionary, value; in the data file's order.
