@@ -5,6 +5,7 @@ import os
 from dataclasses import dataclass, field
 from typing import Optional
 
+import numpy as np
 import pandas as pd
 
 from . import _worldsim
@@ -83,13 +84,27 @@ def _variable_names(variables):
     return names
 
 
+_ALL_VARIABLES = pd.CategoricalDtype(_VARIABLES)
+_COUNTRY_TYPE = pd.CategoricalDtype(_COUNTRIES)
+
+
+def _variable_column(codes):
+    """The variables of the rows as a categorical of those kept, in the dictionary's order."""
+    used = np.flatnonzero(np.bincount(codes, minlength=len(_VARIABLES)))
+    if len(used) == len(_VARIABLES):
+        return pd.Categorical.from_codes(codes, dtype=_ALL_VARIABLES)
+    renumbered = np.zeros(len(_VARIABLES), dtype=codes.dtype)
+    renumbered[used] = np.arange(len(used))
+    kept = pd.CategoricalDtype([_VARIABLES[code] for code in used])
+    return pd.Categorical.from_codes(renumbered[codes], dtype=kept)
+
+
 def _frame(columns):
     years, countries, variables, values = columns
-    variable = pd.Categorical.from_codes(variables, categories=_VARIABLES).remove_unused_categories()
     return pd.DataFrame({
         "year": years.astype("int64"),
-        "country": pd.Categorical.from_codes(countries, categories=_COUNTRIES),
-        "variable": variable,
+        "country": pd.Categorical.from_codes(countries, dtype=_COUNTRY_TYPE),
+        "variable": _variable_column(variables),
         "value": values,
     })
 

@@ -1,0 +1,80 @@
+"""Part of make bench: a run from Python against the run library's own run of
+the same world, and run_many on all cores against one core.
+
+    PYTHONPATH=build/python /usr/bin/python3 bench/pythonBenchmark.py build [REPETITIONS] [VARIANTS]
+"""
+
+import json
+import os
+import statistics
+import subprocess
+import sys
+import time
+
+import worldsim
+
+BATCH = 20  # runs a repetition times
+
+
+def library_milliseconds(build):
+    """bench_collected's times of its two runs (all variables, gdpPerHead), in ms."""
+    output = subprocess.run([os.path.join(build, "bench", "bench_collected"), "--benchmark_format=json"],
+                            check=True, capture_output=True, text=True).stdout
+    times = {entry["run_name"].split("/")[-1]: entry["real_time"] for entry in json.loads(output)["benchmarks"]}
+    return times["all"], times["gdpPerHead"]
+
+
+def python_milliseconds(world, variables):
+    start = time.perf_counter()
+    for _ in range(BATCH):
+        worldsim.run(world, variables=variables)
+    return (time.perf_counter() - start) / BATCH * 1000
+
+
+def single_runs(build, world, repetitions):
+    """Median times of the library's and Python's runs, taken in turn so that
+    the machine's load changes both alike: [(library, Python) ms] for every
+    variable and for gdpPerHead only."""
+    pairs = []
+    for _ in range(repetitions):
+        library = library_milliseconds(build)
+        pairs.append((library[0], python_milliseconds(world, None), library[1],
+                      python_milliseconds(world, "gdpPerHead")))
+    medians = [statistics.median(column) for column in zip(*pairs)]
+    return [(medians[0], medians[1]), (medians[2], medians[3])]
+
+
+def runs_per_second(worlds, jobs):
+    start = time.perf_counter()
+    frame = worldsim.run_many(worlds, "poor1.gdpPerHead.102", jobs=jobs, progress=False)
+    seconds = time.perf_counter() - start
+    assert (frame.status == "completed").all()
+    return len(worlds) / seconds
+
+
+def main():
+    build = sys.argv[1] if len(sys.argv) > 1 else "build"
+    repetitions = int(sys.argv[2]) if len(sys.argv) > 2 else 7
+    variants = int(sys.argv[3]) if len(sys.argv) > 3 else 2000
+    world = worldsim.example_world()
+    print(f"Python benchmark (load average {os.getloadavg()[0]:.1f} before it, "
+          f"{len(os.sched_getaffinity(0))} cores; medians of {repetitions})")
+
+    print("  one run of the example world       library     Python    ratio")
+    for what, (library, python) in zip(["every variable, data frame", "gdpPerHead only"],
+                                       single_runs(build, world, repetitions)):
+        print(f"  {what:<32} {library:7.2f} ms {python:7.2f} ms  {python / library:5.3f}")
+
+    start = time.perf_counter()
+    worlds = [world.set({"poor1.educationShare": 0.03 + 0.02 * i / variants}) for i in range(variants)]
+    made = time.perf_counter() - start
+    cores = len(os.sched_getaffinity(0))
+    one = runs_per_second(worlds[: max(variants // 8, 1)], 1)
+    many = runs_per_second(worlds, cores)
+    print(f"  run_many, {variants} variants (made in {made:.2f} s): {one:.0f} runs/s on one core "
+          f"({max(variants // 8, 1)} variants), {many:.0f} runs/s on {cores} cores: "
+          f"{many / one:.1f} times, {many / one / cores:.2f} of linear")
+
+
+if __name__ == "__main__":
+    main()
