@@ -12,6 +12,7 @@ from ._run import RunResult, Stop, run
 from ._tables import inputs, variables
 from ._world import World, example_world, read_world
 from ._worldsim import __version__
+from . import ensemble
 
 __all__ = [
     "InputError",
@@ -21,6 +22,7 @@ __all__ = [
     "Stop",
     "World",
     "WorldFileError",
+    "ensemble",
     "example_world",
     "inputs",
     "read_world",
