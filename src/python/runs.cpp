@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,10 @@
 #include "data/variableCollector.h"
 #include "data/variables.h"
 #include "python/texts.h"
+#include "model/runError.h"
+#include "run/runFiles.h"
 #include "run/runWorld.h"
+#include "scenario/scenarioRun.h"
 #include "scenario/changedWorld.h"
 
 namespace py = pybind11;
@@ -71,9 +75,29 @@ py::tuple collected(const Names& names, const std::optional<std::string>& report
   return py::make_tuple(stopOf(outcome), columnsOf(collector));
 }
 
+// The run of a changed world whose reports go into `directory`, which first
+// receives the world's input files and changes.txt, as the program's --out
+// with changes; a failure to write them is the run's stop.
+RunOutcome recordedRun(const ChangedWorld& world, const std::string& directory, Observers observers) {
+  const auto files = std::make_unique<RunFiles>();
+  files->console.silent = true;
+  try {
+    recordChangedWorld(world, directory, files->outputLock);
+    openRunFiles(*files, world.texts, directory);
+  } catch (const RunError& error) {
+    RunStop stop;  // before the first year, in no routine or country
+    stop.number = error.number;
+    stop.message = std::string(errorDescription(error.number)) + " (" + error.what() + ")";
+    return {stop};
+  }
+  return runWorld(*files, observers);
+}
+
 py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>& reportsTo,
                      const Names& names) {
   return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
+    if (output.reportDirectory && !world.changes.empty())
+      return recordedRun(world, *output.reportDirectory, observers);
     return runWorld(world.texts, output, observers);
   });
 }

@@ -60,6 +60,13 @@ void prepareScenarioRun(const std::vector<Change>& changes, const std::string& i
                      changesRecord(changes, world, inDirectory, outDirectory));
 }
 
+void recordChangedWorld(const ChangedWorld& world, const std::string& outDirectory, DirectoryLock& outputLock) {
+  checkOutputDirectory(world.directory, outDirectory);
+  const EffectiveWorld effective = effectiveWorld(world);
+  writeRecordedWorld(outputLock, outDirectory, effective,
+                     changesRecord(world.changes, effective, world.directory, outDirectory));
+}
+
 std::string listScenarioInputs(const std::vector<Change>& changes, const std::string& inDirectory) {
   const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
   std::vector<const NamedInput*> all;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "run/runFiles.h"
+#include "scenario/changedWorld.h"
 #include "scenario/changes.h"
 #include "scenario/scenarioError.h"
 
@@ -26,6 +27,12 @@ ScenarioError timedRunRefusal(const std::string& inDirectory);
 // follows.
 void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
                         const std::string& outDirectory, DirectoryLock& outputLock);
+
+// As prepareScenarioRun for a world changed in memory: refuses the same
+// output directories (ScenarioError 64), then writes the world's effective
+// input files and changes.txt into `outDirectory`, claimed into `outputLock`
+// (RunError 3, 5 or 101 when that fails).
+void recordChangedWorld(const ChangedWorld& world, const std::string& outDirectory, DirectoryLock& outputLock);
 
 // The --list-inputs text for the world of `inDirectory` with `changes` made;
 // warns on standard error about every value outside its range.

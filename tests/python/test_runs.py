@@ -84,3 +84,28 @@ def test_the_variables_asked_for(tmp_path):
     assert list(some.variable.cat.categories) == ["gdpPerHead", "population"]  # the dictionary's order
     with pytest.raises(ValueError, match=r"unknown variable 'gdpperhead' \(nearest: gdpPerHead"):
         worldsim.run(BASELINE, variables="gdpperhead")
+
+
+def test_a_changed_worlds_reports_directory_records_the_world_as_the_programs_out(tmp_path):
+    program = run_program("--in", BASELINE, "--out", tmp_path / "program", "--set", "poor1.educationShare=0.06",
+                          "--scale", "rich*.mortality.7*=0.8", "--set", "world.depreciationRate=0.05@20-30")
+    assert program.returncode == 0
+    world = (worldsim.read_world(BASELINE).set({"poor1.educationShare": 0.06}).scale({"rich*.mortality.7*": 0.8})
+             .set({"world.depreciationRate": 0.05}, from_year=20, to_year=30))
+    assert worldsim.run(world, reports_to=tmp_path / "python").status == "completed"
+    for name in REPORTS + ["input.txt", "inpop.txt"]:
+        assert (tmp_path / "python" / name).read_bytes() == (tmp_path / "program" / name).read_bytes(), name
+    # changes.txt names its own directory and where each change came from.
+    recorded = (tmp_path / "python" / "changes.txt").read_text()
+    assert recorded.replace("# world.set", "# --set").replace("# world.scale", "# --scale").replace(
+        "python/changes.txt", "program/changes.txt") == (tmp_path / "program" / "changes.txt").read_text()
+    # The directory repeats the run, its later change included.
+    again = worldsim.run(tmp_path / "python", variables="gdpPerHead").data
+    pd.testing.assert_frame_equal(again, worldsim.run(world, variables="gdpPerHead").data)
+
+    with pytest.raises(worldsim.InputError) as raised:  # never into the world read
+        worldsim.run(world, reports_to=BASELINE)
+    assert raised.value.exit_code == 64 and sorted(path.name for path in BASELINE.iterdir()) == [
+        "inpop.txt", "input.txt"]
+    stopped = worldsim.run(world, reports_to="/proc/no/such")
+    assert (stopped.stop.number, stopped.stop.year) == (3, 0)
