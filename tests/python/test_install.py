@@ -19,9 +19,12 @@ def test_installs_into_a_virtual_environment_with_debians_packages(tmp_path):
     environment = {k: v for k, v in os.environ.items() if k != "PYTHONPATH"}
     subprocess.run([venv / "bin" / "pip", "install", "-q", "--no-index", "--no-build-isolation", tree],
                    check=True, env=environment)
-    probe = ("import worldsim; w = worldsim.example_world().set({'poor1.educationShare': 0.06});"
-             "print(worldsim.__file__, w['poor1.educationShare'])")
+    probe = ("import subprocess, worldsim; w = worldsim.example_world().set({'poor1.educationShare': 0.06});"
+             "print(worldsim.__file__, w['poor1.educationShare']);"
+             "print(worldsim.run_many([w], 'poor1.gdpPerHead.102').status[0]);"
+             "tool = worldsim.ensemble.program(); print(tool.parent == worldsim.ensemble._BIN);"
+             "print(subprocess.run([tool, '--version'], capture_output=True).returncode)")
     shown = subprocess.run([venv / "bin" / "python", "-c", probe], cwd=tmp_path, env=environment,
                            capture_output=True, text=True, check=True).stdout.split()
     assert shown == [str(venv / "lib" / f"python{sys.version_info.major}.{sys.version_info.minor}"
-                         / "site-packages" / "worldsim" / "__init__.py"), "0.06"]
+                         / "site-packages" / "worldsim" / "__init__.py"), "0.06", "completed", "True", "0"]
