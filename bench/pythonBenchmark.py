@@ -17,22 +17,22 @@ BATCH = 20  # runs a repetition times
 
 
 def library_milliseconds(build):
-    """bench_collected's times of its two runs (all variables, gdpPerHead), in ms."""
+    """bench_collected's CPU times of its two runs (all variables, gdpPerHead), in ms."""
     output = subprocess.run([os.path.join(build, "bench", "bench_collected"), "--benchmark_format=json"],
                             check=True, capture_output=True, text=True).stdout
-    times = {entry["run_name"].split("/")[-1]: entry["real_time"] for entry in json.loads(output)["benchmarks"]}
+    times = {entry["run_name"].split("/")[-1]: entry["cpu_time"] for entry in json.loads(output)["benchmarks"]}
     return times["all"], times["gdpPerHead"]
 
 
 def python_milliseconds(world, variables):
-    start = time.perf_counter()
+    start = time.process_time()
     for _ in range(BATCH):
         worldsim.run(world, variables=variables)
-    return (time.perf_counter() - start) / BATCH * 1000
+    return (time.process_time() - start) / BATCH * 1000
 
 
 def single_runs(build, world, repetitions):
-    """Median times of the library's and Python's runs, taken in turn so that
+    """Median CPU times of the library's and Python's runs, taken in turn so that
     the machine's load changes both alike: [(library, Python) ms] for every
     variable and for gdpPerHead only."""
     pairs = []
@@ -45,11 +45,12 @@ def single_runs(build, world, repetitions):
 
 
 def runs_per_second(worlds, jobs):
-    start = time.perf_counter()
+    """The runs a second of run_many on `jobs` threads, and the CPU milliseconds a run took."""
+    start, cpu = time.perf_counter(), time.process_time()
     frame = worldsim.run_many(worlds, "poor1.gdpPerHead.102", jobs=jobs, progress=False)
-    seconds = time.perf_counter() - start
+    seconds, cpu = time.perf_counter() - start, time.process_time() - cpu
     assert (frame.status == "completed").all()
-    return len(worlds) / seconds
+    return len(worlds) / seconds, cpu / len(worlds) * 1000
 
 
 def main():
@@ -60,7 +61,7 @@ def main():
     print(f"Python benchmark (load average {os.getloadavg()[0]:.1f} before it, "
           f"{len(os.sched_getaffinity(0))} cores; medians of {repetitions})")
 
-    print("  one run of the example world       library     Python    ratio")
+    print("  one run of the example world (CPU) library     Python    ratio")
     for what, (library, python) in zip(["every variable, data frame", "gdpPerHead only"],
                                        single_runs(build, world, repetitions)):
         print(f"  {what:<32} {library:7.2f} ms {python:7.2f} ms  {python / library:5.3f}")
@@ -69,12 +70,14 @@ def main():
     worlds = [world.set({"poor1.educationShare": 0.03 + 0.02 * i / variants}) for i in range(variants)]
     made = time.perf_counter() - start
     cores = len(os.sched_getaffinity(0))
-    one = runs_per_second(worlds[: max(variants // 8, 1)], 1)
-    many = runs_per_second(worlds, cores)
-    print(f"  run_many, {variants} variants (made in {made:.2f} s): {one:.0f} runs/s on one core "
-          f"({max(variants // 8, 1)} variants), {many:.0f} runs/s on {cores} cores: "
-          f"{many / one:.1f} times, {many / one / cores:.2f} of linear")
-
+    sample = max(variants // 8, 1)
+    one, one_cpu = runs_per_second(worlds[:sample], 1)
+    many, many_cpu = runs_per_second(worlds, cores)
+    print(f"  run_many of {variants} variants (made in {made:.2f} s) on {cores} cores: {many:.0f} runs/s, "
+          f"{many_cpu:.2f} ms CPU a run;")
+    print(f"    on one core ({sample} variants): {one:.0f} runs/s, {one_cpu:.2f} ms CPU a run: "
+          f"{many / one:.1f} times as fast, {many / one / cores:.2f} of linear "
+          f"(CPU a run {many_cpu / one_cpu:.2f} times one core's; a busy machine leaves fewer cores free)")
 
 if __name__ == "__main__":
     main()
