@@ -72,12 +72,13 @@ def main():
     cores = len(os.sched_getaffinity(0))
     sample = max(variants // 8, 1)
     one, one_cpu = runs_per_second(worlds[:sample], 1)
-    many, many_cpu = runs_per_second(worlds, cores)
-    print(f"  run_many of {variants} variants (made in {made:.2f} s) on {cores} cores: {many:.0f} runs/s, "
-          f"{many_cpu:.2f} ms CPU a run;")
-    print(f"    on one core ({sample} variants): {one:.0f} runs/s, {one_cpu:.2f} ms CPU a run: "
-          f"{many / one:.1f} times as fast, {many / one / cores:.2f} of linear "
-          f"(CPU a run {many_cpu / one_cpu:.2f} times one core's; a busy machine leaves fewer cores free)")
+    print(f"  run_many of {variants} variants (made in {made:.2f} s; on one core {sample} of them):")
+    print("    threads  runs/s  of linear  CPU a run")
+    print(f"    {1:7d} {one:7.0f}  {1:9.2f} {one_cpu:7.2f} ms")
+    for jobs in sorted({min(4, cores), min(8, cores), cores} - {1}):
+        many, many_cpu = runs_per_second(worlds, jobs)
+        print(f"    {jobs:7d} {many:7.0f}  {many / one / jobs:9.2f} {many_cpu:7.2f} ms")
+    print("  (a machine busy with other work leaves fewer cores free: compare the CPU a run)")
 
 if __name__ == "__main__":
     main()
