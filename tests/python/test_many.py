@@ -118,3 +118,20 @@ def test_progress_only_where_asked_or_on_a_terminal(progress, shown, capsys):
         assert err.startswith("\r[") and "\r[" + "#" * 30 + "] 3/3 runs, " in err and err.endswith(" s\n")
     else:
         assert err == ""
+
+
+def test_an_interrupt_stops_the_runs_not_started_and_the_next_call_is_whole():
+    import _thread
+    import threading
+    import time
+
+    worlds = [worldsim.example_world()] * 3000
+    timer = threading.Timer(0.3, _thread.interrupt_main)  # as Ctrl-C
+    timer.start()
+    started = time.monotonic()
+    with pytest.raises(KeyboardInterrupt):
+        worldsim.run_many(worlds, "poor1.gdpPerHead.102", jobs=2)
+    assert time.monotonic() - started < 5  # 3000 runs on two threads would take 15 s
+    timer.join()
+    again = worldsim.run_many(worlds[:4], "poor1.gdpPerHead.102", jobs=2)
+    assert (again.status == "completed").all() and again.value.nunique() == 1
