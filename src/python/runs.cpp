@@ -12,12 +12,12 @@
 
 #include "data/variableCollector.h"
 #include "data/variables.h"
-#include "python/texts.h"
 #include "model/runError.h"
+#include "python/texts.h"
 #include "run/runFiles.h"
 #include "run/runWorld.h"
-#include "scenario/scenarioRun.h"
 #include "scenario/changedWorld.h"
+#include "scenario/scenarioRun.h"
 
 namespace py = pybind11;
 
