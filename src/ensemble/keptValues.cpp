@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "ensemble/outcomeName.h"
+
 namespace {
 
 bool holds(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-int countryIndex(std::string_view id) {
-  for (int k = 0; k <= countryCount; ++k)
-    if (countryId(k) == id) return k;
-  return -1;  // the design was checked: not reached
 }
 
 }  // namespace
@@ -22,7 +18,6 @@ KeptValues::KeptValues(const Design& design)
   allData_ = dataVariables_.size() == 1 && dataVariables_[0] == "*";
   if (!allData_) collected_ = dataVariables_;
   for (const Outcome& outcome : outcomes_) {
-    outcomeCountries_.push_back(countryIndex(outcome.country));
     if (!allData_ && !holds(collected_, outcome.variable)) collected_.push_back(outcome.variable);
   }
 }
@@ -34,21 +29,7 @@ VariableCollector KeptValues::collector() const {
 
 KeptOfRun KeptValues::of(const VariableCollector& values, int run) const {
   KeptOfRun kept;
-  for (std::size_t i = 0; i < outcomes_.size(); ++i) {
-    const Outcome& outcome = outcomes_[i];
-    // As the data file's rows would be read: by year, summed in that order.
-    double sum = 0, last = 0;
-    int count = 0;
-    for (int year = outcome.firstYear; year <= outcome.lastYear; ++year) {
-      const std::optional<double> value = values.value(outcome.variable, outcomeCountries_[i], year);
-      if (!value) continue;
-      sum += *value;
-      last = *value;
-      ++count;
-    }
-    if (count == 0) kept.outcomes.emplace_back();
-    else kept.outcomes.emplace_back(outcome.statistic == Statistic::mean ? sum / count : last);
-  }
+  for (const Outcome& outcome : outcomes_) kept.outcomes.push_back(outcomeValue(outcome, values));
   if (dataVariables_.empty()) return kept;
   const std::string runField = std::to_string(run) + ",";
   char number[32];

@@ -23,7 +23,6 @@ class KeptValues {
 
  private:
   std::vector<Outcome> outcomes_;
-  std::vector<int> outcomeCountries_;    // by outcome, the country index
   std::vector<std::string> collected_;   // the variables collected; none: all
   std::vector<std::string> dataVariables_, dataCountries_;  // as the design has them
   bool allData_ = false;
