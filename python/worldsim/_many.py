@@ -40,7 +40,12 @@ def run_many(worlds_or_changes, outcomes, *, base=None, jobs=None, progress=None
     variants = _variants(worlds_or_changes, base)
     jobs = _jobs(jobs)
     bar = _progress.Bar(len(variants)) if _progress.wanted(progress) and variants else None
-    values, stops = _worldsim.run_many([world._world for world in variants], names, jobs, bar)
+    try:
+        values, stops = _worldsim.run_many([world._world for world in variants], names, jobs, bar)
+    except BaseException:
+        if bar is not None:
+            bar.interrupted()
+        raise
     return _frame(names, values, stops)
 
 

@@ -28,6 +28,7 @@ class Bar:
         self.total, self.what = total, what
         self.start = time.monotonic()
         self._display = None
+        self.done = 0
         if _in_notebook():
             from IPython.display import display
             self._display = display(self._text(0), display_id=True)
@@ -39,8 +40,14 @@ class Bar:
                 f"{self.what}, {seconds:.1f} s")
 
     def __call__(self, done):
+        self.done = done
         if self._display is not None:
             self._display.update(self._text(done))
         else:
             end = "\n" if done == self.total else ""
             print(f"\r{self._text(done)}", end=end, file=sys.stderr, flush=True)
+
+    def interrupted(self):
+        """Ends a terminal's bar line that the runs left unfinished."""
+        if self._display is None and 0 < self.done < self.total:
+            print(file=sys.stderr, flush=True)
