@@ -102,7 +102,7 @@ def _variable_column(codes):
 def _frame(columns):
     years, countries, variables, values = columns
     return pd.DataFrame({
-        "year": years.astype("int64"),
+        "year": years,
         "country": pd.Categorical.from_codes(countries, dtype=_COUNTRY_TYPE),
         "variable": _variable_column(variables),
         "value": values,

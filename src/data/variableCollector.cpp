@@ -55,12 +55,6 @@ std::optional<double> VariableCollector::value(std::string_view name, int countr
 
 std::vector<VariableCollector::Row> VariableCollector::rows() const {
   std::vector<Row> rows;
-  for (int y = 1; y <= finalYear; ++y) {
-    for (int k = 0; k <= countryCount; ++k) {
-      for (const Kept& kept : kept_) {
-        if (kept.taken[k][y]) rows.push_back({y, k, kept.variable, kept.values[k][y]});
-      }
-    }
-  }
+  forEachRow([&](const Row& row) { rows.push_back(row); });
   return rows;
 }

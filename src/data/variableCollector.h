@@ -37,6 +37,15 @@ class VariableCollector final : public RunObserver {
   // Every value kept, in the data file's order: by year, then country, then
   // in the dictionary's order.
   std::vector<Row> rows() const;
+  // Shows `visit` each value kept as a Row, in the same order, without
+  // making the list.
+  template <typename Visit>
+  void forEachRow(Visit&& visit) const {
+    for (int y = 1; y <= finalYear; ++y)
+      for (int k = 0; k <= countryCount; ++k)
+        for (const Kept& kept : kept_)
+          if (kept.taken[k][y]) visit(Row{y, k, kept.variable, kept.values[k][y]});
+  }
 
  private:
   struct Kept {

@@ -37,23 +37,25 @@ using Names = std::optional<std::vector<std::string>>;
 // The values kept, as columns: year, country index (0 = world), the index
 // of the variable in the dictionary, value; in the data file's order.
 py::tuple columnsOf(const VariableCollector& collector) {
-  const std::vector<VariableCollector::Row> rows = collector.rows();
-  py::array_t<int16_t> years(static_cast<py::ssize_t>(rows.size()));
-  py::array_t<int8_t> countries(static_cast<py::ssize_t>(rows.size()));
-  py::array_t<int16_t> names(static_cast<py::ssize_t>(rows.size()));
-  py::array_t<double> values(static_cast<py::ssize_t>(rows.size()));
+  py::ssize_t count = 0;
+  collector.forEachRow([&](const VariableCollector::Row&) { ++count; });
+  py::array_t<int64_t> years(count);
+  py::array_t<int8_t> countries(count);
+  py::array_t<int16_t> names(count);
+  py::array_t<double> values(count);
   auto year = years.mutable_unchecked<1>();
   auto country = countries.mutable_unchecked<1>();
   auto name = names.mutable_unchecked<1>();
   auto value = values.mutable_unchecked<1>();
   const Variable* first = variables().data();
-  for (size_t i = 0; i < rows.size(); ++i) {
-    const auto at = static_cast<py::ssize_t>(i);
-    year(at) = static_cast<int16_t>(rows[i].year);
-    country(at) = static_cast<int8_t>(rows[i].country);
-    name(at) = static_cast<int16_t>(rows[i].variable - first);
-    value(at) = rows[i].value;
-  }
+  py::ssize_t at = 0;
+  collector.forEachRow([&](const VariableCollector::Row& row) {
+    year(at) = row.year;
+    country(at) = static_cast<int8_t>(row.country);
+    name(at) = static_cast<int16_t>(row.variable - first);
+    value(at) = row.value;
+    ++at;
+  });
   return py::make_tuple(years, countries, names, values);
 }
 
