@@ -290,8 +290,6 @@ bool hasRowFor(VariableScope scope, int country) {
   return false;
 }
 
-std::string_view countryId(int country) { return reportCountryNames[country]; }
-
 std::string_view incomeGroup(int country) {
   if (isIn(richCountries, country)) return "rich";
   if (isIn(middleCountries, country)) return "middle";

@@ -6,16 +6,10 @@
 #include <array>
 
 #include "data/variables.h"
+#include "model/countryIds.h"
 #include "scenario/changes.h"
 #include "scenario/effectiveWorld.h"
 #include "scenario/inputNames.h"
-
-namespace {
-
-const std::array<const char*, 8> countries = {"rich1",   "rich2", "middle1", "middle2",
-                                              "middle3", "poor1", "poor2",   "world"};
-
-}  // namespace
 
 std::string inputProblem(const std::string& pattern) {
   const std::vector<const NamedInput*> inputs = inputsMatching(pattern);
@@ -70,8 +64,7 @@ bool isDataVariable(const std::string& variable) { return findVariable(variable)
 std::string variableProblem(const std::string& variable, const std::string& country) {
   const Variable* known = findVariable(variable);
   if (known == nullptr) return "unknown variable (docs/variables.md lists them)";
-  const int index = static_cast<int>(std::find(countries.begin(), countries.end(), country) - countries.begin()) + 1;
-  if (!hasRowFor(known->scope, index == 8 ? 0 : index))
+  if (!hasRowFor(known->scope, countryIndexOf(country)))
     return "the data file has no " + variable + " for " + country;
   return "";
 }
@@ -112,5 +105,5 @@ std::string seriesProblem(const std::string& variable, const std::string& countr
 }
 
 bool isDataCountry(const std::string& country) {
-  return std::find(countries.begin(), countries.end(), country) != countries.end();
+  return countryIndexOf(country) >= 0;
 }

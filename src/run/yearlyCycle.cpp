@@ -13,6 +13,7 @@
 #include "markets/worldMarket.h"
 #include "model/arithmeticStops.h"
 #include "model/countryData.h"
+#include "model/countryIds.h"
 #include "model/finalYear.h"
 #include "model/populationData.h"
 #include "model/runError.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int rich1 = 1, rich2 = 2, middle1 = 3, middle2 = 4, middle3 = 5, poor1 = 6, poor2 = 7;
+using namespace countryIndex;
 constexpr int firstEmigrant = middle1;  // emigration runs for middle1 .. poor2
 
 // Who is shown each moment: the run's own reports and console, written
