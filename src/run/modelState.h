@@ -70,7 +70,6 @@ struct ModelState {
   std::array<std::array<double, 35>, countryCount + 1> youngAdultsBefore{};
 
   PlanningMemory planningMemory;          // values the investment planning calls share
-  LabourDemandMemory labourDemandMemory;  // constant powers of the labour demands
   SkillRatioPowers skillRatioPowers;      // of the skill levels of the last review
   ForeignAnnuities foreignAnnuities;      // of foreign capital, by interest rate
   // Each country's powers of its capital stocks and experience.

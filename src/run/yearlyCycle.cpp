@@ -116,8 +116,7 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
     clearLabourMarket(s.year, c[k], s.resourcePrice, s.industryPrice, s.servicePrice,
-                      s.expectedWage[k],
-                      s.labourDemandMemory, s.factorPowers[k]);
+                      s.expectedWage[k], s.factorPowers[k]);
   }
   // 3.
   for (int k = 1; k <= countryCount; ++k) {

@@ -45,9 +45,8 @@ TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
   country.wageRate = 0.1;
   const double resourcePrice = 0.7, industryPrice = 1.2, servicePrice = 0.9;
   double expectedWage = 0;
-  LabourDemandMemory memory;
   FactorPowers factorPowers;
-  clearLabourMarket(year, country, resourcePrice, industryPrice, servicePrice, expectedWage, memory,
+  clearLabourMarket(year, country, resourcePrice, industryPrice, servicePrice, expectedWage,
                     factorPowers);
   ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
   const double wage = country.wageRate;
