@@ -54,11 +54,11 @@ constexpr std::string_view capitalUnits = "capital units";
 const Variable table[] = {
     // ---- World market and world totals.
     {"resourcePrice", goodPrice, "world price of the resource good this year", S::world, M::gdpReport,
-     &marketFields[0], WORLD(s.resourcePrice)},
+     &marketFields[0], WORLD(s.prices.resource)},
     {"servicePrice", goodPrice, "world price of the service good this year", S::world, M::gdpReport,
-     &marketFields[3], WORLD(s.servicePrice)},
+     &marketFields[3], WORLD(s.prices.service)},
     {"industryPrice", goodPrice, "world price of the industry good this year", S::world, M::gdpReport,
-     &marketFields[6], WORLD(s.industryPrice)},
+     &marketFields[6], WORLD(s.prices.industry)},
     {"resourceSupply", "units of the resource good", "world supply of the resource good",
      S::world, M::gdpReport, &marketFields[1], WORLD(s.resourceSupply)},
     {"resourceDemand", "units of the resource good", "world demand for the resource good",

@@ -1,7 +1,5 @@
 #include "investment/investmentAllocation.h"
 
-#include <optional>
-
 #include "investment/investmentReturns.h"
 
 namespace {
@@ -21,26 +19,8 @@ void addShareOfCut(double& amount, double cut, double kindReturn, double returns
 }  // namespace
 
 void allocateInvestment(int year, CountryRecord& country, const PlanningProgress& progress,
-                        double depreciationRate, double servicePrice,
-                        double industryPrice, double resourcePrice,
-                        double workingLifeExpectancy,
-                        double poorEducationBenchmark,
-                        double middleEducationBenchmark,
-                        double richEducationBenchmark,
-                        double richStartHumanCapital,
-                        double middleStartHumanCapital,
-                        double poorStartHumanCapital,
-                        double diffusionCoefficient, double richLaggardIncome,
-                        double welfareIncomeBase, double middleIncome,
-                        PlanningMemory* memory) {
-  std::optional<PlanningMemory> nothingKept;  // made only for a call on its own
-  if (memory == nullptr) memory = &nothingKept.emplace();
-  InvestmentContext context = makeInvestmentContext(
-      year, country, depreciationRate, servicePrice, industryPrice, resourcePrice,
-      workingLifeExpectancy, poorEducationBenchmark, middleEducationBenchmark,
-      richEducationBenchmark, richStartHumanCapital, middleStartHumanCapital,
-      poorStartHumanCapital, diffusionCoefficient, richLaggardIncome,
-      welfareIncomeBase, middleIncome, *memory);
+                        const PlanningWorld& world) {
+  InvestmentContext context = makeInvestmentContext(year, country, world);
   const SectorReturns sector = sectorReturns(context);
   double RS = sector.service, RI = sector.industry, RR = sector.resource;
   double RE = 0, RX = 0, R5 = 0, RA = 0;

@@ -1,5 +1,6 @@
 #include "markets/labourMarket.h"
 
+#include "markets/marketsMemory.h"
 #include "model/power.h"
 #include "model/recentResults.h"
 
@@ -69,9 +70,11 @@ double resourceLabourDemand(const ResourceLabourFactors& f, double wage) {
 
 }  // namespace
 
-void clearLabourMarket(int year, CountryRecord& country, double resourcePrice,
-                       double industryPrice, double servicePrice,
-                       double& expectedWage, FactorPowers& factorPowers) {
+void clearLabourMarket(int year, CountryRecord& country, const WorldPrices& prices,
+                       double& expectedWage) {
+  FactorPowers& factorPowers = marketsMemory().of(country);
+  const double servicePrice = prices.service, industryPrice = prices.industry,
+               resourcePrice = prices.resource;
   double wage = country.wageRate;
   const double labourForce = country.labourForce;
 

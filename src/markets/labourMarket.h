@@ -7,6 +7,7 @@
 
 #include "markets/optimalSupply.h"
 #include "model/countryRecord.h"
+#include "model/worldPrices.h"
 #include "model/recentResults.h"
 
 // Searches the wage from the offer in `wageRate`, hires the three sectors'
@@ -14,10 +15,9 @@
 // mean and the country's element `expectedWage` of the world array (the
 // smoothed wage per unit of human capital, weighted by the chance of work).
 // The powers of the country's capital stocks and experience are read from,
-// and kept in, `factorPowers`.
-void clearLabourMarket(int year, CountryRecord& country, double resourcePrice,
-                       double industryPrice, double servicePrice,
-                       double& expectedWage, FactorPowers& factorPowers);
+// and kept in, the run's MarketsMemory.
+void clearLabourMarket(int year, CountryRecord& country, const WorldPrices& prices,
+                       double& expectedWage);
 
 // Keeps the wage just paid in `previousWage` and cuts `wageRate` to the
 // offer the next search starts from: 0.9 of it, halved again when average

@@ -3,10 +3,12 @@
 #include "markets/capitalCost.h"
 #include "model/power.h"
 
-void computeNationalAccounts(int year, CountryRecord& country, double resourcePrice,
-                             double servicePrice, double industryPrice,
-                             double baseResourcePrice, double baseServicePrice,
-                             double baseIndustryPrice) {
+void computeNationalAccounts(int year, CountryRecord& country, const WorldPrices& prices,
+                             const WorldPrices& basePrices) {
+  const double servicePrice = prices.service, industryPrice = prices.industry,
+               resourcePrice = prices.resource;
+  const double baseServicePrice = basePrices.service, baseIndustryPrice = basePrices.industry,
+               baseResourcePrice = basePrices.resource;
   SectorRecord& service = country.service;
   SectorRecord& industry = country.industry;
   if (year == 1) {
@@ -59,8 +61,9 @@ void depreciateCapital(CountryRecord& country, double depreciationRate) {
   }
 }
 
-void accumulateCapital(CountryRecord& country, double resourcePrice,
-                       double industryPrice, double servicePrice) {
+void accumulateCapital(CountryRecord& country, const WorldPrices& prices) {
+  const double servicePrice = prices.service, industryPrice = prices.industry,
+               resourcePrice = prices.resource;
   SectorRecord& service = country.service;
   SectorRecord& industry = country.industry;
 

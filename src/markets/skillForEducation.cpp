@@ -14,21 +14,10 @@ namespace {
 
 }  // namespace
 
-double skillForEducation(double poorBenchmark, double middleBenchmark,
-                         double richBenchmark, double richLevel,
-                         double middleLevel, double poorLevel,
-                         double spending) {
-  RecentPowers<1> none;
-  return skillForEducation(poorBenchmark, middleBenchmark, richBenchmark, richLevel,
-                           middleLevel, poorLevel, spending, none);
-}
-
-double skillForEducation(double poorBenchmark, double middleBenchmark,
-                         double richBenchmark, double richLevel,
-                         double middleLevel, double poorLevel,
+double skillForEducation(const GroupValues& benchmarks, const GroupValues& levels,
                          double spending, RecentPowers<1>& richRoot) {
-  const double x1 = poorBenchmark, x2 = middleBenchmark, x3 = richBenchmark;
-  const double y1 = poorLevel, y2 = middleLevel, y3 = richLevel;
+  const double x1 = benchmarks.poor, x2 = benchmarks.middle, x3 = benchmarks.rich;
+  const double y1 = levels.poor, y2 = levels.middle, y3 = levels.rich;
   const double x = spending;
   // Separate tests, each one that applies overwriting the result: with
   // benchmarks out of order (a poor group spending more than the middle one)

@@ -1,5 +1,7 @@
 #include "markets/worldMarket.h"
 
+#include "markets/marketsMemory.h"
+
 #include <array>
 
 #include "markets/optimalSupply.h"
@@ -14,8 +16,8 @@ double goodsDemand(double realGdp, double population, double nominalGdp,
 void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
                           double& serviceSupply, double& serviceDemand,
                           double& industrySupply, double& industryDemand,
-                          double servicePrice, double industryPrice,
-                          const Countries& countries) {
+                          const WorldPrices& prices, const Countries& countries) {
+  const double servicePrice = prices.service, industryPrice = prices.industry;
   serviceDemand = 0;
   industryDemand = 0;
   resourceSupply = 0;
@@ -79,9 +81,11 @@ double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& 
 
 void adjustWorldPrices(int year, const Countries& countries, double serviceSupply,
                        double serviceDemand, double industrySupply,
-                       double industryDemand, double& servicePrice,
-                       double& industryPrice, double& resourcePrice,
-                       std::array<FactorPowers, countryCount + 1>& factorPowers) {
+                       double industryDemand, WorldPrices& prices) {
+  MarketsMemory& memory = marketsMemory();
+  double& servicePrice = prices.service;
+  double& industryPrice = prices.industry;
+  double& resourcePrice = prices.resource;
   const double divisor = 4;
   if (serviceSupply != 0) {
     servicePrice =
@@ -108,7 +112,7 @@ void adjustWorldPrices(int year, const Countries& countries, double serviceSuppl
              country.wageRate;
     }
     factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice, goodsPowers,
-                                       factorPowers[c]);
+                                       memory.of(countries[c]));
   }
 
   double trialPrice = resourcePrice;

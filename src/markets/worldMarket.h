@@ -6,6 +6,7 @@
 
 #include "markets/optimalSupply.h"
 #include "model/countryRecord.h"
+#include "model/worldPrices.h"
 
 // One country's demand for one consumer good: its nominal GDP split between
 // the two goods by the ratio (y s1 + c1) / (y s2 + c2) of real income per
@@ -20,8 +21,7 @@ double goodsDemand(double realGdp, double population, double nominalGdp,
 void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
                           double& serviceSupply, double& serviceDemand,
                           double& industrySupply, double& industryDemand,
-                          double servicePrice, double industryPrice,
-                          const Countries& countries);
+                          const WorldPrices& prices, const Countries& countries);
 
 // Moves the two goods prices by a quarter of their relative excess demand
 // (tenfold when a supply is 0), then sets the resource price by a six-pass
@@ -29,6 +29,4 @@ void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
 // recomputed at trial prices with its wage extrapolated one year ahead.
 void adjustWorldPrices(int year, const Countries& countries, double serviceSupply,
                        double serviceDemand, double industrySupply,
-                       double industryDemand, double& servicePrice,
-                       double& industryPrice, double& resourcePrice,
-                       std::array<FactorPowers, countryCount + 1>& factorPowers);
+                       double industryDemand, WorldPrices& prices);

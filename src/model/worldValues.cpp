@@ -4,49 +4,45 @@
 
 #include "model/inputSections.h"
 
-void readWorldValues(InputFile& inputFile, double& worldIndustryProductivity,
-                     double& worldServiceProductivity, double& worldResourceProductivity,
-                     double& worldIndustryLabourExponent, double& worldIndustryCapitalExponent,
-                     double& worldIndustryResourceExponent, double& worldServiceLabourExponent,
-                     double& worldServiceCapitalExponent, double& worldServiceResourceExponent,
-                     double& worldResourceLabourExponent, double& worldResourceCapitalExponent,
-                     double& servicePrice, double& industryPrice, double& resourcePrice,
-                     double& depreciationRate) {
+WorldValues readWorldValues(InputFile& inputFile) {
   SectionValues read = emptySection(InputSection::world);
   readSectionLines(inputFile, InputSection::world, 1, linesOf(InputSection::world), read);
   const std::vector<double>& v = read.numbers;
-  worldIndustryProductivity = v[worldInput::industryProductivity];
-  worldServiceProductivity = v[worldInput::serviceProductivity];
-  worldResourceProductivity = v[worldInput::resourceProductivity];
-  worldIndustryLabourExponent = v[worldInput::industryLabourExponent];
-  worldIndustryCapitalExponent = v[worldInput::industryCapitalExponent];
-  worldIndustryResourceExponent = v[worldInput::industryResourceExponent];
-  worldServiceLabourExponent = v[worldInput::serviceLabourExponent];
-  worldServiceCapitalExponent = v[worldInput::serviceCapitalExponent];
-  worldServiceResourceExponent = v[worldInput::serviceResourceExponent];
-  worldResourceLabourExponent = v[worldInput::resourceLabourExponent];
-  worldResourceCapitalExponent = v[worldInput::resourceCapitalExponent];
-  servicePrice = v[worldInput::servicePrice];
-  industryPrice = v[worldInput::industryPrice];
-  resourcePrice = v[worldInput::resourcePrice];
-  depreciationRate = v[worldInput::depreciationRate];
+  WorldValues world;
+  ProductionValues& p = world.production;
+  p.industry.productivity = v[worldInput::industryProductivity];
+  p.service.productivity = v[worldInput::serviceProductivity];
+  p.resource.productivity = v[worldInput::resourceProductivity];
+  p.industry.labourExponent = v[worldInput::industryLabourExponent];
+  p.industry.capitalExponent = v[worldInput::industryCapitalExponent];
+  p.industry.resourceExponent = v[worldInput::industryResourceExponent];
+  p.service.labourExponent = v[worldInput::serviceLabourExponent];
+  p.service.capitalExponent = v[worldInput::serviceCapitalExponent];
+  p.service.resourceExponent = v[worldInput::serviceResourceExponent];
+  p.resource.labourExponent = v[worldInput::resourceLabourExponent];
+  p.resource.capitalExponent = v[worldInput::resourceCapitalExponent];
+  world.prices.service = v[worldInput::servicePrice];
+  world.prices.industry = v[worldInput::industryPrice];
+  world.prices.resource = v[worldInput::resourcePrice];
+  world.depreciationRate = v[worldInput::depreciationRate];
+  return world;
 }
 
-void copyWorldValues(double worldIndustryProductivity, double worldServiceProductivity,
-                     double worldResourceProductivity, double worldIndustryLabourExponent,
-                     double worldIndustryCapitalExponent, double worldIndustryResourceExponent,
-                     double worldServiceLabourExponent, double worldServiceCapitalExponent,
-                     double worldServiceResourceExponent, double worldResourceLabourExponent,
-                     double worldResourceCapitalExponent, CountryRecord& country) {
-  country.industry.productivity = worldIndustryProductivity;
-  country.service.productivity = worldServiceProductivity;
-  country.resourceProductivity = worldResourceProductivity;
-  country.industry.labourExponent = worldIndustryLabourExponent;
-  country.industry.capitalExponent = worldIndustryCapitalExponent;
-  country.industry.resourceExponent = worldIndustryResourceExponent;
-  country.service.labourExponent = worldServiceLabourExponent;
-  country.service.capitalExponent = worldServiceCapitalExponent;
-  country.service.resourceExponent = worldServiceResourceExponent;
-  country.resourceLabourExponent = worldResourceLabourExponent;
-  country.resourceCapitalExponent = worldResourceCapitalExponent;
+namespace {
+
+void copyGoodsTechnique(const GoodsTechnique& technique, SectorRecord& sector) {
+  sector.productivity = technique.productivity;
+  sector.labourExponent = technique.labourExponent;
+  sector.capitalExponent = technique.capitalExponent;
+  sector.resourceExponent = technique.resourceExponent;
+}
+
+}  // namespace
+
+void copyWorldValues(const ProductionValues& production, CountryRecord& country) {
+  copyGoodsTechnique(production.industry, country.industry);
+  copyGoodsTechnique(production.service, country.service);
+  country.resourceProductivity = production.resource.productivity;
+  country.resourceLabourExponent = production.resource.labourExponent;
+  country.resourceCapitalExponent = production.resource.capitalExponent;
 }

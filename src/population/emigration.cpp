@@ -1,10 +1,9 @@
 #include "population/emigration.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "model/power.h"
+#include "model/recentResults.h"
 
 void clearMigrationMatrix(CountryMatrix& matrix) {
   for (int origin = 1; origin <= countryCount; ++origin) {
@@ -24,13 +23,6 @@ EmigrationRate computeEmigrationRate(double x) {
 namespace {
 
 constexpr double ratioExponents[] = {1.5, 2, 0.2};  // by SkillRatioPowers::Exponent
-
-bool sameBits(const ByCountry& a, const ByCountry& b) {
-  for (int k = 1; k <= countryCount; ++k) {
-    if (std::bit_cast<std::uint64_t>(a[k]) != std::bit_cast<std::uint64_t>(b[k])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -61,7 +53,8 @@ double SkillRatioPowers::power(const ByCountry& skillLevel, int i, int j, Expone
 
 void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
                           double elderlyShare, const ByCountry& skillLevel,
-                          int countryIndex, SkillRatioPowers& ratioPowers) {
+                          int countryIndex) {
+  SkillRatioPowers& ratioPowers = populationMemory().skillRatioPowers;
   // The same for every origin (the loop always runs, so this is its first use).
   const double homeFactor = Power(crowding, 0.2) * (1 - Power(elderlyShare, 0.25));
   for (int origin = 1; origin <= countryCount; ++origin) {
@@ -85,8 +78,8 @@ void computeDestinationShares(CountryMatrix& destinationShare, int origin,
                               const ByCountry& pastEmigration,
                               const ByCountry& expectedWage,
                               const ByCountry& skillLevel,
-                              const ByCountry& barrierAbroad,
-                              SkillRatioPowers& ratioPowers) {
+                              const ByCountry& barrierAbroad) {
+  SkillRatioPowers& ratioPowers = populationMemory().skillRatioPowers;
   ByCountry weight{};
   for (int k = 1; k <= countryCount; ++k) {
     const double wageRatio = expectedWage[k] / expectedWage[origin];

@@ -7,8 +7,9 @@ using namespace reportLayout;
 void writeMarketReport(int year, ReportFile& supDmndFile, double resourceSupply,
                        double resourceDemand,
                        double serviceSupply, double serviceDemand, double industrySupply,
-                       double industryDemand, double resourcePrice, double industryPrice,
-                       double servicePrice) {
+                       double industryDemand, const WorldPrices& prices) {
+  const double servicePrice = prices.service, industryPrice = prices.industry,
+               resourcePrice = prices.resource;
   if (year == 1) {
     writeHeader(supDmndFile, marketHeader);
   }

@@ -116,8 +116,7 @@ void ReportWriter::observe(RunMoment moment, const ModelState& s, int country) {
       break;
     case RunMoment::marketReport:
       writeMarketReport(s.year, f.supDmndFile, s.resourceSupply, s.resourceDemand, s.serviceSupply,
-                        s.serviceDemand, s.industrySupply, s.industryDemand, s.resourcePrice,
-                        s.industryPrice, s.servicePrice);
+                        s.serviceDemand, s.industrySupply, s.industryDemand, s.prices);
       break;
     case RunMoment::gdpReport:
       writeGdpReport(s.year, f.gdpFile, s.countries);
