@@ -36,7 +36,9 @@ double outputValue(InvestmentContext& c, double h) {
   });
 }
 
-void prepareEducation(InvestmentContext& c) {
+// Kept out of line: inlined into educationReturn it costs the planner about
+// 0.1 M more instructions a run (callgrind).
+[[gnu::noinline]] void prepareEducation(InvestmentContext& c) {
   if (c.educationReady) {
     return;
   }
