@@ -31,8 +31,12 @@ class SkillRatioPowers {
  public:
   enum Exponent { barrier, lowSkillTest, attraction };  // 1.5, 2 and 0.2
 
-  // Power(skillLevel[i] / skillLevel[j], y) for the exponent `which`.
-  double power(const ByCountry& skillLevel, int i, int j, Exponent which);
+  // The powers for `skillLevel`: those kept when it is the one they were
+  // kept for, else none yet.
+  SkillRatioPowers& of(const ByCountry& skillLevel);
+  // Power(skillLevel[i] / skillLevel[j], y) for the exponent `which`, with
+  // the skill levels of the last of().
+  double power(int i, int j, Exponent which);
 
  private:
   struct Pair {

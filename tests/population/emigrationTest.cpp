@@ -51,7 +51,7 @@ TEST(SkillRatioPowers, GivePowerToTheLastBitForTheSkillLevelsAsked) {
           for (int which = 0; which < 3; ++which) {
             const double expected = Power(skill[i] / skill[j], exponents[which]);
             const double got =
-                kept.power(skill, i, j, static_cast<SkillRatioPowers::Exponent>(which));
+                kept.of(skill).power(i, j, static_cast<SkillRatioPowers::Exponent>(which));
             EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
                 << skill[i] << " / " << skill[j] << " ^ " << exponents[which];
           }
