@@ -81,9 +81,11 @@ std::string nearest(const std::string& name, const std::vector<std::string>& nam
   return text;
 }
 
-int countryIndex(const std::string& country) {
-  const auto at = std::find(countries.begin(), countries.end(), country) - countries.begin();
-  return at == 7 ? 0 : static_cast<int>(at) + 1;
+// The names a design may give a country: rich1 .. poor2, then world.
+std::vector<std::string> designCountryNames() {
+  std::vector<std::string> names(countryIds.begin() + 1, countryIds.end());
+  names.emplace_back(countryIds[0]);
+  return names;
 }
 
 }  // namespace
@@ -91,14 +93,14 @@ int countryIndex(const std::string& country) {
 std::string seriesProblem(const std::string& variable, const std::string& country) {
   if (!isDataCountry(country))
     return "unknown country '" + country + "' (nearest: " +
-           nearest(country, std::vector<std::string>(countries.begin(), countries.end())) + ")";
+           nearest(country, designCountryNames()) + ")";
   const Variable* known = findVariable(variable);
   std::vector<std::string> names;
   for (const Variable& v : variables())
-    if (hasRowFor(v.scope, countryIndex(country))) names.emplace_back(v.name);
+    if (hasRowFor(v.scope, countryIndexOf(country))) names.emplace_back(v.name);
   if (known == nullptr)
     return "unknown variable '" + variable + "' (nearest for " + country + ": " + nearest(variable, names) + ")";
-  if (!hasRowFor(known->scope, countryIndex(country)))
+  if (!hasRowFor(known->scope, countryIndexOf(country)))
     return "the data file has no " + variable + " for " + country + " (nearest for " + country + ": " +
            nearest(variable, names) + ")";
   return "";
