@@ -2,6 +2,8 @@
 // values its equations compute again and again with the same operands.
 #pragma once
 
+#include <memory>
+
 // The run installs its memory of type `Memory` (held in its state) for as
 // long as it runs, and the equations consult it by name through current().
 // Outside a run (a test of one equation) each thread has a scratch memory
@@ -30,9 +32,12 @@ class RunMemory {
   };
 
  private:
+  // On the heap: the thread-local block keeps only pointers, small enough
+  // for a module loaded into a running interpreter.
   [[gnu::noinline]] static Memory& scratch() {
-    thread_local Memory memory;
-    return memory;
+    thread_local std::unique_ptr<Memory> memory;
+    if (!memory) memory = std::make_unique<Memory>();
+    return *memory;
   }
   static inline thread_local Memory* installed_ = nullptr;
 };
