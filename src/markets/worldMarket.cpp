@@ -13,10 +13,14 @@ double goodsDemand(double realGdp, double population, double nominalGdp,
          (((incomePerHead * s1 + c1) / (incomePerHead * s2 + c2) + 1) * price);
 }
 
-void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
-                          double& serviceSupply, double& serviceDemand,
-                          double& industrySupply, double& industryDemand,
-                          const WorldPrices& prices, const Countries& countries) {
+void aggregateWorldMarket(WorldBalances& balances, const WorldPrices& prices,
+                          const Countries& countries) {
+  double& resourceSupply = balances.resource.supply;
+  double& resourceDemand = balances.resource.demand;
+  double& serviceSupply = balances.service.supply;
+  double& serviceDemand = balances.service.demand;
+  double& industrySupply = balances.industry.supply;
+  double& industryDemand = balances.industry.demand;
   const double servicePrice = prices.service, industryPrice = prices.industry;
   serviceDemand = 0;
   industryDemand = 0;
@@ -79,9 +83,11 @@ double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& 
 
 }  // namespace
 
-void adjustWorldPrices(int year, const Countries& countries, double serviceSupply,
-                       double serviceDemand, double industrySupply,
-                       double industryDemand, WorldPrices& prices) {
+void adjustWorldPrices(int year, const Countries& countries, const WorldBalances& balances,
+                       WorldPrices& prices) {
+  const double serviceSupply = balances.service.supply, serviceDemand = balances.service.demand;
+  const double industrySupply = balances.industry.supply,
+               industryDemand = balances.industry.demand;
   MarketsMemory& memory = marketsMemory();
   double& servicePrice = prices.service;
   double& industryPrice = prices.industry;

@@ -4,10 +4,12 @@
 
 using namespace reportLayout;
 
-void writeMarketReport(int year, ReportFile& supDmndFile, double resourceSupply,
-                       double resourceDemand,
-                       double serviceSupply, double serviceDemand, double industrySupply,
-                       double industryDemand, const WorldPrices& prices) {
+void writeMarketReport(int year, ReportFile& supDmndFile, const WorldBalances& balances,
+                       const WorldPrices& prices) {
+  const double resourceSupply = balances.resource.supply, resourceDemand = balances.resource.demand;
+  const double serviceSupply = balances.service.supply, serviceDemand = balances.service.demand;
+  const double industrySupply = balances.industry.supply,
+               industryDemand = balances.industry.demand;
   const double servicePrice = prices.service, industryPrice = prices.industry,
                resourcePrice = prices.resource;
   if (year == 1) {

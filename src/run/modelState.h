@@ -11,6 +11,7 @@
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
 #include "model/groupValues.h"
+#include "model/worldBalances.h"
 #include "model/worldPrices.h"
 #include "model/worldValues.h"
 #include "population/emigration.h"
@@ -27,10 +28,7 @@ struct ModelState {
 
   ProductionValues worldProduction;  // of input.txt; the country records hold copies
 
-  // World supply and demand of the year, units of each good.
-  double resourceSupply = 0, resourceDemand = 0;
-  double serviceSupply = 0, serviceDemand = 0;
-  double industrySupply = 0, industryDemand = 0;
+  WorldBalances balances;  // world supply and demand of the year, units of each good
 
   ByCountry incomeIndex{};  // mean real GDP per head of the first years (years 1-4)
   GroupIncomes incomes;             // of the country groups, real GDP per head; fixed from year 5

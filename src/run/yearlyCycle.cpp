@@ -232,8 +232,7 @@ void tradeAndLive(ModelState& s, const Watchers& w) {
   Countries& c = s.countries;
   // 18.
   setRunContext("aggregateWorldMarket");
-  aggregateWorldMarket(s.resourceSupply, s.resourceDemand, s.serviceSupply, s.serviceDemand,
-                       s.industrySupply, s.industryDemand, s.prices, c);
+  aggregateWorldMarket(s.balances, s.prices, c);
   // 19.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("exploreResources", k);
@@ -317,8 +316,7 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   }
   // 31.
   setRunContext("adjustWorldPrices");
-  adjustWorldPrices(s.year, c, s.serviceSupply, s.serviceDemand, s.industrySupply, s.industryDemand,
-                    s.prices);
+  adjustWorldPrices(s.year, c, s.balances, s.prices);
   // 32.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("lowerWageOffer", k);

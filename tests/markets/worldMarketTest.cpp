@@ -32,16 +32,14 @@ TEST(AggregateWorldMarket, SumsTheSevenCountries) {
     country.service.output = 4 * c;
     country.industry.output = 5 * c;
   }
-  double resourceSupply = -1, resourceDemand = -1, serviceSupply = -1;
-  double serviceDemand = -1, industrySupply = -1, industryDemand = -1;
-  aggregateWorldMarket(resourceSupply, resourceDemand, serviceSupply, serviceDemand,
-                       industrySupply, industryDemand, {.service = 2, .industry = 0.5}, countries);
-  EXPECT_EQ(resourceSupply, 28);
-  EXPECT_EQ(resourceDemand, 5 * 28);
-  EXPECT_EQ(serviceSupply, 4 * 28);
-  EXPECT_EQ(industrySupply, 5 * 28);
-  EXPECT_EQ(serviceDemand, 28);       // half of 4c at price 2
-  EXPECT_EQ(industryDemand, 4 * 28);  // half of 4c at price 0.5
+  WorldBalances balances{.service = {-1, -1}, .industry = {-1, -1}, .resource = {-1, -1}};
+  aggregateWorldMarket(balances, {.service = 2, .industry = 0.5}, countries);
+  EXPECT_EQ(balances.resource.supply, 28);
+  EXPECT_EQ(balances.resource.demand, 5 * 28);
+  EXPECT_EQ(balances.service.supply, 4 * 28);
+  EXPECT_EQ(balances.industry.supply, 5 * 28);
+  EXPECT_EQ(balances.service.demand, 28);       // half of 4c at price 2
+  EXPECT_EQ(balances.industry.demand, 4 * 28);  // half of 4c at price 0.5
 }
 
 // Seven equal countries whose goods sectors (alpha 0.5, beta 0.25) and
@@ -72,11 +70,11 @@ TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.supply << " " << c.demand);
     WorldPrices prices{.service = 2, .industry = 2, .resource = 0.25};
-    adjustWorldPrices(year, countries, c.supply, c.demand, 10, 10, prices);
+    adjustWorldPrices(year, countries, {.service = {c.supply, c.demand}, .industry = {10, 10}, .resource = {}}, prices);
     EXPECT_DOUBLE_EQ(prices.service, c.newPrice);
     EXPECT_DOUBLE_EQ(prices.industry, 2);
     prices.service = 2;
-    adjustWorldPrices(year, countries, 10, 10, c.supply, c.demand, prices);
+    adjustWorldPrices(year, countries, {.service = {10, 10}, .industry = {c.supply, c.demand}, .resource = {}}, prices);
     EXPECT_DOUBLE_EQ(prices.industry, c.newPrice);
     EXPECT_DOUBLE_EQ(prices.service, 2);
   }
@@ -97,7 +95,7 @@ TEST(AdjustWorldPrices, ResourceSearchUsesWagesExtrapolatedFromYearNine) {
     int year = c.year;
     const Countries countries = searchWorld(c.wageRate, c.previousWage, 1);
     WorldPrices prices{.service = 1, .industry = 1, .resource = 0.25};
-    adjustWorldPrices(year, countries, 1, 1, 1, 1, prices);
+    adjustWorldPrices(year, countries, {.service = {1, 1}, .industry = {1, 1}, .resource = {}}, prices);
     EXPECT_NEAR(prices.resource, c.newPrice, 1e-15);
   }
 }
@@ -106,7 +104,7 @@ TEST(AdjustWorldPrices, ResourceSearchMakesSixDampedPasses) {
   int year = 1;
   const Countries countries = searchWorld(4, 4, 1);
   WorldPrices prices{.service = 1, .industry = 1, .resource = 0.5};
-  adjustWorldPrices(year, countries, 1, 1, 1, 1, prices);
+  adjustWorldPrices(year, countries, {.service = {1, 1}, .industry = {1, 1}, .resource = {}}, prices);
 
   double trial = 0.5, price = 0;
   for (int pass = 0; pass < 6; ++pass) {
@@ -121,7 +119,7 @@ TEST(AdjustWorldPrices, ResourcePriceRisesByHalfEachPassWithoutSupply) {
   int year = 1;
   const Countries countries = searchWorld(4, 4, 0);
   WorldPrices prices{.service = 1, .industry = 1, .resource = 2};
-  adjustWorldPrices(year, countries, 1, 1, 1, 1, prices);
+  adjustWorldPrices(year, countries, {.service = {1, 1}, .industry = {1, 1}, .resource = {}}, prices);
   EXPECT_DOUBLE_EQ(prices.resource, 2 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5);
 }
 

@@ -44,10 +44,14 @@ class YearlyTables : public testing::Test {
 
 TEST_F(YearlyTables, MarketReportHasHeaderInYearOneAndPricesBeforeQuantities) {
   int year = 1;
-  writeMarketReport(year, file, 6297.432, 6297.427, 50379.231, 50379.358, 50379.494, 50379.361,
+  writeMarketReport(year, file,
+                    {.service = {50379.231, 50379.358},
+                     .industry = {50379.494, 50379.361},
+                     .resource = {6297.432, 6297.427}},
                     {.service = 1.006, .industry = 1.021, .resource = 0.994});
   year = 2;
-  writeMarketReport(year, file, 1, 2, 3, 4, 5, 6, {.service = 9, .industry = 8, .resource = 7});
+  writeMarketReport(year, file, {.service = {3, 4}, .industry = {5, 6}, .resource = {1, 2}},
+                    {.service = 9, .industry = 8, .resource = 7});
   EXPECT_EQ(written(),
             "      resource price   supply  demand    service price      supply  demand    "
             "industry price  supply   demand\r\n"
