@@ -168,8 +168,8 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
 void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
                             const CountryRecord& poor2, const WorldPrices& prices,
                             double depreciationRate) {
-  const double servicePrice = prices.service, industryPrice = prices.industry,
-               resourcePrice = prices.resource;
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
   const double capitalCost = foreignCapitalCost(account, resourcePrice);
   const double annuity =
       foreignAnnuity(account.sourceInterestRate, depreciationRate);

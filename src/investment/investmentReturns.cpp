@@ -58,13 +58,13 @@ double outputValue(InvestmentContext& c, double h) {
   c.adultHumanCapital = c.adultWeight * country.service.humanCapital;
   c.skillWeightTotal = c.adultWeight + c.entrantWeight;
   c.serviceValueScale =
-      country.service.output * c.world.prices.service /
+      country.service.output * c.world.prices.servicePrice /
       c.humanCapitalBase.power(country.service.humanCapital, country.service.labourExponent);
   c.industryValueScale =
-      country.industry.output * c.world.prices.industry /
+      country.industry.output * c.world.prices.industryPrice /
       c.humanCapitalBase.power(country.industry.humanCapital, country.industry.labourExponent);
   c.resourceValueScale =
-      country.resourceOutput * c.world.prices.resource /
+      country.resourceOutput * c.world.prices.resourcePrice /
       c.humanCapitalBase.power(country.resourceHumanCapital, country.resourceLabourExponent);
   c.baseOutputValue = outputValue(c, humanCapitalReached(c, c.averageEducationSpending));
 
@@ -108,7 +108,7 @@ void prepareExploration(InvestmentContext& c) {
       country.resourceHumanCapital, country.resourceLabourExponent, country.wageRate,
       country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
       country.resourceCapitalExponent, country.resourceExperienceExponent,
-      c.projectedExperience, c.world.prices.resource, ownPowers);
+      c.projectedExperience, c.world.prices.resourcePrice, ownPowers);
   c.baseResourceOutput = resourceOutputAt(c, c.baseReserve);
   c.explorationReady = true;
 }
@@ -127,9 +127,9 @@ void prepareResearch(InvestmentContext& c) {
   // Output value gained per unit of technology each year, less the value of
   // the capital that is still there when the gain arrives.
   const double r = country.interestRate;
-  const double outputValue = country.service.output * c.world.prices.service +
-                             country.industry.output * c.world.prices.industry +
-                             country.resourceOutput * c.world.prices.resource;
+  const double outputValue = country.service.output * c.world.prices.servicePrice +
+                             country.industry.output * c.world.prices.industryPrice +
+                             country.resourceOutput * c.world.prices.resourcePrice;
   const double capitalValue =
       (country.service.capital + country.industry.capital + country.resourceCapital) *
       c.capitalUnitCost;
@@ -261,7 +261,7 @@ InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
   };
   // In this order, the order of their possible arithmetic stops.
   // The wage and rent enter without the real-to-nominal factor.
-  c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, world.prices.resource,
+  c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, world.prices.resourcePrice,
                                           country.industry.technology,
                                           country.service.humanCapital);
   c.capitalAnnuity = capitalAnnuity(world.depreciationRate, country.interestRate);
@@ -274,9 +274,9 @@ InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
 
 SectorReturns sectorReturns(InvestmentContext& c) {
   const CountryRecord& country = c.country;
-  const double serviceValue = c.world.prices.service * country.service.output *
+  const double serviceValue = c.world.prices.servicePrice * country.service.output *
                               country.service.capitalExponent / country.service.capital;
-  double industryValue = c.world.prices.industry * country.industry.output *
+  double industryValue = c.world.prices.industryPrice * country.industry.output *
                          country.industry.capitalExponent / country.industry.capital;
   if (c.environmentWeight > pollutionChargeWeight) {
     const double before = plannedEmissions(c, country.industry.output, country.consumption);
@@ -287,7 +287,7 @@ SectorReturns sectorReturns(InvestmentContext& c) {
         country.consumption);
     industryValue = industryValue - plannedConsumptionEquivalent(c, before, after);
   }
-  const double resourceValue = c.world.prices.resource * country.resourceOutput *
+  const double resourceValue = c.world.prices.resourcePrice * country.resourceOutput *
                                country.resourceCapitalExponent / country.resourceCapital;
   const double C = c.capitalUnitCost, A = c.capitalAnnuity;
   return {.service = serviceValue / C * A - 1,
@@ -316,7 +316,7 @@ double explorationGain(InvestmentContext& c, double r1, double r0) {
   prepareExploration(c);
   const double output1 = r1 == c.baseReserve ? c.baseResourceOutput : resourceOutputAt(c, r1);
   const double output0 = r0 == c.baseReserve ? c.baseResourceOutput : resourceOutputAt(c, r0);
-  return (output1 - output0) * c.world.prices.resource * c.fiveYearDiscount;
+  return (output1 - output0) * c.world.prices.resourcePrice * c.fiveYearDiscount;
 }
 
 double explorationReturn(InvestmentContext& c, double x) {

@@ -9,8 +9,8 @@ struct PlanningWorld {
   double depreciationRate = 0;       // written delta in the planner's comments
   WorldPrices prices;                // of this year
   double workingLifeExpectancy = 0;  // expected working years of the country planned
-  GroupValues educationBenchmarks;   // group means of spending per school-age child
-  GroupValues startHumanCapitals;    // of rich1, middle1 and poor1 as read from the input
+  EducationBenchmarks educationBenchmarks;   // group means of spending per school-age child
+  StartHumanCapitals startHumanCapitals;    // of rich1, middle1 and poor1 as read from the input
   double diffusionCoefficient = 0;   // scale of the technology gain from research
   double richLaggardIncome = 0;      // income levels of the groups, real GDP per head
   double middleIncome = 0;

@@ -3,8 +3,8 @@
 #include "markets/skillForEducation.h"
 #include "model/recentResults.h"
 
-void updateHumanCapital(int year, CountryRecord& country, const GroupValues& educationBenchmarks,
-                        const GroupValues& startHumanCapitals, double richLeaderIncome,
+void updateHumanCapital(int year, CountryRecord& country, const EducationBenchmarks& educationBenchmarks,
+                        const StartHumanCapitals& startHumanCapitals, double richLeaderIncome,
                         double& newHumanCapital) {
   std::array<double, 13>& history = country.educationHistory;
   const double spending = country.realGdp * country.educationShare;
@@ -60,11 +60,11 @@ double groupMean(const ByCountry& perChild, int first, int last) {
 
 }  // namespace
 
-void updateEducationBenchmarks(int year, GroupValues& educationBenchmarks,
+void updateEducationBenchmarks(int year, EducationBenchmarks& educationBenchmarks,
                                const Countries& countries) {
-  double& poorEducationBenchmark = educationBenchmarks.poor;
-  double& middleEducationBenchmark = educationBenchmarks.middle;
-  double& richEducationBenchmark = educationBenchmarks.rich;
+  double& poorEducationBenchmark = educationBenchmarks.poorEducationBenchmark;
+  double& middleEducationBenchmark = educationBenchmarks.middleEducationBenchmark;
+  double& richEducationBenchmark = educationBenchmarks.richEducationBenchmark;
   if (year > 5) {
     return;  // the benchmarks are settled after year 5
   }
@@ -117,7 +117,7 @@ void setInterestRate(int year, double& interestRate, const GroupIncomes& incomes
   if (year < 5) {
     return;  // the input rate stands in the first years
   }
-  const double x1 = incomes.poorLeader, x2 = incomes.middle, x3 = incomes.richLaggard;
+  const double x1 = incomes.poorLeaderIncome, x2 = incomes.middleIncome, x3 = incomes.richLaggardIncome;
   const double y = incomePerHead;
   if (y < x1) {
     interestRate = 0.11;

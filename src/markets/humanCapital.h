@@ -12,13 +12,13 @@
 // element) to the mean of stayers at the old level and entrants at the new.
 // From year 5 on, a country at or above `richLeaderIncome` spends at least
 // 0.055 of its real GDP on education.
-void updateHumanCapital(int year, CountryRecord& country, const GroupValues& educationBenchmarks,
-                        const GroupValues& startHumanCapitals, double richLeaderIncome,
+void updateHumanCapital(int year, CountryRecord& country, const EducationBenchmarks& educationBenchmarks,
+                        const StartHumanCapitals& startHumanCapitals, double richLeaderIncome,
                         double& newHumanCapital);
 
 // Years 1 to 5: the group means of education spending per school-age child
 // (in years 3 to 5 folded into a running mean of the year's benchmarks).
-void updateEducationBenchmarks(int year, GroupValues& educationBenchmarks,
+void updateEducationBenchmarks(int year, EducationBenchmarks& educationBenchmarks,
                                const Countries& countries);
 
 // Years 1 to 4: the running mean of real GDP per head over years 2 to 4

@@ -73,8 +73,8 @@ double resourceLabourDemand(const ResourceLabourFactors& f, double wage) {
 void clearLabourMarket(int year, CountryRecord& country, const WorldPrices& prices,
                        double& expectedWage) {
   FactorPowers& factorPowers = marketsMemory().of(country);
-  const double servicePrice = prices.service, industryPrice = prices.industry,
-               resourcePrice = prices.resource;
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
   double wage = country.wageRate;
   const double labourForce = country.labourForce;
 

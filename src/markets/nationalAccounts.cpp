@@ -5,10 +5,10 @@
 
 void computeNationalAccounts(int year, CountryRecord& country, const WorldPrices& prices,
                              const WorldPrices& basePrices) {
-  const double servicePrice = prices.service, industryPrice = prices.industry,
-               resourcePrice = prices.resource;
-  const double baseServicePrice = basePrices.service, baseIndustryPrice = basePrices.industry,
-               baseResourcePrice = basePrices.resource;
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
+  const double baseServicePrice = basePrices.servicePrice, baseIndustryPrice = basePrices.industryPrice,
+               baseResourcePrice = basePrices.resourcePrice;
   SectorRecord& service = country.service;
   SectorRecord& industry = country.industry;
   if (year == 1) {
@@ -62,8 +62,8 @@ void depreciateCapital(CountryRecord& country, double depreciationRate) {
 }
 
 void accumulateCapital(CountryRecord& country, const WorldPrices& prices) {
-  const double servicePrice = prices.service, industryPrice = prices.industry,
-               resourcePrice = prices.resource;
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
   SectorRecord& service = country.service;
   SectorRecord& industry = country.industry;
 

@@ -14,10 +14,10 @@ namespace {
 
 }  // namespace
 
-double skillForEducation(const GroupValues& benchmarks, const GroupValues& levels,
+double skillForEducation(const EducationBenchmarks& benchmarks, const StartHumanCapitals& levels,
                          double spending, RecentPowers<1>& richRoot) {
-  const double x1 = benchmarks.poor, x2 = benchmarks.middle, x3 = benchmarks.rich;
-  const double y1 = levels.poor, y2 = levels.middle, y3 = levels.rich;
+  const double x1 = benchmarks.poorEducationBenchmark, x2 = benchmarks.middleEducationBenchmark, x3 = benchmarks.richEducationBenchmark;
+  const double y1 = levels.poorStartHumanCapital, y2 = levels.middleStartHumanCapital, y3 = levels.richStartHumanCapital;
   const double x = spending;
   // Separate tests, each one that applies overwriting the result: with
   // benchmarks out of order (a poor group spending more than the middle one)

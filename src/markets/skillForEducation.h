@@ -12,5 +12,5 @@
 // `benchmarks` are the groups' spending, `levels` the skills they reach; the
 // power of twice the rich benchmark is kept in `richRoot` (the planner's
 // trials of one year ask for it again and again).
-double skillForEducation(const GroupValues& benchmarks, const GroupValues& levels,
+double skillForEducation(const EducationBenchmarks& benchmarks, const StartHumanCapitals& levels,
                          double spending, RecentPowers<1>& richRoot);

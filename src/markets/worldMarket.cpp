@@ -15,13 +15,13 @@ double goodsDemand(double realGdp, double population, double nominalGdp,
 
 void aggregateWorldMarket(WorldBalances& balances, const WorldPrices& prices,
                           const Countries& countries) {
-  double& resourceSupply = balances.resource.supply;
-  double& resourceDemand = balances.resource.demand;
-  double& serviceSupply = balances.service.supply;
-  double& serviceDemand = balances.service.demand;
-  double& industrySupply = balances.industry.supply;
-  double& industryDemand = balances.industry.demand;
-  const double servicePrice = prices.service, industryPrice = prices.industry;
+  double& resourceSupply = balances.resourceSupply;
+  double& resourceDemand = balances.resourceDemand;
+  double& serviceSupply = balances.serviceSupply;
+  double& serviceDemand = balances.serviceDemand;
+  double& industrySupply = balances.industrySupply;
+  double& industryDemand = balances.industryDemand;
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice;
   serviceDemand = 0;
   industryDemand = 0;
   resourceSupply = 0;
@@ -85,13 +85,13 @@ double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& 
 
 void adjustWorldPrices(int year, const Countries& countries, const WorldBalances& balances,
                        WorldPrices& prices) {
-  const double serviceSupply = balances.service.supply, serviceDemand = balances.service.demand;
-  const double industrySupply = balances.industry.supply,
-               industryDemand = balances.industry.demand;
+  const double serviceSupply = balances.serviceSupply, serviceDemand = balances.serviceDemand;
+  const double industrySupply = balances.industrySupply,
+               industryDemand = balances.industryDemand;
   MarketsMemory& memory = marketsMemory();
-  double& servicePrice = prices.service;
-  double& industryPrice = prices.industry;
-  double& resourcePrice = prices.resource;
+  double& servicePrice = prices.servicePrice;
+  double& industryPrice = prices.industryPrice;
+  double& resourcePrice = prices.resourcePrice;
   const double divisor = 4;
   if (serviceSupply != 0) {
     servicePrice =

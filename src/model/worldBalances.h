@@ -2,14 +2,9 @@
 // together from the world market to the price adjustment and the reports.
 #pragma once
 
-// Units of the good.
-struct GoodBalance {
-  double supply = 0;
-  double demand = 0;
-};
-
+// Units of each good.
 struct WorldBalances {
-  GoodBalance service;
-  GoodBalance industry;
-  GoodBalance resource;
+  double resourceSupply = 0, resourceDemand = 0;
+  double serviceSupply = 0, serviceDemand = 0;
+  double industrySupply = 0, industryDemand = 0;
 };

@@ -4,7 +4,7 @@
 
 // Per unit of each good.
 struct WorldPrices {
-  double service = 0;
-  double industry = 0;
-  double resource = 0;
+  double servicePrice = 0;
+  double industryPrice = 0;
+  double resourcePrice = 0;
 };

@@ -10,39 +10,34 @@ WorldValues readWorldValues(InputFile& inputFile) {
   const std::vector<double>& v = read.numbers;
   WorldValues world;
   ProductionValues& p = world.production;
-  p.industry.productivity = v[worldInput::industryProductivity];
-  p.service.productivity = v[worldInput::serviceProductivity];
-  p.resource.productivity = v[worldInput::resourceProductivity];
-  p.industry.labourExponent = v[worldInput::industryLabourExponent];
-  p.industry.capitalExponent = v[worldInput::industryCapitalExponent];
-  p.industry.resourceExponent = v[worldInput::industryResourceExponent];
-  p.service.labourExponent = v[worldInput::serviceLabourExponent];
-  p.service.capitalExponent = v[worldInput::serviceCapitalExponent];
-  p.service.resourceExponent = v[worldInput::serviceResourceExponent];
-  p.resource.labourExponent = v[worldInput::resourceLabourExponent];
-  p.resource.capitalExponent = v[worldInput::resourceCapitalExponent];
-  world.prices.service = v[worldInput::servicePrice];
-  world.prices.industry = v[worldInput::industryPrice];
-  world.prices.resource = v[worldInput::resourcePrice];
+  p.worldIndustryProductivity = v[worldInput::industryProductivity];
+  p.worldServiceProductivity = v[worldInput::serviceProductivity];
+  p.worldResourceProductivity = v[worldInput::resourceProductivity];
+  p.worldIndustryLabourExponent = v[worldInput::industryLabourExponent];
+  p.worldIndustryCapitalExponent = v[worldInput::industryCapitalExponent];
+  p.worldIndustryResourceExponent = v[worldInput::industryResourceExponent];
+  p.worldServiceLabourExponent = v[worldInput::serviceLabourExponent];
+  p.worldServiceCapitalExponent = v[worldInput::serviceCapitalExponent];
+  p.worldServiceResourceExponent = v[worldInput::serviceResourceExponent];
+  p.worldResourceLabourExponent = v[worldInput::resourceLabourExponent];
+  p.worldResourceCapitalExponent = v[worldInput::resourceCapitalExponent];
+  world.prices.servicePrice = v[worldInput::servicePrice];
+  world.prices.industryPrice = v[worldInput::industryPrice];
+  world.prices.resourcePrice = v[worldInput::resourcePrice];
   world.depreciationRate = v[worldInput::depreciationRate];
   return world;
 }
 
-namespace {
-
-void copyGoodsTechnique(const GoodsTechnique& technique, SectorRecord& sector) {
-  sector.productivity = technique.productivity;
-  sector.labourExponent = technique.labourExponent;
-  sector.capitalExponent = technique.capitalExponent;
-  sector.resourceExponent = technique.resourceExponent;
-}
-
-}  // namespace
-
-void copyWorldValues(const ProductionValues& production, CountryRecord& country) {
-  copyGoodsTechnique(production.industry, country.industry);
-  copyGoodsTechnique(production.service, country.service);
-  country.resourceProductivity = production.resource.productivity;
-  country.resourceLabourExponent = production.resource.labourExponent;
-  country.resourceCapitalExponent = production.resource.capitalExponent;
+void copyWorldValues(const ProductionValues& p, CountryRecord& country) {
+  country.industry.productivity = p.worldIndustryProductivity;
+  country.service.productivity = p.worldServiceProductivity;
+  country.resourceProductivity = p.worldResourceProductivity;
+  country.industry.labourExponent = p.worldIndustryLabourExponent;
+  country.industry.capitalExponent = p.worldIndustryCapitalExponent;
+  country.industry.resourceExponent = p.worldIndustryResourceExponent;
+  country.service.labourExponent = p.worldServiceLabourExponent;
+  country.service.capitalExponent = p.worldServiceCapitalExponent;
+  country.service.resourceExponent = p.worldServiceResourceExponent;
+  country.resourceLabourExponent = p.worldResourceLabourExponent;
+  country.resourceCapitalExponent = p.worldResourceCapitalExponent;
 }

@@ -5,27 +5,15 @@
 #include "model/inputFile.h"
 #include "model/worldPrices.h"
 
-// The production function of a goods sector as the world gives it.
-struct GoodsTechnique {
-  double productivity = 0;
-  double labourExponent = 0;
-  double capitalExponent = 0;
-  double resourceExponent = 0;
-};
-
-// The resource sector's, which uses no resource input.
-struct ResourceTechnique {
-  double productivity = 0;
-  double labourExponent = 0;
-  double capitalExponent = 0;
-};
-
 // The production-function values of input.txt; only their copies in the
 // country records are used after start-up.
 struct ProductionValues {
-  GoodsTechnique industry;
-  GoodsTechnique service;
-  ResourceTechnique resource;
+  double worldIndustryProductivity = 0, worldServiceProductivity = 0, worldResourceProductivity = 0;
+  double worldIndustryLabourExponent = 0, worldIndustryCapitalExponent = 0;
+  double worldIndustryResourceExponent = 0;
+  double worldServiceLabourExponent = 0, worldServiceCapitalExponent = 0;
+  double worldServiceResourceExponent = 0;
+  double worldResourceLabourExponent = 0, worldResourceCapitalExponent = 0;
 };
 
 // The eight world lines of input.txt.

@@ -6,12 +6,12 @@ using namespace reportLayout;
 
 void writeMarketReport(int year, ReportFile& supDmndFile, const WorldBalances& balances,
                        const WorldPrices& prices) {
-  const double resourceSupply = balances.resource.supply, resourceDemand = balances.resource.demand;
-  const double serviceSupply = balances.service.supply, serviceDemand = balances.service.demand;
-  const double industrySupply = balances.industry.supply,
-               industryDemand = balances.industry.demand;
-  const double servicePrice = prices.service, industryPrice = prices.industry,
-               resourcePrice = prices.resource;
+  const double resourceSupply = balances.resourceSupply, resourceDemand = balances.resourceDemand;
+  const double serviceSupply = balances.serviceSupply, serviceDemand = balances.serviceDemand;
+  const double industrySupply = balances.industrySupply,
+               industryDemand = balances.industryDemand;
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
   if (year == 1) {
     writeHeader(supDmndFile, marketHeader);
   }

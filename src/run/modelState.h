@@ -35,10 +35,10 @@ struct ModelState {
   double richMaxGdp = 0;            // the larger real GDP of rich1 and rich2 (years 1-4)
   double welfareIncomeBase = 0;     // 0.75 to the power 1 / richLaggardIncome
   double diffusionCoefficient = 0;  // scale of the technology gain from research
-  GroupValues startHumanCapitals;   // of rich1, middle1 and poor1 as read from the input
+  StartHumanCapitals startHumanCapitals;   // of rich1, middle1 and poor1 as read from the input
   // mortality0 and mortality1to4 of rich1 as read from the input.
   double richStartInfantMortality = 0, richStartChildMortality = 0;
-  GroupValues educationBenchmarks;  // group means of spending per school-age child (years 1-5)
+  EducationBenchmarks educationBenchmarks;  // group means of spending per school-age child (years 1-5)
   double workingLifeExpectancy = 0;  // expected working years of the country being planned
 
   FdiAccount fdiAccount;

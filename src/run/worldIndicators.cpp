@@ -5,23 +5,26 @@
 void updateBasePrices(ModelState& state) {
   WorldPrices& base = state.basePrices;
   const WorldPrices& now = state.prices;
-  base.service = ((state.year - 2) * base.service + now.service) / (state.year - 1);
-  base.industry = ((state.year - 2) * base.industry + now.industry) / (state.year - 1);
-  base.resource = ((state.year - 2) * base.resource + now.resource) / (state.year - 1);
+  base.servicePrice =
+      ((state.year - 2) * base.servicePrice + now.servicePrice) / (state.year - 1);
+  base.industryPrice =
+      ((state.year - 2) * base.industryPrice + now.industryPrice) / (state.year - 1);
+  base.resourcePrice =
+      ((state.year - 2) * base.resourcePrice + now.resourcePrice) / (state.year - 1);
 }
 
 void updateGroupIncomes(ModelState& state) {
   const ByCountry& income = state.incomeIndex;
   if (income[1] > income[2]) {
-    state.incomes.richLeader = income[1];
-    state.incomes.richLaggard = income[2];
+    state.incomes.richLeaderIncome = income[1];
+    state.incomes.richLaggardIncome = income[2];
   } else {
-    state.incomes.richLeader = income[2];
-    state.incomes.richLaggard = income[1];
+    state.incomes.richLeaderIncome = income[2];
+    state.incomes.richLaggardIncome = income[1];
   }
-  state.incomes.poorLeader = income[6] > income[7] ? income[6] : income[7];
-  state.incomes.middle = (income[3] + income[4] + income[5]) / 3;
-  state.welfareIncomeBase = Power(0.75, 1 / state.incomes.richLaggard);
+  state.incomes.poorLeaderIncome = income[6] > income[7] ? income[6] : income[7];
+  state.incomes.middleIncome = (income[3] + income[4] + income[5]) / 3;
+  state.welfareIncomeBase = Power(0.75, 1 / state.incomes.richLaggardIncome);
 
   const CountryRecord& rich1 = state.countries[1];
   const CountryRecord& rich2 = state.countries[2];

@@ -80,9 +80,9 @@ void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
     readPopulationData(files.inpopFile, s.countries[k], nameRead);
   }
   Countries& c = s.countries;
-  s.startHumanCapitals = {.rich = c[rich1].service.humanCapital,
-                          .middle = c[middle1].service.humanCapital,
-                          .poor = c[poor1].service.humanCapital};
+  s.startHumanCapitals = {.richStartHumanCapital = c[rich1].service.humanCapital,
+                          .middleStartHumanCapital = c[middle1].service.humanCapital,
+                          .poorStartHumanCapital = c[poor1].service.humanCapital};
   s.richStartInfantMortality = c[rich1].mortality0;
   s.richStartChildMortality = c[rich1].mortality1to4;
   s.basePrices = s.prices;
@@ -116,7 +116,7 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   // 4.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceSector", k);
-    produceGoods(c[k], s.prices.resource);
+    produceGoods(c[k], s.prices.resourcePrice);
   }
   // 5.
   for (int k = 1; k <= countryCount; ++k) {
@@ -187,8 +187,8 @@ void allocateCountryInvestment(ModelState& s, const Watchers& w, int k) {
                             .educationBenchmarks = s.educationBenchmarks,
                             .startHumanCapitals = s.startHumanCapitals,
                             .diffusionCoefficient = s.diffusionCoefficient,
-                            .richLaggardIncome = s.incomes.richLaggard,
-                            .middleIncome = s.incomes.middle,
+                            .richLaggardIncome = s.incomes.richLaggardIncome,
+                            .middleIncome = s.incomes.middleIncome,
                             .welfareIncomeBase = s.welfareIncomeBase};
   allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world);
   show(w, RunMoment::countryPlanned, s, k);
@@ -200,7 +200,7 @@ void saveAndInvest(ModelState& s, const Watchers& w) {
   // 14.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("setConsumptionAndSavings", k);
-    setConsumptionAndSavings(s.year, c[k], s.incomes.richLeader);
+    setConsumptionAndSavings(s.year, c[k], s.incomes.richLeaderIncome);
   }
   // 15.
   for (int k = 1; k <= countryCount; ++k) {
@@ -213,7 +213,7 @@ void saveAndInvest(ModelState& s, const Watchers& w) {
   setRunContext("collectForeignInvestment");
   collectForeignInvestment(s.year, s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2],
                            c[middle3],
-                           s.incomes.richLaggard, s.prices.resource, s.depreciationRate,
+                           s.incomes.richLaggardIncome, s.prices.resourcePrice, s.depreciationRate,
                            (c[poor1].rentRate + c[poor2].rentRate) / 2);
   setRunContext("placeForeignInvestment");
   placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.prices, s.depreciationRate);
@@ -244,7 +244,7 @@ void tradeAndLive(ModelState& s, const Watchers& w) {
     setRunContext("settlePollution", k);
     settlePollution(x.pollution, x.abatedPollution, s.pollutionByCountry[k], x.industry.output,
                     x.consumption, x.population, x.smoothedIncome, x.abatementSpending,
-                    s.incomes.richLaggard, s.incomes.middle);
+                    s.incomes.richLaggardIncome, s.incomes.middleIncome);
   }
   // 21.
   for (int k = 1; k <= countryCount; ++k) {
@@ -312,7 +312,7 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("updateHumanCapital", k);
     updateHumanCapital(s.year, c[k], s.educationBenchmarks, s.startHumanCapitals,
-                       s.incomes.richLeader, s.newHumanCapital[k]);
+                       s.incomes.richLeaderIncome, s.newHumanCapital[k]);
   }
   // 31.
   setRunContext("adjustWorldPrices");
@@ -422,7 +422,7 @@ void ageAndMove(ModelState& s, const Watchers& w) {
       setRunContext("updateVitalRates", k);
       auto growthsTaken = [&] { show(w, RunMoment::reviewGrowthsTaken, s, k); };
       auto ratesMoved = [&] { show(w, RunMoment::reviewRatesMoved, s, k); };
-      updateVitalRates(s.year, c[k], s.incomes.richLaggard, s.startHumanCapitals.rich,
+      updateVitalRates(s.year, c[k], s.incomes.richLaggardIncome, s.startHumanCapitals.richStartHumanCapital,
                        s.richStartInfantMortality, s.richStartChildMortality,
                        s.originFertility20to29[k], s.originFertility30to34[k], s.skillLevel[k],
                        {growthsTaken, ratesMoved});

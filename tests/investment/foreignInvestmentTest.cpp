@@ -349,7 +349,7 @@ TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {
   // 1: the returns are value - 1, i.e. 2, 0 (floored), 1 and 0, 1, 0.
   const CountryRecord poor1 = poorCountry(3, 0.5, 2 / 0.3);
   const CountryRecord poor2 = poorCountry(1, 2, 1 / 0.3);
-  placeForeignInvestment(account, poor1, poor2, {.service = 1, .industry = 1, .resource = 0.3},
+  placeForeignInvestment(account, poor1, poor2, {.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.3},
                          0.6);
   EXPECT_NEAR(account.serviceInflow[1], 50, 1e-9);
   EXPECT_EQ(account.industryInflow[1], 0);
@@ -366,7 +366,7 @@ TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStock
   account.pendingFunds = 100;
   account.serviceInflow = {0, 7, 7};
   const CountryRecord poor = poorCountry(0, 0, 0);
-  placeForeignInvestment(account, poor, poor, {.service = 1, .industry = 1, .resource = 0.3},
+  placeForeignInvestment(account, poor, poor, {.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.3},
                          0.1);
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(account.serviceInflow[j], 0);

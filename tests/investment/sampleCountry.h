@@ -10,10 +10,14 @@
 
 inline PlanningWorld sampleWorld() {
   return {.depreciationRate = 0.07,
-          .prices = {.service = 1, .industry = 1, .resource = 1},
+          .prices = {.servicePrice = 1, .industryPrice = 1, .resourcePrice = 1},
           .workingLifeExpectancy = 38,
-          .educationBenchmarks = {.rich = 20, .middle = 9, .poor = 2.5},
-          .startHumanCapitals = {.rich = 3.72, .middle = 2.65, .poor = 1.75},
+          .educationBenchmarks = {.poorEducationBenchmark = 2.5,
+                                  .middleEducationBenchmark = 9,
+                                  .richEducationBenchmark = 20},
+          .startHumanCapitals = {.richStartHumanCapital = 3.72,
+                                 .middleStartHumanCapital = 2.65,
+                                 .poorStartHumanCapital = 1.75},
           .diffusionCoefficient = 0.004,
           .richLaggardIncome = 47,
           .middleIncome = 17,

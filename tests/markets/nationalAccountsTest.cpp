@@ -6,8 +6,8 @@
 namespace {
 
 // The world prices of the cases and the base prices real GDP is valued at.
-constexpr WorldPrices samplePrices{.service = 2, .industry = 1, .resource = 0.5};
-constexpr WorldPrices sampleBasePrices{.service = 1.5, .industry = 1, .resource = 1};
+constexpr WorldPrices samplePrices{.servicePrice = 2, .industryPrice = 1, .resourcePrice = 0.5};
+constexpr WorldPrices sampleBasePrices{.servicePrice = 1.5, .industryPrice = 1, .resourcePrice = 1};
 
 // Service 10 units at price 2, industry 20 at price 1, resource price 0.5;
 // base prices 1.5, 1 and 1.
@@ -119,7 +119,7 @@ TEST(AccumulateCapital, AddsInvestmentAtCostAndDilutesForeignShares) {
   country.resourceOutput = 10;
   country.resourceCapitalExponent = 0.4;
 
-  accumulateCapital(country, {.service = 2, .industry = 1, .resource = 0.3});
+  accumulateCapital(country, {.servicePrice = 2, .industryPrice = 1, .resourcePrice = 0.3});
   EXPECT_NEAR(country.capitalCost, 2, 1e-14);
   EXPECT_NEAR(country.service.capital, 20, 1e-13);
   EXPECT_EQ(country.industry.capital, 10);

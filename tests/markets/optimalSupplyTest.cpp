@@ -46,7 +46,7 @@ TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
   const double resourcePrice = 0.7, industryPrice = 1.2, servicePrice = 0.9;
   double expectedWage = 0;
   clearLabourMarket(year, country,
-                    {.service = servicePrice, .industry = industryPrice, .resource = resourcePrice},
+                    {.servicePrice = servicePrice, .industryPrice = industryPrice, .resourcePrice = resourcePrice},
                     expectedWage);
   ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
   const double wage = country.wageRate;

@@ -32,14 +32,14 @@ TEST(AggregateWorldMarket, SumsTheSevenCountries) {
     country.service.output = 4 * c;
     country.industry.output = 5 * c;
   }
-  WorldBalances balances{.service = {-1, -1}, .industry = {-1, -1}, .resource = {-1, -1}};
-  aggregateWorldMarket(balances, {.service = 2, .industry = 0.5}, countries);
-  EXPECT_EQ(balances.resource.supply, 28);
-  EXPECT_EQ(balances.resource.demand, 5 * 28);
-  EXPECT_EQ(balances.service.supply, 4 * 28);
-  EXPECT_EQ(balances.industry.supply, 5 * 28);
-  EXPECT_EQ(balances.service.demand, 28);       // half of 4c at price 2
-  EXPECT_EQ(balances.industry.demand, 4 * 28);  // half of 4c at price 0.5
+  WorldBalances balances{-1, -1, -1, -1, -1, -1};
+  aggregateWorldMarket(balances, {.servicePrice = 2, .industryPrice = 0.5}, countries);
+  EXPECT_EQ(balances.resourceSupply, 28);
+  EXPECT_EQ(balances.resourceDemand, 5 * 28);
+  EXPECT_EQ(balances.serviceSupply, 4 * 28);
+  EXPECT_EQ(balances.industrySupply, 5 * 28);
+  EXPECT_EQ(balances.serviceDemand, 28);       // half of 4c at price 2
+  EXPECT_EQ(balances.industryDemand, 4 * 28);  // half of 4c at price 0.5
 }
 
 // Seven equal countries whose goods sectors (alpha 0.5, beta 0.25) and
@@ -69,14 +69,14 @@ TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
   const Countries countries = searchWorld(4, 4, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.supply << " " << c.demand);
-    WorldPrices prices{.service = 2, .industry = 2, .resource = 0.25};
-    adjustWorldPrices(year, countries, {.service = {c.supply, c.demand}, .industry = {10, 10}, .resource = {}}, prices);
-    EXPECT_DOUBLE_EQ(prices.service, c.newPrice);
-    EXPECT_DOUBLE_EQ(prices.industry, 2);
-    prices.service = 2;
-    adjustWorldPrices(year, countries, {.service = {10, 10}, .industry = {c.supply, c.demand}, .resource = {}}, prices);
-    EXPECT_DOUBLE_EQ(prices.industry, c.newPrice);
-    EXPECT_DOUBLE_EQ(prices.service, 2);
+    WorldPrices prices{.servicePrice = 2, .industryPrice = 2, .resourcePrice = 0.25};
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = c.supply, .serviceDemand = c.demand, .industrySupply = 10, .industryDemand = 10}, prices);
+    EXPECT_DOUBLE_EQ(prices.servicePrice, c.newPrice);
+    EXPECT_DOUBLE_EQ(prices.industryPrice, 2);
+    prices.servicePrice = 2;
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 10, .serviceDemand = 10, .industrySupply = c.supply, .industryDemand = c.demand}, prices);
+    EXPECT_DOUBLE_EQ(prices.industryPrice, c.newPrice);
+    EXPECT_DOUBLE_EQ(prices.servicePrice, 2);
   }
 }
 
@@ -94,33 +94,33 @@ TEST(AdjustWorldPrices, ResourceSearchUsesWagesExtrapolatedFromYearNine) {
     SCOPED_TRACE(c.year);
     int year = c.year;
     const Countries countries = searchWorld(c.wageRate, c.previousWage, 1);
-    WorldPrices prices{.service = 1, .industry = 1, .resource = 0.25};
-    adjustWorldPrices(year, countries, {.service = {1, 1}, .industry = {1, 1}, .resource = {}}, prices);
-    EXPECT_NEAR(prices.resource, c.newPrice, 1e-15);
+    WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.25};
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
+    EXPECT_NEAR(prices.resourcePrice, c.newPrice, 1e-15);
   }
 }
 
 TEST(AdjustWorldPrices, ResourceSearchMakesSixDampedPasses) {
   int year = 1;
   const Countries countries = searchWorld(4, 4, 1);
-  WorldPrices prices{.service = 1, .industry = 1, .resource = 0.5};
-  adjustWorldPrices(year, countries, {.service = {1, 1}, .industry = {1, 1}, .resource = {}}, prices);
+  WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.5};
+  adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
 
   double trial = 0.5, price = 0;
   for (int pass = 0; pass < 6; ++pass) {
     price = 1 / (64 * trial * trial);
     trial = (trial + price) / 2;
   }
-  EXPECT_NEAR(prices.resource / price, 1, 1e-13);
+  EXPECT_NEAR(prices.resourcePrice / price, 1, 1e-13);
   EXPECT_GT(std::abs(price - trial), 1e-3);  // the last average is not the result
 }
 
 TEST(AdjustWorldPrices, ResourcePriceRisesByHalfEachPassWithoutSupply) {
   int year = 1;
   const Countries countries = searchWorld(4, 4, 0);
-  WorldPrices prices{.service = 1, .industry = 1, .resource = 2};
-  adjustWorldPrices(year, countries, {.service = {1, 1}, .industry = {1, 1}, .resource = {}}, prices);
-  EXPECT_DOUBLE_EQ(prices.resource, 2 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5);
+  WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 2};
+  adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
+  EXPECT_DOUBLE_EQ(prices.resourcePrice, 2 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5);
 }
 
 }  // namespace

@@ -35,11 +35,14 @@ struct NameNotes {
 std::array<double, 15> readAllWorldValues(InputFile& file) {
   const WorldValues w = readWorldValues(file);
   const ProductionValues& p = w.production;
-  return {p.industry.productivity,     p.service.productivity,       p.resource.productivity,
-          p.industry.labourExponent,   p.industry.capitalExponent,   p.industry.resourceExponent,
-          p.service.labourExponent,    p.service.capitalExponent,    p.service.resourceExponent,
-          p.resource.labourExponent,   p.resource.capitalExponent,   w.prices.service,
-          w.prices.industry,           w.prices.resource,            w.depreciationRate};
+  return {p.worldIndustryProductivity,     p.worldServiceProductivity,
+          p.worldResourceProductivity,     p.worldIndustryLabourExponent,
+          p.worldIndustryCapitalExponent,  p.worldIndustryResourceExponent,
+          p.worldServiceLabourExponent,    p.worldServiceCapitalExponent,
+          p.worldServiceResourceExponent,  p.worldResourceLabourExponent,
+          p.worldResourceCapitalExponent,  w.prices.servicePrice,
+          w.prices.industryPrice,          w.prices.resourcePrice,
+          w.depreciationRate};
 }
 
 TEST(ReadWorldValues, ReadsTheEightLinesWithCommentsAndFreeText) {
@@ -94,9 +97,7 @@ TEST(ReadWorldValues, FileOfEightEmptyLinesGivesZeros) {
 TEST(CopyWorldValues, EachValueGoesToItsField) {
   CountryRecord country;
   country.wageRate = 99;
-  const ProductionValues production{.industry = {1, 4, 5, 6},
-                                    .service = {2, 7, 8, 9},
-                                    .resource = {3, 10, 11}};
+  const ProductionValues production{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
   copyWorldValues(production, country);
   EXPECT_EQ(country.industry.productivity, 1);
   EXPECT_EQ(country.service.productivity, 2);

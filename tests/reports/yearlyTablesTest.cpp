@@ -45,13 +45,13 @@ class YearlyTables : public testing::Test {
 TEST_F(YearlyTables, MarketReportHasHeaderInYearOneAndPricesBeforeQuantities) {
   int year = 1;
   writeMarketReport(year, file,
-                    {.service = {50379.231, 50379.358},
-                     .industry = {50379.494, 50379.361},
-                     .resource = {6297.432, 6297.427}},
-                    {.service = 1.006, .industry = 1.021, .resource = 0.994});
+                    {.resourceSupply = 6297.432, .resourceDemand = 6297.427,
+                     .serviceSupply = 50379.231, .serviceDemand = 50379.358,
+                     .industrySupply = 50379.494, .industryDemand = 50379.361},
+                    {.servicePrice = 1.006, .industryPrice = 1.021, .resourcePrice = 0.994});
   year = 2;
-  writeMarketReport(year, file, {.service = {3, 4}, .industry = {5, 6}, .resource = {1, 2}},
-                    {.service = 9, .industry = 8, .resource = 7});
+  writeMarketReport(year, file, {1, 2, 3, 4, 5, 6},
+                    {.servicePrice = 9, .industryPrice = 8, .resourcePrice = 7});
   EXPECT_EQ(written(),
             "      resource price   supply  demand    service price      supply  demand    "
             "industry price  supply   demand\r\n"
