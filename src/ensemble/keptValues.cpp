@@ -3,16 +3,12 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/countryIds.h"
+
 namespace {
 
 bool holds(const std::vector<std::string>& names, std::string_view name) {
   return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-int countryIndex(std::string_view id) {
-  for (int k = 0; k <= countryCount; ++k)
-    if (countryId(k) == id) return k;
-  return -1;  // the design was checked: not reached
 }
 
 }  // namespace
@@ -22,7 +18,7 @@ KeptValues::KeptValues(const Design& design)
   allData_ = dataVariables_.size() == 1 && dataVariables_[0] == "*";
   if (!allData_) collected_ = dataVariables_;
   for (const Outcome& outcome : outcomes_) {
-    outcomeCountries_.push_back(countryIndex(outcome.country));
+    outcomeCountries_.push_back(countryIndexOf(outcome.country));  // the design was checked
     if (!allData_ && !holds(collected_, outcome.variable)) collected_.push_back(outcome.variable);
   }
 }

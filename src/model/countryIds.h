@@ -21,6 +21,6 @@ constexpr int countryIndexOf(std::string_view id) {
 }
 
 // The country indices by name, for code that picks one country out.
-namespace countryIndex {
+namespace countryIndices {
 inline constexpr int rich1 = 1, rich2 = 2, middle1 = 3, middle2 = 4, middle3 = 5, poor1 = 6, poor2 = 7;
-}  // namespace countryIndex
+}  // namespace countryIndices

@@ -33,7 +33,7 @@
 
 namespace {
 
-using namespace countryIndex;
+using namespace countryIndices;
 constexpr int firstEmigrant = middle1;  // emigration runs for middle1 .. poor2
 
 // Who is shown each moment: the run's own reports and console, written
