@@ -105,8 +105,7 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   // 2.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
-    clearLabourMarket(s.year, c[k], s.prices,
-                      s.expectedWage[k]);
+    clearLabourMarket(s.year, c[k], s.prices, s.expectedWage[k]);
   }
   // 3.
   for (int k = 1; k <= countryCount; ++k) {
@@ -115,7 +114,7 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   }
   // 4.
   for (int k = 1; k <= countryCount; ++k) {
-    setRunContext("produceSector", k);
+    setRunContext("produceSector", k);  // the routine a stop names, as it always did
     produceGoods(c[k], s.prices.resourcePrice);
   }
   // 5.
