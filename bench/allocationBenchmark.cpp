@@ -12,17 +12,13 @@ namespace {
 void allocateOneCountry(benchmark::State& state) {
   const int year = 2;
   const CountryRecord sample = sampleCountry();
-  const PlanningWorld w;
+  const PlanningWorld w = sampleWorld();
 
   for (auto _ : state) {
     CountryRecord country = sample;  // each call plans the same year afresh
-    allocateInvestment(year, country, {}, w.depreciationRate, w.servicePrice,
-                       w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
-                       w.poorEducationBenchmark, w.middleEducationBenchmark,
-                       w.richEducationBenchmark, w.richStartHumanCapital,
-                       w.middleStartHumanCapital, w.poorStartHumanCapital,
-                       w.diffusionCoefficient, w.richLaggardIncome,
-                       w.welfareIncomeBase, w.middleIncome);
+    InvestmentMemory nothingKept;    // with nothing kept from other calls
+    const RunMemory<InvestmentMemory>::Use use(nothingKept);
+    allocateInvestment(year, country, {}, w);
     benchmark::DoNotOptimize(country.averageReturn);
   }
 }

@@ -54,23 +54,23 @@ constexpr std::string_view capitalUnits = "capital units";
 const Variable table[] = {
     // ---- World market and world totals.
     {"resourcePrice", goodPrice, "world price of the resource good this year", S::world, M::gdpReport,
-     &marketFields[0], WORLD(s.resourcePrice)},
+     &marketFields[0], WORLD(s.prices.resourcePrice)},
     {"servicePrice", goodPrice, "world price of the service good this year", S::world, M::gdpReport,
-     &marketFields[3], WORLD(s.servicePrice)},
+     &marketFields[3], WORLD(s.prices.servicePrice)},
     {"industryPrice", goodPrice, "world price of the industry good this year", S::world, M::gdpReport,
-     &marketFields[6], WORLD(s.industryPrice)},
+     &marketFields[6], WORLD(s.prices.industryPrice)},
     {"resourceSupply", "units of the resource good", "world supply of the resource good",
-     S::world, M::gdpReport, &marketFields[1], WORLD(s.resourceSupply)},
+     S::world, M::gdpReport, &marketFields[1], WORLD(s.balances.resourceSupply)},
     {"resourceDemand", "units of the resource good", "world demand for the resource good",
-     S::world, M::gdpReport, &marketFields[2], WORLD(s.resourceDemand)},
+     S::world, M::gdpReport, &marketFields[2], WORLD(s.balances.resourceDemand)},
     {"serviceSupply", "units of the service good", "world supply of the service good", S::world,
-     M::gdpReport, &marketFields[4], WORLD(s.serviceSupply)},
+     M::gdpReport, &marketFields[4], WORLD(s.balances.serviceSupply)},
     {"serviceDemand", "units of the service good", "world demand for the service good", S::world,
-     M::gdpReport, &marketFields[5], WORLD(s.serviceDemand)},
+     M::gdpReport, &marketFields[5], WORLD(s.balances.serviceDemand)},
     {"industrySupply", "units of the industry good", "world supply of the industry good",
-     S::world, M::gdpReport, &marketFields[7], WORLD(s.industrySupply)},
+     S::world, M::gdpReport, &marketFields[7], WORLD(s.balances.industrySupply)},
     {"industryDemand", "units of the industry good", "world demand for the industry good",
-     S::world, M::gdpReport, &marketFields[8], WORLD(s.industryDemand)},
+     S::world, M::gdpReport, &marketFields[8], WORLD(s.balances.industryDemand)},
     {"worldPollution", "pollution units", "pollution of the seven countries together",
      S::world, M::welfareReport, &welfareFields[0], WORLD(worldPollution(s.pollutionByCountry))},
     {"fdiStock", currentMoney,
@@ -289,8 +289,6 @@ bool hasRowFor(VariableScope scope, int country) {
   }
   return false;
 }
-
-std::string_view countryId(int country) { return reportCountryNames[country]; }
 
 std::string_view incomeGroup(int country) {
   if (isIn(richCountries, country)) return "rich";

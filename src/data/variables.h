@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "model/countryIds.h"
 #include "reports/reportLayouts.h"
 #include "run/runObserver.h"
 
@@ -48,8 +49,6 @@ bool hasRowFor(VariableScope scope, int country);
 std::string_view scopeDescription(VariableScope scope);
 std::string_view momentDescription(RunMoment moment);
 
-// "world", "rich1" .. "poor2" for the country indices 0 .. 7.
-std::string_view countryId(int country);
 // "rich", "middle" or "poor" for the country indices 1 .. 7.
 std::string_view incomeGroup(int country);
 

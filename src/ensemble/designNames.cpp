@@ -6,16 +6,10 @@
 #include <array>
 
 #include "data/variables.h"
+#include "model/countryIds.h"
 #include "scenario/changes.h"
 #include "scenario/effectiveWorld.h"
 #include "scenario/inputNames.h"
-
-namespace {
-
-const std::array<const char*, 8> countries = {"rich1",   "rich2", "middle1", "middle2",
-                                              "middle3", "poor1", "poor2",   "world"};
-
-}  // namespace
 
 std::string inputProblem(const std::string& pattern) {
   const std::vector<const NamedInput*> inputs = inputsMatching(pattern);
@@ -70,8 +64,7 @@ bool isDataVariable(const std::string& variable) { return findVariable(variable)
 std::string variableProblem(const std::string& variable, const std::string& country) {
   const Variable* known = findVariable(variable);
   if (known == nullptr) return "unknown variable (docs/variables.md lists them)";
-  const int index = static_cast<int>(std::find(countries.begin(), countries.end(), country) - countries.begin()) + 1;
-  if (!hasRowFor(known->scope, index == 8 ? 0 : index))
+  if (!hasRowFor(known->scope, countryIndexOf(country)))
     return "the data file has no " + variable + " for " + country;
   return "";
 }
@@ -88,9 +81,11 @@ std::string nearest(const std::string& name, const std::vector<std::string>& nam
   return text;
 }
 
-int countryIndex(const std::string& country) {
-  const auto at = std::find(countries.begin(), countries.end(), country) - countries.begin();
-  return at == 7 ? 0 : static_cast<int>(at) + 1;
+// The names a design may give a country: rich1 .. poor2, then world.
+std::vector<std::string> designCountryNames() {
+  std::vector<std::string> names(countryIds.begin() + 1, countryIds.end());
+  names.emplace_back(countryIds[0]);
+  return names;
 }
 
 }  // namespace
@@ -98,19 +93,19 @@ int countryIndex(const std::string& country) {
 std::string seriesProblem(const std::string& variable, const std::string& country) {
   if (!isDataCountry(country))
     return "unknown country '" + country + "' (nearest: " +
-           nearest(country, std::vector<std::string>(countries.begin(), countries.end())) + ")";
+           nearest(country, designCountryNames()) + ")";
   const Variable* known = findVariable(variable);
   std::vector<std::string> names;
   for (const Variable& v : variables())
-    if (hasRowFor(v.scope, countryIndex(country))) names.emplace_back(v.name);
+    if (hasRowFor(v.scope, countryIndexOf(country))) names.emplace_back(v.name);
   if (known == nullptr)
     return "unknown variable '" + variable + "' (nearest for " + country + ": " + nearest(variable, names) + ")";
-  if (!hasRowFor(known->scope, countryIndex(country)))
+  if (!hasRowFor(known->scope, countryIndexOf(country)))
     return "the data file has no " + variable + " for " + country + " (nearest for " + country + ": " +
            nearest(variable, names) + ")";
   return "";
 }
 
 bool isDataCountry(const std::string& country) {
-  return std::find(countries.begin(), countries.end(), country) != countries.end();
+  return countryIndexOf(country) >= 0;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 
 #include "ensemble/outcomeName.h"
+#include "model/countryIds.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <cmath>
 
+#include "investment/investmentMemory.h"
 #include "markets/capitalCost.h"
 #include "model/power.h"
 #include "model/recentResults.h"
@@ -14,19 +15,15 @@ double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
 }
 
 double foreignAnnuity(double interestRate, double depreciationRate) {
-  ForeignAnnuities none;
-  return foreignAnnuity(interestRate, depreciationRate, none);
-}
-
-double foreignAnnuity(double interestRate, double depreciationRate, ForeignAnnuities& kept) {
-  return kept.annuities.get({interestRate, depreciationRate}, [&] {
+  InvestmentMemory& kept = investmentMemory();
+  return kept.foreignAnnuities.get({interestRate, depreciationRate}, [&] {
     // The horizon is truncated as a real so that a tiny rate cannot overflow
     // an integer; it never exceeds 12 years.
     double horizon = std::trunc(1 / depreciationRate);
     if (horizon > 12) {
       horizon = 12;
     }
-    const ForeignDecay& decay = kept.decay.get({depreciationRate}, [&] {
+    const ForeignDecay& decay = kept.foreignDecay.get({depreciationRate}, [&] {
       ForeignDecay factors{};
       PowerBase depreciated(1 - depreciationRate);
       for (int period = 1; period <= horizon; ++period) {
@@ -47,26 +44,13 @@ double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
                                 double interestRate, double averageReturn,
                                 double richLaggardIncome, double resourcePrice,
                                 double depreciationRate, double poorRentRate,
-                                double fdiConsumptionShare,
-                                const FdiAccount& account) {
-  ForeignReturnTerms none;
-  ForeignAnnuities noAnnuities;
-  return foreignInvestmentOutflow(year, savings, smoothedIncome, interestRate, averageReturn,
-                                  richLaggardIncome, resourcePrice, depreciationRate,
-                                  poorRentRate, fdiConsumptionShare, account, none, noAnnuities);
-}
-
-double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
-                                double interestRate, double averageReturn,
-                                double richLaggardIncome, double resourcePrice,
-                                double depreciationRate, double poorRentRate,
                                 double fdiConsumptionShare, const FdiAccount& account,
-                                ForeignReturnTerms& terms, ForeignAnnuities& annuities) {
+                                ForeignReturnTerms& terms) {
   double foreignReturn = 0;
   if (account.stock != 0) {
     foreignReturn =
         poorRentRate * fdiConsumptionShare *
-            foreignAnnuity(interestRate, depreciationRate, annuities) /
+            foreignAnnuity(interestRate, depreciationRate) /
             terms.capitalCost.get({resourcePrice},
                                   [&] { return foreignCapitalCost(account, resourcePrice); }) -
         1;
@@ -100,8 +84,7 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
                               CountryRecord& rich2, CountryRecord& middle1,
                               CountryRecord& middle2, CountryRecord& middle3,
                               double richLaggardIncome, double resourcePrice,
-                              double depreciationRate, double poorRentRate,
-                              ForeignAnnuities& annuities) {
+                              double depreciationRate, double poorRentRate) {
   if (account.stock == 0) {
     account.sourceWageRate = 1;
     account.sourceRentRate = 1;
@@ -123,8 +106,7 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
     country.fdiOutflow = foreignInvestmentOutflow(
         year, country.savings, country.smoothedIncome, country.interestRate,
         country.averageReturn, richLaggardIncome, resourcePrice,
-        depreciationRate, poorRentRate, country.fdiConsumptionShare, account, terms,
-        annuities);
+        depreciationRate, poorRentRate, country.fdiConsumptionShare, account, terms);
     country.savings = country.savings - country.fdiOutflow;
   }
   setRunContext("collectForeignInvestment");
@@ -184,12 +166,13 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
 }
 
 void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
-                            const CountryRecord& poor2, double servicePrice,
-                            double industryPrice, double resourcePrice,
-                            double depreciationRate, ForeignAnnuities& annuities) {
+                            const CountryRecord& poor2, const WorldPrices& prices,
+                            double depreciationRate) {
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
   const double capitalCost = foreignCapitalCost(account, resourcePrice);
   const double annuity =
-      foreignAnnuity(account.sourceInterestRate, depreciationRate, annuities);
+      foreignAnnuity(account.sourceInterestRate, depreciationRate);
   auto sectorReturn = [&](double marginalValue) {
     const double value = marginalValue / capitalCost * annuity - 1;
     return value < 0 ? 0.0 : value;

@@ -7,21 +7,8 @@
 
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
+#include "model/worldPrices.h"
 #include "model/recentResults.h"
-
-// For each year p of the annuity's horizon the factor
-// 0.92^(p-1) (1 - delta)^(p-1) at one depreciation rate delta; [p], p = 1..12.
-using ForeignDecay = std::array<double, 13>;
-
-// The foreign annuities of a run, each found at its first use: the decay
-// factors by depreciation rate (the world's) and the annuities by (interest
-// rate, depreciation rate), which the outflows and the placement of every
-// year share since the interest rates take few values. Lives in the run's
-// state.
-struct ForeignAnnuities {
-  RecentResults<ForeignDecay> decay{};
-  RecentResults<double, 2, 6> annuities{};
-};
 
 // What the five outflows of one collection share besides: the capital cost
 // at a resource price (found at its first use).
@@ -35,25 +22,20 @@ double foreignCapitalCost(const FdiAccount& account, double resourcePrice);
 
 // Present value of the earnings of one unit of foreign capital at interest
 // rate `interestRate`: the capital loses 8 % a year on top of depreciation
-// and is counted for trunc(1 / depreciationRate) years, at most 12.
+// and is counted for trunc(1 / depreciationRate) years, at most 12. Kept in
+// the run's InvestmentMemory.
 double foreignAnnuity(double interestRate, double depreciationRate);
-double foreignAnnuity(double interestRate, double depreciationRate, ForeignAnnuities& kept);
 
 // This year's outflow of one investing country, out of its `savings`; a
 // negative value (from year 25 on) is a withdrawal. `poorRentRate` is the
-// mean rent rate of the two poor countries.
-double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
-                                double interestRate, double averageReturn,
-                                double richLaggardIncome, double resourcePrice,
-                                double depreciationRate, double poorRentRate,
-                                double fdiConsumptionShare,
-                                const FdiAccount& account);
+// mean rent rate of the two poor countries. The capital cost is taken from,
+// and kept in, `terms`, which the outflows of one collection share.
 double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
                                 double interestRate, double averageReturn,
                                 double richLaggardIncome, double resourcePrice,
                                 double depreciationRate, double poorRentRate,
                                 double fdiConsumptionShare, const FdiAccount& account,
-                                ForeignReturnTerms& terms, ForeignAnnuities& annuities);
+                                ForeignReturnTerms& terms);
 
 // Sets each investing country's `fdiOutflow` and takes it from its
 // `savings`, adds the outflows to the stock and the pending funds, renews
@@ -64,12 +46,10 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
                               CountryRecord& rich2, CountryRecord& middle1,
                               CountryRecord& middle2, CountryRecord& middle3,
                               double richLaggardIncome, double resourcePrice,
-                              double depreciationRate, double poorRentRate,
-                              ForeignAnnuities& annuities);
+                              double depreciationRate, double poorRentRate);
 
 // Shares the pending funds among the six poor-country sectors in proportion
 // to their returns (funds nobody wants wait for next year).
 void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
-                            const CountryRecord& poor2, double servicePrice,
-                            double industryPrice, double resourcePrice,
-                            double depreciationRate, ForeignAnnuities& annuities);
+                            const CountryRecord& poor2, const WorldPrices& prices,
+                            double depreciationRate);

@@ -3,7 +3,7 @@
 // exploration, research and abatement.
 #pragma once
 
-#include "investment/planningMemory.h"
+#include "investment/planningWorld.h"
 #include "model/countryRecord.h"
 #include "model/callback.h"
 
@@ -23,18 +23,7 @@ struct PlanningProgress {
 // `progress` is told of each pass before it runs and of the end of the
 // passes, before the cut-backs.
 // Values the run's earlier calls computed with the same operands are read
-// from `memory`, and the ones this call computes are added to it; without a
-// memory nothing is kept from other calls.
+// from the run's InvestmentMemory, and the ones this call computes are added
+// to it.
 void allocateInvestment(int year, CountryRecord& country, const PlanningProgress& progress,
-                        double depreciationRate, double servicePrice,
-                        double industryPrice, double resourcePrice,
-                        double workingLifeExpectancy,
-                        double poorEducationBenchmark,
-                        double middleEducationBenchmark,
-                        double richEducationBenchmark,
-                        double richStartHumanCapital,
-                        double middleStartHumanCapital,
-                        double poorStartHumanCapital,
-                        double diffusionCoefficient, double richLaggardIncome,
-                        double welfareIncomeBase, double middleIncome,
-                        PlanningMemory* memory = nullptr);
+                        const PlanningWorld& world);

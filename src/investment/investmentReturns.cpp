@@ -20,10 +20,8 @@ constexpr double pollutionChargeWeight = 0.45;
 // Human capital of the working-age population when this year's school
 // leavers had education spending `spending` per child.
 double humanCapitalReached(InvestmentContext& c, double spending) {
-  const double skill = skillForEducation(
-      c.poorEducationBenchmark, c.middleEducationBenchmark,
-      c.richEducationBenchmark, c.richStartHumanCapital,
-      c.middleStartHumanCapital, c.poorStartHumanCapital, spending, c.richBenchmarkRoot);
+  const double skill = skillForEducation(c.world.educationBenchmarks, c.world.startHumanCapitals,
+                                         spending, c.richBenchmarkRoot);
   return (c.adultHumanCapital + c.entrantWeight * skill) / c.skillWeightTotal;
 }
 
@@ -38,7 +36,9 @@ double outputValue(InvestmentContext& c, double h) {
   });
 }
 
-void prepareEducation(InvestmentContext& c) {
+// Kept out of line: inlined into educationReturn it costs the planner about
+// 0.1 M more instructions a run (callgrind).
+[[gnu::noinline]] void prepareEducation(InvestmentContext& c) {
   if (c.educationReady) {
     return;
   }
@@ -58,18 +58,18 @@ void prepareEducation(InvestmentContext& c) {
   c.adultHumanCapital = c.adultWeight * country.service.humanCapital;
   c.skillWeightTotal = c.adultWeight + c.entrantWeight;
   c.serviceValueScale =
-      country.service.output * c.servicePrice /
+      country.service.output * c.world.prices.servicePrice /
       c.humanCapitalBase.power(country.service.humanCapital, country.service.labourExponent);
   c.industryValueScale =
-      country.industry.output * c.industryPrice /
+      country.industry.output * c.world.prices.industryPrice /
       c.humanCapitalBase.power(country.industry.humanCapital, country.industry.labourExponent);
   c.resourceValueScale =
-      country.resourceOutput * c.resourcePrice /
+      country.resourceOutput * c.world.prices.resourcePrice /
       c.humanCapitalBase.power(country.resourceHumanCapital, country.resourceLabourExponent);
   c.baseOutputValue = outputValue(c, humanCapitalReached(c, c.averageEducationSpending));
 
   const double r = country.interestRate;
-  const double grownLife = c.interestGrowth.raisedTo(c.workingLifeExpectancy);
+  const double grownLife = c.interestGrowth.raisedTo(c.world.workingLifeExpectancy);
   const double grownSchool = c.interestGrowth.raisedTo(11);
   c.educationAnnuity = (grownLife - 1) / (grownLife * r) *
                        ((grownSchool - 1) / (grownSchool * r) + 1);
@@ -108,7 +108,7 @@ void prepareExploration(InvestmentContext& c) {
       country.resourceHumanCapital, country.resourceLabourExponent, country.wageRate,
       country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
       country.resourceCapitalExponent, country.resourceExperienceExponent,
-      c.projectedExperience, c.resourcePrice, ownPowers);
+      c.projectedExperience, c.world.prices.resourcePrice, ownPowers);
   c.baseResourceOutput = resourceOutputAt(c, c.baseReserve);
   c.explorationReady = true;
 }
@@ -127,9 +127,9 @@ void prepareResearch(InvestmentContext& c) {
   // Output value gained per unit of technology each year, less the value of
   // the capital that is still there when the gain arrives.
   const double r = country.interestRate;
-  const double outputValue = country.service.output * c.servicePrice +
-                             country.industry.output * c.industryPrice +
-                             country.resourceOutput * c.resourcePrice;
+  const double outputValue = country.service.output * c.world.prices.servicePrice +
+                             country.industry.output * c.world.prices.industryPrice +
+                             country.resourceOutput * c.world.prices.resourcePrice;
   const double capitalValue =
       (country.service.capital + country.industry.capital + country.resourceCapital) *
       c.capitalUnitCost;
@@ -165,7 +165,7 @@ double logOfPowerOne(double s) {
 // Technology gain of smoothed research level s; `humanCapitalFactor` is the
 // human capital raised to the exponent of the year.
 double technologyGain(const InvestmentContext& c, double s, double humanCapitalFactor) {
-  return logOfPowerOne(s) * c.diffusionCoefficient / c.rootMeanTechnology *
+  return logOfPowerOne(s) * c.world.diffusionCoefficient / c.rootMeanTechnology *
          humanCapitalFactor;
 }
 
@@ -211,14 +211,10 @@ double annuityTail(double depreciationRate, double interestRate, PowerLadder& ke
 
 }  // namespace
 
-double capitalAnnuity(double depreciationRate, double interestRate) {
-  PowerLadder kept(1 - depreciationRate);
-  PowerBase discounted(1 + interestRate);
-  return capitalAnnuity(depreciationRate, interestRate, kept, discounted);
-}
+namespace {
 
-double capitalAnnuity(double depreciationRate, double interestRate, PowerLadder& kept,
-                      PowerBase& discounted) {
+double summedAnnuity(double depreciationRate, double interestRate, PowerLadder& kept,
+                     PowerBase& discounted) {
   const double terms = std::trunc(1 / depreciationRate);
   double sum = 0;
   double previous = HUGE_VAL;
@@ -243,56 +239,44 @@ double capitalAnnuity(double depreciationRate, double interestRate, PowerLadder&
   return sum;
 }
 
-InvestmentContext makeInvestmentContext(
-    int year, const CountryRecord& country, double depreciationRate, double servicePrice,
-    double industryPrice, double resourcePrice, double workingLifeExpectancy,
-    double poorEducationBenchmark, double middleEducationBenchmark,
-    double richEducationBenchmark, double richStartHumanCapital,
-    double middleStartHumanCapital, double poorStartHumanCapital,
-    double diffusionCoefficient, double richLaggardIncome,
-    double welfareIncomeBase, double middleIncome, PlanningMemory& memory) {
+}  // namespace
+
+double capitalAnnuity(double depreciationRate, double interestRate) {
+  InvestmentMemory& memory = investmentMemory();
+  return memory.capitalAnnuities.get({depreciationRate, interestRate}, [&] {
+    PowerBase interestGrowth(1 + interestRate);
+    return summedAnnuity(depreciationRate, interestRate,
+                         memory.depreciationLadder(1 - depreciationRate), interestGrowth);
+  });
+}
+
+InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
+                                        const PlanningWorld& world) {
   InvestmentContext c{
       .country = country,
       .year = year,
-      .depreciationRate = depreciationRate,
-      .servicePrice = servicePrice,
-      .industryPrice = industryPrice,
-      .resourcePrice = resourcePrice,
-      .workingLifeExpectancy = workingLifeExpectancy,
-      .poorEducationBenchmark = poorEducationBenchmark,
-      .middleEducationBenchmark = middleEducationBenchmark,
-      .richEducationBenchmark = richEducationBenchmark,
-      .richStartHumanCapital = richStartHumanCapital,
-      .middleStartHumanCapital = middleStartHumanCapital,
-      .poorStartHumanCapital = poorStartHumanCapital,
-      .diffusionCoefficient = diffusionCoefficient,
-      .richLaggardIncome = richLaggardIncome,
-      .welfareIncomeBase = welfareIncomeBase,
-      .middleIncome = middleIncome,
+      .world = world,
       .interestGrowth = PowerBase(1 + country.interestRate),
-      .depreciationKept = memory.depreciationLadder(1 - depreciationRate),
+      .depreciationKept = investmentMemory().depreciationLadder(1 - world.depreciationRate),
   };
   // In this order, the order of their possible arithmetic stops.
   // The wage and rent enter without the real-to-nominal factor.
-  c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, resourcePrice,
+  c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, world.prices.resourcePrice,
                                           country.industry.technology,
                                           country.service.humanCapital);
-  c.capitalAnnuity = memory.capitalAnnuities.get({depreciationRate, country.interestRate}, [&] {
-    return capitalAnnuity(depreciationRate, country.interestRate, c.depreciationKept,
-                          c.interestGrowth);
-  });
+  c.capitalAnnuity = capitalAnnuity(world.depreciationRate, country.interestRate);
   c.meanTechnology =
       (country.industry.technology + country.service.technology + country.resourceTechnology) /
       3;
-  c.environmentWeight = environmentWeight(welfareIncomeBase, country.smoothedIncome);
+  c.environmentWeight = environmentWeight(world.welfareIncomeBase, country.smoothedIncome);
   return c;
 }
 
 SectorReturns sectorReturns(InvestmentContext& c) {
   const CountryRecord& country = c.country;
-  const double serviceValue = c.servicePrice * country.service.output *
+  const double serviceValue = c.world.prices.servicePrice * country.service.output *
                               country.service.capitalExponent / country.service.capital;
-  double industryValue = c.industryPrice * country.industry.output *
+  double industryValue = c.world.prices.industryPrice * country.industry.output *
                          country.industry.capitalExponent / country.industry.capital;
   if (c.environmentWeight > pollutionChargeWeight) {
     const double before = plannedEmissions(c, country.industry.output, country.consumption);
@@ -303,7 +287,7 @@ SectorReturns sectorReturns(InvestmentContext& c) {
         country.consumption);
     industryValue = industryValue - plannedConsumptionEquivalent(c, before, after);
   }
-  const double resourceValue = c.resourcePrice * country.resourceOutput *
+  const double resourceValue = c.world.prices.resourcePrice * country.resourceOutput *
                                country.resourceCapitalExponent / country.resourceCapital;
   const double C = c.capitalUnitCost, A = c.capitalAnnuity;
   return {.service = serviceValue / C * A - 1,
@@ -332,7 +316,7 @@ double explorationGain(InvestmentContext& c, double r1, double r0) {
   prepareExploration(c);
   const double output1 = r1 == c.baseReserve ? c.baseResourceOutput : resourceOutputAt(c, r1);
   const double output0 = r0 == c.baseReserve ? c.baseResourceOutput : resourceOutputAt(c, r0);
-  return (output1 - output0) * c.resourcePrice * c.fiveYearDiscount;
+  return (output1 - output0) * c.world.prices.resourcePrice * c.fiveYearDiscount;
 }
 
 double explorationReturn(InvestmentContext& c, double x) {
@@ -371,7 +355,7 @@ double plannedEmissions(InvestmentContext& c, double industryOutput, double cons
   const CountryRecord& country = c.country;
   return c.emissions.get({industryOutput, consumption}, [&] {
     return pollutionEmissions(industryOutput, consumption, country.population,
-                              country.smoothedIncome, c.richLaggardIncome, c.middleIncome,
+                              country.smoothedIncome, c.world.richLaggardIncome, c.world.middleIncome,
                               c.welfarePowers.consumptionBase);
   });
 }

@@ -7,7 +7,8 @@
 #include <array>
 
 #include "model/countryRecord.h"
-#include "investment/planningMemory.h"
+#include "investment/investmentMemory.h"
+#include "investment/planningWorld.h"
 #include "markets/optimalSupply.h"
 #include "model/recentResults.h"
 #include "welfare/welfare.h"
@@ -26,18 +27,12 @@ struct InvestmentContext {
   const CountryRecord& country;
   int year;
 
-  double depreciationRate;  // written delta in the comments below
-  double servicePrice, industryPrice, resourcePrice;
-  double workingLifeExpectancy;
-  double poorEducationBenchmark, middleEducationBenchmark, richEducationBenchmark;
-  double richStartHumanCapital, middleStartHumanCapital, poorStartHumanCapital;
-  double diffusionCoefficient;
-  double richLaggardIncome, welfareIncomeBase, middleIncome;
+  PlanningWorld world;  // its depreciation rate is written delta below
 
   // 1 + r and 1 - delta, whose logarithms the capital annuity and the
   // education, exploration and research values share. The powers of
-  // 1 - delta are the run's (in its PlanningMemory), shared with the other
-  // planning calls.
+  // 1 - delta are the run's (in its InvestmentMemory), shared with the
+  // other planning calls.
   PowerBase interestGrowth;       // 1 + r
   PowerLadder& depreciationKept;  // 1 - delta
   // The logarithm of the human capital (all three sectors have the same),
@@ -103,24 +98,15 @@ struct InvestmentContext {
 };
 
 // Computes the quantities shared by all returns (C, A, mean technology,
-// environment weight); A is taken from `memory` when an earlier call
-// computed it for the same rates.
-InvestmentContext makeInvestmentContext(
-    int year, const CountryRecord& country, double depreciationRate, double servicePrice,
-    double industryPrice, double resourcePrice, double workingLifeExpectancy,
-    double poorEducationBenchmark, double middleEducationBenchmark,
-    double richEducationBenchmark, double richStartHumanCapital,
-    double middleStartHumanCapital, double poorStartHumanCapital,
-    double diffusionCoefficient, double richLaggardIncome,
-    double welfareIncomeBase, double middleIncome, PlanningMemory& memory);
+// environment weight).
+InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
+                                        const PlanningWorld& world);
 
 // Sum over L = 1..trunc(1 / delta) of (1 - delta)^(L-1) (1 + r)^-L; 0 when
 // there is no whole term. Terms past the millionth are summed in closed form.
+// Kept in the run's InvestmentMemory by (delta, r), with the powers of
+// 1 - delta.
 double capitalAnnuity(double depreciationRate, double interestRate);
-// The same with the powers of 1 - delta and 1 + r taken from, and kept in,
-// `depreciationKept` and `interestGrowth`.
-double capitalAnnuity(double depreciationRate, double interestRate,
-                      PowerLadder& depreciationKept, PowerBase& interestGrowth);
 
 struct SectorReturns {
   double service = 0, industry = 0, resource = 0;

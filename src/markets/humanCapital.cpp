@@ -1,13 +1,10 @@
 #include "markets/humanCapital.h"
 
 #include "markets/skillForEducation.h"
+#include "model/recentResults.h"
 
-void updateHumanCapital(int year, CountryRecord& country, double poorEducationBenchmark,
-                        double middleEducationBenchmark,
-                        double richEducationBenchmark,
-                        double richStartHumanCapital,
-                        double middleStartHumanCapital,
-                        double poorStartHumanCapital, double richLeaderIncome,
+void updateHumanCapital(int year, CountryRecord& country, const EducationBenchmarks& educationBenchmarks,
+                        const StartHumanCapitals& startHumanCapitals, double richLeaderIncome,
                         double& newHumanCapital) {
   std::array<double, 13>& history = country.educationHistory;
   const double spending = country.realGdp * country.educationShare;
@@ -32,10 +29,9 @@ void updateHumanCapital(int year, CountryRecord& country, double poorEducationBe
 
   const double stayers = country.pop18to64 - country.cohort[64];
   const double entrants = country.cohort[17];
-  const double skill = skillForEducation(
-      poorEducationBenchmark, middleEducationBenchmark, richEducationBenchmark,
-      richStartHumanCapital, middleStartHumanCapital, poorStartHumanCapital,
-      averageSpending);
+  RecentPowers<1> richRoot;
+  const double skill =
+      skillForEducation(educationBenchmarks, startHumanCapitals, averageSpending, richRoot);
   const double level =
       (entrants * skill + stayers * country.service.humanCapital) /
       (stayers + entrants);
@@ -64,10 +60,11 @@ double groupMean(const ByCountry& perChild, int first, int last) {
 
 }  // namespace
 
-void updateEducationBenchmarks(int year, double& poorEducationBenchmark,
-                               double& middleEducationBenchmark,
-                               double& richEducationBenchmark,
+void updateEducationBenchmarks(int year, EducationBenchmarks& educationBenchmarks,
                                const Countries& countries) {
+  double& poorEducationBenchmark = educationBenchmarks.poorEducationBenchmark;
+  double& middleEducationBenchmark = educationBenchmarks.middleEducationBenchmark;
+  double& richEducationBenchmark = educationBenchmarks.richEducationBenchmark;
   if (year > 5) {
     return;  // the benchmarks are settled after year 5
   }
@@ -115,13 +112,12 @@ void averageIncomePerHead(int year, double& incomeIndexElement, double incomePer
   }
 }
 
-void setInterestRate(int year, double& interestRate, double poorLeaderIncome,
-                     double middleIncome, double richLaggardIncome,
+void setInterestRate(int year, double& interestRate, const GroupIncomes& incomes,
                      double incomePerHead) {
   if (year < 5) {
     return;  // the input rate stands in the first years
   }
-  const double x1 = poorLeaderIncome, x2 = middleIncome, x3 = richLaggardIncome;
+  const double x1 = incomes.poorLeaderIncome, x2 = incomes.middleIncome, x3 = incomes.richLaggardIncome;
   const double y = incomePerHead;
   if (y < x1) {
     interestRate = 0.11;

@@ -1,5 +1,6 @@
 #include "markets/labourMarket.h"
 
+#include "markets/marketsMemory.h"
 #include "model/power.h"
 #include "model/recentResults.h"
 
@@ -15,22 +16,16 @@ struct GoodsLabourFactors {
 };
 
 // `bases` keeps the logarithms of the resource price and of the human
-// capital, which the two goods sectors and the resource sector share; the
-// alpha and beta terms come from `memory` when an earlier search had the
-// same exponents.
+// capital, which the two goods sectors and the resource sector share.
 GoodsLabourFactors goodsLabourFactors(const SectorRecord& sector, double price,
                                       double resourcePrice, RecentBases<2>& bases,
-                                      LabourDemandMemory& memory, RecentPowers<1>& capitalPower) {
+                                      RecentPowers<1>& capitalPower) {
   const double alpha = sector.labourExponent;
   const double beta = sector.resourceExponent;
   const double e = 1 / (alpha + beta - 1);
-  const std::array<double, 2>& exponentTerms = memory.exponentTerms.get(
-      {alpha, beta}, [&] {
-        return std::array<double, 2>{Power(alpha, (beta - 1) * e), Power(1 / beta, beta * e)};
-      });
   return {.wageExponent = (beta - 1) * e,
-          .alphaTerm = exponentTerms[0],
-          .betaTerm = exponentTerms[1],
+          .alphaTerm = Power(alpha, (beta - 1) * e),
+          .betaTerm = Power(1 / beta, beta * e),
           .resourcePriceTerm = bases.power(resourcePrice, beta * e),
           .capacityTerm = Power(1 / (bases.power(sector.humanCapital, alpha) *
                                      keptPower(capitalPower, sector.capital,
@@ -75,10 +70,11 @@ double resourceLabourDemand(const ResourceLabourFactors& f, double wage) {
 
 }  // namespace
 
-void clearLabourMarket(int year, CountryRecord& country, double resourcePrice,
-                       double industryPrice, double servicePrice,
-                       double& expectedWage, LabourDemandMemory& memory,
-                       FactorPowers& factorPowers) {
+void clearLabourMarket(int year, CountryRecord& country, const WorldPrices& prices,
+                       double& expectedWage) {
+  FactorPowers& factorPowers = marketsMemory().of(country);
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
   double wage = country.wageRate;
   const double labourForce = country.labourForce;
 
@@ -87,10 +83,10 @@ void clearLabourMarket(int year, CountryRecord& country, double resourcePrice,
   double resourceDemand = 0;
   RecentBases<2> bases;
   const GoodsLabourFactors industry =
-      goodsLabourFactors(country.industry, industryPrice, resourcePrice, bases, memory,
+      goodsLabourFactors(country.industry, industryPrice, resourcePrice, bases,
                          factorPowers.industryCapital);
   const GoodsLabourFactors service =
-      goodsLabourFactors(country.service, servicePrice, resourcePrice, bases, memory,
+      goodsLabourFactors(country.service, servicePrice, resourcePrice, bases,
                          factorPowers.serviceCapital);
   const ResourceLabourFactors resource =
       resourceLabourFactors(country, resourcePrice, bases, factorPowers);

@@ -3,10 +3,12 @@
 #include "markets/capitalCost.h"
 #include "model/power.h"
 
-void computeNationalAccounts(int year, CountryRecord& country, double resourcePrice,
-                             double servicePrice, double industryPrice,
-                             double baseResourcePrice, double baseServicePrice,
-                             double baseIndustryPrice) {
+void computeNationalAccounts(int year, CountryRecord& country, const WorldPrices& prices,
+                             const WorldPrices& basePrices) {
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
+  const double baseServicePrice = basePrices.servicePrice, baseIndustryPrice = basePrices.industryPrice,
+               baseResourcePrice = basePrices.resourcePrice;
   SectorRecord& service = country.service;
   SectorRecord& industry = country.industry;
   if (year == 1) {
@@ -59,8 +61,9 @@ void depreciateCapital(CountryRecord& country, double depreciationRate) {
   }
 }
 
-void accumulateCapital(CountryRecord& country, double resourcePrice,
-                       double industryPrice, double servicePrice) {
+void accumulateCapital(CountryRecord& country, const WorldPrices& prices) {
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
   SectorRecord& service = country.service;
   SectorRecord& industry = country.industry;
 

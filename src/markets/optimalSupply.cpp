@@ -23,11 +23,6 @@ GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExpo
           .ownPrice = keptPower(kept.ownPrice, price, (alpha + beta) * e)};
 }
 
-double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice) {
-  PriceSearchPowers none;
-  return optimalSectorOutputAt(factors, resourcePrice, none);
-}
-
 double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice,
                              PriceSearchPowers& kept) {
   return factors.capacity *
@@ -43,11 +38,12 @@ double optimalSectorOutput(double labourExponent, double resourceExponent,
                            double resourcePrice, double price) {
   GoodsFactorPowers none;
   RecentPowers<1> capitalPower;
+  PriceSearchPowers pricePowers;
   return optimalSectorOutputAt(
       goodsOutputFactors(labourExponent, resourceExponent, productivity, technology,
                          humanCapital, capital, capitalExponent, wage, price, none,
                          capitalPower),
-      resourcePrice);
+      resourcePrice, pricePowers);
 }
 
 ReserveSupplyFactors reserveSupplyFactors(double humanCapital, double labourExponent,

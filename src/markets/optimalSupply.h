@@ -54,12 +54,11 @@ GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExpo
                                       double humanCapital, double capital,
                                       double capitalExponent, double wage, double price,
                                       GoodsFactorPowers& kept, RecentPowers<1>& capitalPower);
-// optimalSectorOutput at `resourcePrice`, bit for bit.
-double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice);
-
 // The powers of a trial price that the countries of one price search share
 // when their exponents are the same.
 using PriceSearchPowers = RecentPowers<4>;
+// optimalSectorOutput at `resourcePrice`, bit for bit, with the power of the
+// price taken from, and kept in, `kept`.
 double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourcePrice,
                              PriceSearchPowers& kept);
 

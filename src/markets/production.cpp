@@ -1,8 +1,10 @@
 #include "markets/production.h"
 
+#include "markets/marketsMemory.h"
 #include "model/power.h"
 
-void produceResource(CountryRecord& country, FactorPowers& kept) {
+void produceResource(CountryRecord& country) {
+  FactorPowers& kept = marketsMemory().of(country);
   country.resourceOutput =
       Power(country.resourceHumanCapital * country.resourceLabour,
             country.resourceLabourExponent) *
@@ -13,6 +15,8 @@ void produceResource(CountryRecord& country, FactorPowers& kept) {
       country.resourceTechnology;
 }
 
+namespace {
+
 void produceSector(SectorRecord& sector, double wageRate, double resourcePrice,
                    RecentPowers<1>& capitalPower) {
   sector.resourceInput = (sector.labour * wageRate / resourcePrice) *
@@ -22,4 +26,12 @@ void produceSector(SectorRecord& sector, double wageRate, double resourcePrice,
                         sector.labourExponent) *
                   keptPower(capitalPower, sector.capital, sector.capitalExponent) *
                   Power(sector.resourceInput, sector.resourceExponent);
+}
+
+}  // namespace
+
+void produceGoods(CountryRecord& country, double resourcePrice) {
+  FactorPowers& kept = marketsMemory().of(country);
+  produceSector(country.service, country.wageRate, resourcePrice, kept.serviceCapital);
+  produceSector(country.industry, country.wageRate, resourcePrice, kept.industryCapital);
 }

@@ -14,21 +14,10 @@ namespace {
 
 }  // namespace
 
-double skillForEducation(double poorBenchmark, double middleBenchmark,
-                         double richBenchmark, double richLevel,
-                         double middleLevel, double poorLevel,
-                         double spending) {
-  RecentPowers<1> none;
-  return skillForEducation(poorBenchmark, middleBenchmark, richBenchmark, richLevel,
-                           middleLevel, poorLevel, spending, none);
-}
-
-double skillForEducation(double poorBenchmark, double middleBenchmark,
-                         double richBenchmark, double richLevel,
-                         double middleLevel, double poorLevel,
+double skillForEducation(const EducationBenchmarks& benchmarks, const StartHumanCapitals& levels,
                          double spending, RecentPowers<1>& richRoot) {
-  const double x1 = poorBenchmark, x2 = middleBenchmark, x3 = richBenchmark;
-  const double y1 = poorLevel, y2 = middleLevel, y3 = richLevel;
+  const double x1 = benchmarks.poorEducationBenchmark, x2 = benchmarks.middleEducationBenchmark, x3 = benchmarks.richEducationBenchmark;
+  const double y1 = levels.poorStartHumanCapital, y2 = levels.middleStartHumanCapital, y3 = levels.richStartHumanCapital;
   const double x = spending;
   // Separate tests, each one that applies overwriting the result: with
   // benchmarks out of order (a poor group spending more than the middle one)

@@ -2,19 +2,15 @@
 // the education spending typical of the poor, middle and rich groups.
 #pragma once
 
+#include "model/groupValues.h"
 #include "model/recentResults.h"
 
 // Skill reached with education spending `spending` per school-age child:
 // a square-root rise up to the poor benchmark, straight lines between the
 // benchmarks, proportional growth up to twice the rich benchmark and
 // square-root growth beyond it.
-double skillForEducation(double poorBenchmark, double middleBenchmark,
-                         double richBenchmark, double richLevel,
-                         double middleLevel, double poorLevel,
-                         double spending);
-// The same with the power of twice the rich benchmark kept in `richRoot`
-// (the planner's trials of one year ask for it again and again).
-double skillForEducation(double poorBenchmark, double middleBenchmark,
-                         double richBenchmark, double richLevel,
-                         double middleLevel, double poorLevel,
+// `benchmarks` are the groups' spending, `levels` the skills they reach; the
+// power of twice the rich benchmark is kept in `richRoot` (the planner's
+// trials of one year ask for it again and again).
+double skillForEducation(const EducationBenchmarks& benchmarks, const StartHumanCapitals& levels,
                          double spending, RecentPowers<1>& richRoot);

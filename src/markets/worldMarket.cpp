@@ -1,5 +1,7 @@
 #include "markets/worldMarket.h"
 
+#include "markets/marketsMemory.h"
+
 #include <array>
 
 #include "markets/optimalSupply.h"
@@ -11,11 +13,15 @@ double goodsDemand(double realGdp, double population, double nominalGdp,
          (((incomePerHead * s1 + c1) / (incomePerHead * s2 + c2) + 1) * price);
 }
 
-void aggregateWorldMarket(double& resourceSupply, double& resourceDemand,
-                          double& serviceSupply, double& serviceDemand,
-                          double& industrySupply, double& industryDemand,
-                          double servicePrice, double industryPrice,
+void aggregateWorldMarket(WorldBalances& balances, const WorldPrices& prices,
                           const Countries& countries) {
+  double& resourceSupply = balances.resourceSupply;
+  double& resourceDemand = balances.resourceDemand;
+  double& serviceSupply = balances.serviceSupply;
+  double& serviceDemand = balances.serviceDemand;
+  double& industrySupply = balances.industrySupply;
+  double& industryDemand = balances.industryDemand;
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice;
   serviceDemand = 0;
   industryDemand = 0;
   resourceSupply = 0;
@@ -77,11 +83,15 @@ double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& 
 
 }  // namespace
 
-void adjustWorldPrices(int year, const Countries& countries, double serviceSupply,
-                       double serviceDemand, double industrySupply,
-                       double industryDemand, double& servicePrice,
-                       double& industryPrice, double& resourcePrice,
-                       std::array<FactorPowers, countryCount + 1>& factorPowers) {
+void adjustWorldPrices(int year, const Countries& countries, const WorldBalances& balances,
+                       WorldPrices& prices) {
+  const double serviceSupply = balances.serviceSupply, serviceDemand = balances.serviceDemand;
+  const double industrySupply = balances.industrySupply,
+               industryDemand = balances.industryDemand;
+  MarketsMemory& memory = marketsMemory();
+  double& servicePrice = prices.servicePrice;
+  double& industryPrice = prices.industryPrice;
+  double& resourcePrice = prices.resourcePrice;
   const double divisor = 4;
   if (serviceSupply != 0) {
     servicePrice =
@@ -108,7 +118,7 @@ void adjustWorldPrices(int year, const Countries& countries, double serviceSuppl
              country.wageRate;
     }
     factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice, goodsPowers,
-                                       factorPowers[c]);
+                                       memory.of(countries[c]));
   }
 
   double trialPrice = resourcePrice;

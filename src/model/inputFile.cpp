@@ -5,13 +5,13 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
 
+#include "model/numberText.h"
 #include "model/runError.h"
 
 namespace {
@@ -42,61 +42,15 @@ void takeLineEnd(InputFile& file) {
 
 bool isSeparator(char c) { return static_cast<unsigned char>(c) <= 32; }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-size_t countDigits(std::string_view text, size_t& i) {
-  size_t start = i;
-  while (i < text.size() && isDigit(text[i])) {
-    ++i;
-  }
-  return i - start;
-}
-
-}  // namespace
-
-bool isNumberToken(std::string_view text) {
-  size_t i = 0;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    ++i;
-  }
-  size_t digits = countDigits(text, i);
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    digits += countDigits(text, i);
-  }
-  if (digits == 0) {
-    return false;
-  }
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-      ++i;
-    }
-    if (countDigits(text, i) == 0) {
-      return false;
-    }
-  }
-  return i == text.size();
-}
-
-namespace {
-
 std::string wherePrefix(const InputFile& file, int64_t line) {
   return file.name + " line " + std::to_string(line) + ": ";
 }
 
-// Converts a validated token. The conversion runs with floating-point traps
-// held off, so that a number beyond the range of a double is reported here
-// as such and not as a trap inside the library.
+// Converts a validated token; a number beyond the range of a double is
+// reported here as such and not as a trap inside the conversion.
 double convertToken(const InputFile& file, int64_t line, const std::string& token) {
-  std::fenv_t savedEnvironment;
-  std::feholdexcept(&savedEnvironment);
-  errno = 0;
-  char* end = nullptr;
-  double value = std::strtod(token.c_str(), &end);
-  bool tooLarge = errno == ERANGE && std::isinf(value);
-  std::fesetenv(&savedEnvironment);
-  if (tooLarge) {
+  const double value = numberTokenValue(token);
+  if (std::isinf(value)) {
     raiseRunError(floatingOverflow,
                   wherePrefix(file, line) + "\"" + token + "\" is too large for a real number");
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "model/numberText.h"
+
 struct InputFile {
   std::string name;      // file name, for messages
   std::string content;   // the whole file
@@ -33,11 +35,6 @@ const char* fileKind(mode_t mode);
 // regular file (a directory, a FIFO, a device) or is larger than
 // largestInputFile, and 100 when reading or closing it fails otherwise.
 void loadInputFile(const std::string& path, InputFile& file);
-
-// Whether `token` has the syntax of a number: an optional sign, then digits
-// with an optional point and optional further digits, or a point and digits,
-// then an optional exponent (e or E, optional sign, digits).
-bool isNumberToken(std::string_view token);
 
 // The longest number token that is read.
 constexpr size_t longestNumberToken = 64;

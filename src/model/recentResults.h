@@ -10,6 +10,20 @@
 
 #include "model/power.h"
 
+// Whether two keys are the same doubles bit for bit (0 and -0 differ, a NaN
+// matches itself): the one comparison of the keys of every kept value.
+inline bool sameBits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+template <std::size_t Length>
+bool sameBits(const std::array<double, Length>& a, const std::array<double, Length>& b) {
+  for (std::size_t i = 0; i < Length; ++i) {
+    if (!sameBits(a[i], b[i])) return false;
+  }
+  return true;
+}
+
 // The results for the last `Size` keys (one or more doubles) a computation
 // was asked for. A key matches only bit for bit, so a kept result is the very
 // double the computation would give again; a new key replaces the one used
@@ -54,13 +68,6 @@ class RecentResults {
   }
 
  private:
-  static bool sameBits(const Key& a, const Key& b) {
-    for (std::size_t i = 0; i < KeyLength; ++i) {
-      if (std::bit_cast<std::uint64_t>(a[i]) != std::bit_cast<std::uint64_t>(b[i])) return false;
-    }
-    return true;
-  }
-
   std::array<Key, Size> keys_{};
   std::array<Result, Size> results_{};
   std::array<unsigned long, Size> lastUse_{};  // 0: the slot holds nothing

@@ -4,13 +4,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "model/countryIds.h"
+
 namespace {
 
 // The context of the run in progress on this thread, if any.
 thread_local RunContext* currentContext = nullptr;
-
-const char* const countryNames[] = {"",       "rich1",   "rich2", "middle1",
-                                    "middle2", "middle3", "poor1", "poor2"};
 
 }  // namespace
 
@@ -60,7 +59,7 @@ std::string RunContext::describe() const {
   }
   if (countryNow >= 1 && countryNow <= 7) {
     text += ", country ";
-    text += countryNames[countryNow];
+    text += countryId(countryNow);
   }
   return text;
 }

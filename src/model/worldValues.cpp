@@ -4,49 +4,40 @@
 
 #include "model/inputSections.h"
 
-void readWorldValues(InputFile& inputFile, double& worldIndustryProductivity,
-                     double& worldServiceProductivity, double& worldResourceProductivity,
-                     double& worldIndustryLabourExponent, double& worldIndustryCapitalExponent,
-                     double& worldIndustryResourceExponent, double& worldServiceLabourExponent,
-                     double& worldServiceCapitalExponent, double& worldServiceResourceExponent,
-                     double& worldResourceLabourExponent, double& worldResourceCapitalExponent,
-                     double& servicePrice, double& industryPrice, double& resourcePrice,
-                     double& depreciationRate) {
+WorldValues readWorldValues(InputFile& inputFile) {
   SectionValues read = emptySection(InputSection::world);
   readSectionLines(inputFile, InputSection::world, 1, linesOf(InputSection::world), read);
   const std::vector<double>& v = read.numbers;
-  worldIndustryProductivity = v[worldInput::industryProductivity];
-  worldServiceProductivity = v[worldInput::serviceProductivity];
-  worldResourceProductivity = v[worldInput::resourceProductivity];
-  worldIndustryLabourExponent = v[worldInput::industryLabourExponent];
-  worldIndustryCapitalExponent = v[worldInput::industryCapitalExponent];
-  worldIndustryResourceExponent = v[worldInput::industryResourceExponent];
-  worldServiceLabourExponent = v[worldInput::serviceLabourExponent];
-  worldServiceCapitalExponent = v[worldInput::serviceCapitalExponent];
-  worldServiceResourceExponent = v[worldInput::serviceResourceExponent];
-  worldResourceLabourExponent = v[worldInput::resourceLabourExponent];
-  worldResourceCapitalExponent = v[worldInput::resourceCapitalExponent];
-  servicePrice = v[worldInput::servicePrice];
-  industryPrice = v[worldInput::industryPrice];
-  resourcePrice = v[worldInput::resourcePrice];
-  depreciationRate = v[worldInput::depreciationRate];
+  WorldValues world;
+  ProductionValues& p = world.production;
+  p.worldIndustryProductivity = v[worldInput::industryProductivity];
+  p.worldServiceProductivity = v[worldInput::serviceProductivity];
+  p.worldResourceProductivity = v[worldInput::resourceProductivity];
+  p.worldIndustryLabourExponent = v[worldInput::industryLabourExponent];
+  p.worldIndustryCapitalExponent = v[worldInput::industryCapitalExponent];
+  p.worldIndustryResourceExponent = v[worldInput::industryResourceExponent];
+  p.worldServiceLabourExponent = v[worldInput::serviceLabourExponent];
+  p.worldServiceCapitalExponent = v[worldInput::serviceCapitalExponent];
+  p.worldServiceResourceExponent = v[worldInput::serviceResourceExponent];
+  p.worldResourceLabourExponent = v[worldInput::resourceLabourExponent];
+  p.worldResourceCapitalExponent = v[worldInput::resourceCapitalExponent];
+  world.prices.servicePrice = v[worldInput::servicePrice];
+  world.prices.industryPrice = v[worldInput::industryPrice];
+  world.prices.resourcePrice = v[worldInput::resourcePrice];
+  world.depreciationRate = v[worldInput::depreciationRate];
+  return world;
 }
 
-void copyWorldValues(double worldIndustryProductivity, double worldServiceProductivity,
-                     double worldResourceProductivity, double worldIndustryLabourExponent,
-                     double worldIndustryCapitalExponent, double worldIndustryResourceExponent,
-                     double worldServiceLabourExponent, double worldServiceCapitalExponent,
-                     double worldServiceResourceExponent, double worldResourceLabourExponent,
-                     double worldResourceCapitalExponent, CountryRecord& country) {
-  country.industry.productivity = worldIndustryProductivity;
-  country.service.productivity = worldServiceProductivity;
-  country.resourceProductivity = worldResourceProductivity;
-  country.industry.labourExponent = worldIndustryLabourExponent;
-  country.industry.capitalExponent = worldIndustryCapitalExponent;
-  country.industry.resourceExponent = worldIndustryResourceExponent;
-  country.service.labourExponent = worldServiceLabourExponent;
-  country.service.capitalExponent = worldServiceCapitalExponent;
-  country.service.resourceExponent = worldServiceResourceExponent;
-  country.resourceLabourExponent = worldResourceLabourExponent;
-  country.resourceCapitalExponent = worldResourceCapitalExponent;
+void copyWorldValues(const ProductionValues& p, CountryRecord& country) {
+  country.industry.productivity = p.worldIndustryProductivity;
+  country.service.productivity = p.worldServiceProductivity;
+  country.resourceProductivity = p.worldResourceProductivity;
+  country.industry.labourExponent = p.worldIndustryLabourExponent;
+  country.industry.capitalExponent = p.worldIndustryCapitalExponent;
+  country.industry.resourceExponent = p.worldIndustryResourceExponent;
+  country.service.labourExponent = p.worldServiceLabourExponent;
+  country.service.capitalExponent = p.worldServiceCapitalExponent;
+  country.service.resourceExponent = p.worldServiceResourceExponent;
+  country.resourceLabourExponent = p.worldResourceLabourExponent;
+  country.resourceCapitalExponent = p.worldResourceCapitalExponent;
 }

@@ -1,10 +1,9 @@
 #include "population/emigration.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 #include "model/power.h"
+#include "model/recentResults.h"
 
 void clearMigrationMatrix(CountryMatrix& matrix) {
   for (int origin = 1; origin <= countryCount; ++origin) {
@@ -25,25 +24,22 @@ namespace {
 
 constexpr double ratioExponents[] = {1.5, 2, 0.2};  // by SkillRatioPowers::Exponent
 
-bool sameBits(const ByCountry& a, const ByCountry& b) {
-  for (int k = 1; k <= countryCount; ++k) {
-    if (std::bit_cast<std::uint64_t>(a[k]) != std::bit_cast<std::uint64_t>(b[k])) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-double SkillRatioPowers::power(const ByCountry& skillLevel, int i, int j, Exponent which) {
+SkillRatioPowers& SkillRatioPowers::of(const ByCountry& skillLevel) {
   if (!any_ || !sameBits(skills_, skillLevel)) {
     skills_ = skillLevel;
     pairs_ = {};
     any_ = true;
   }
+  return *this;
+}
+
+double SkillRatioPowers::power(int i, int j, Exponent which) {
   Pair& pair = pairs_[i][j];
   if (!pair.known[which]) {
     // Power(ratio, y) with the ratio's logarithm taken once.
-    const double ratio = skillLevel[i] / skillLevel[j];
+    const double ratio = skills_[i] / skills_[j];
     const double y = ratioExponents[which];
     if (ratio > 0) {
       if (!pair.logged) {
@@ -61,11 +57,12 @@ double SkillRatioPowers::power(const ByCountry& skillLevel, int i, int j, Expone
 
 void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
                           double elderlyShare, const ByCountry& skillLevel,
-                          int countryIndex, SkillRatioPowers& ratioPowers) {
+                          int countryIndex) {
+  SkillRatioPowers& ratioPowers = populationMemory().skillRatioPowers.of(skillLevel);
   // The same for every origin (the loop always runs, so this is its first use).
   const double homeFactor = Power(crowding, 0.2) * (1 - Power(elderlyShare, 0.25));
   for (int origin = 1; origin <= countryCount; ++origin) {
-    entryBarrier[origin] = homeFactor * ratioPowers.power(skillLevel, countryIndex, origin,
+    entryBarrier[origin] = homeFactor * ratioPowers.power(countryIndex, origin,
                                                           SkillRatioPowers::barrier);
   }
 }
@@ -85,8 +82,8 @@ void computeDestinationShares(CountryMatrix& destinationShare, int origin,
                               const ByCountry& pastEmigration,
                               const ByCountry& expectedWage,
                               const ByCountry& skillLevel,
-                              const ByCountry& barrierAbroad,
-                              SkillRatioPowers& ratioPowers) {
+                              const ByCountry& barrierAbroad) {
+  SkillRatioPowers& ratioPowers = populationMemory().skillRatioPowers.of(skillLevel);
   ByCountry weight{};
   for (int k = 1; k <= countryCount; ++k) {
     const double wageRatio = expectedWage[k] / expectedWage[origin];
@@ -98,13 +95,13 @@ void computeDestinationShares(CountryMatrix& destinationShare, int origin,
     // destination with at least twice its human capital feels the barrier
     // eleven times as heavily.
     const double barrierExponent =
-        ratioPowers.power(skillLevel, k, origin, SkillRatioPowers::lowSkillTest) >= 2 &&
+        ratioPowers.power(k, origin, SkillRatioPowers::lowSkillTest) >= 2 &&
                 skillLevel[origin] <= 1.65
             ? -2.2
             : -0.2;
     const double attraction =
         Power(wageRatio, 0.5) *
-        ratioPowers.power(skillLevel, origin, k, SkillRatioPowers::attraction);
+        ratioPowers.power(origin, k, SkillRatioPowers::attraction);
     if (pastEmigration[k] == 0) {
       weight[k] = attraction;
     } else {

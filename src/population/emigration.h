@@ -5,6 +5,7 @@
 #include <array>
 
 #include "model/countryRecord.h"
+#include "model/runMemory.h"
 
 // Sets all 49 elements of a migration table to 0.
 void clearMigrationMatrix(CountryMatrix& matrix);
@@ -24,14 +25,18 @@ EmigrationRate computeEmigrationRate(double x);
 // The powers of the ratios of two countries' skill levels that the entry
 // barriers and the destination shares raise: the skill levels change only
 // at a population review, so the same powers serve the years until the
-// next. Lives in the run's state; everything kept is for the skill levels
-// last asked about and is computed at its first use.
+// next. Lives in the run's PopulationMemory; everything kept is for the skill
+// levels last asked about and is computed at its first use.
 class SkillRatioPowers {
  public:
   enum Exponent { barrier, lowSkillTest, attraction };  // 1.5, 2 and 0.2
 
-  // Power(skillLevel[i] / skillLevel[j], y) for the exponent `which`.
-  double power(const ByCountry& skillLevel, int i, int j, Exponent which);
+  // The powers for `skillLevel`: those kept when it is the one they were
+  // kept for, else none yet.
+  SkillRatioPowers& of(const ByCountry& skillLevel);
+  // Power(skillLevel[i] / skillLevel[j], y) for the exponent `which`, with
+  // the skill levels of the last of().
+  double power(int i, int j, Exponent which);
 
  private:
   struct Pair {
@@ -45,13 +50,23 @@ class SkillRatioPowers {
   std::array<std::array<Pair, countryCount + 1>, countryCount + 1> pairs_{};
 };
 
+// Values the population equations of a run compute again and again with the
+// same operands, kept for the whole run; the equations consult it through
+// populationMemory().
+struct PopulationMemory {
+  SkillRatioPowers skillRatioPowers;  // of the skill levels of the last review
+};
+
+// The memory of the run in progress on this thread.
+inline PopulationMemory& populationMemory() { return RunMemory<PopulationMemory>::current(); }
+
 // The barrier country `countryIndex` raises, as a destination, against
 // migrants from each origin: it rises with its crowding (population per unit
 // of initial resource reserve) and with how far its skills exceed the
 // origin's, and falls as its population ages.
 void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
                           double elderlyShare, const ByCountry& skillLevel,
-                          int countryIndex, SkillRatioPowers& ratioPowers);
+                          int countryIndex);
 
 // Stores the barriers b1..b7 of the destinations 1..7 toward one origin.
 void collectBarriers(ByCountry& barrierAbroad, double b1, double b2, double b3,
@@ -66,5 +81,4 @@ void computeDestinationShares(CountryMatrix& destinationShare, int origin,
                               const ByCountry& pastEmigration,
                               const ByCountry& expectedWage,
                               const ByCountry& skillLevel,
-                              const ByCountry& barrierAbroad,
-                              SkillRatioPowers& ratioPowers);
+                              const ByCountry& barrierAbroad);

@@ -79,7 +79,7 @@ Series migrationTotals(const RunData& run, bool byDestination) {
     }
     int destination = 0;
     for (int c = 1; c <= countryCount; ++c) {
-      if (value.variable.substr(prefix.size()) == reportCountryNames[c]) {
+      if (value.variable.substr(prefix.size()) == countryIds[c]) {
         destination = c;
       }
     }
@@ -192,7 +192,7 @@ std::string writeRunData(ChartScript& script, size_t run, const std::string& ste
 std::string dataFileFor(ChartScript& script, size_t run, const std::string& stem, const Series& series) {
   std::string text = "# x world";
   for (int c = 1; c <= countryCount; ++c) {
-    text.append(" ").append(reportCountryNames[c]);
+    text.append(" ").append(countryIds[c]);
   }
   text += '\n';
   for (const auto& [x, row] : series) {
@@ -507,7 +507,7 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
       }
       const std::string data = pyramidData(bars);
       std::string file =
-          gnuplotString(writeRunData(script, r, "pyramid_" + std::string(reportCountryNames[c]), data));
+          gnuplotString(writeRunData(script, r, "pyramid_" + std::string(countryIds[c]), data));
       if (r == 0) {
         panel.lines.push_back(file + " using (-$3/2):(($1+$2)/2):(-$3):(0):1:2 with boxxyerror lc rgb " +
                               gnuplotString(firstColour) + " notitle");

@@ -14,7 +14,7 @@ namespace {
 // year,country,variable,value,status and the line end.
 std::string rowText(const ReportValue& value, const std::string& status) {
   std::string row = std::to_string(value.year);
-  row.append(",").append(reportCountryNames[value.country]).append(",").append(variableName(value));
+  row.append(",").append(countryIds[value.country]).append(",").append(variableName(value));
   row.append(",").append(value.fullText.empty() ? value.text : value.fullText).append(",").append(status);
   return row + '\n';
 }

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "model/inputFile.h"
+#include "model/numberText.h"
 
 namespace {
 
@@ -79,7 +80,7 @@ std::string describeField(const FieldLayout& field, int country) {
   std::ostringstream text;
   text << field.variable;
   if (country != 0) {
-    text << " of " << reportCountryNames[country];
+    text << " of " << countryIds[country];
   }
   text << " (width " << field.width << ", " << field.decimals << " decimals)";
   return text.str();
@@ -93,8 +94,6 @@ std::string quoted(std::string_view text) {
   return result;
 }
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
 void expectText(LineCursor& cursor, std::string_view expected, const std::string& what) {
   for (size_t i = 0; i < expected.size(); ++i) {
     size_t at = cursor.position + i;
@@ -105,9 +104,10 @@ void expectText(LineCursor& cursor, std::string_view expected, const std::string
   cursor.position += expected.size();
 }
 
-// One number: its padding blanks, an optional minus, digits, the point and
-// exactly `decimals` digits; the next field starts right after them.
-std::string readNumber(LineCursor& cursor, const FieldLayout& field, int country) {
+// The text of one number field: its padding blanks, an optional minus,
+// digits, the point and exactly `decimals` digits; the next field starts
+// right after them.
+std::string readFieldText(LineCursor& cursor, const FieldLayout& field, int country) {
   std::string_view line = cursor.line;
   size_t start = cursor.position;
   size_t at = start;
@@ -159,7 +159,7 @@ void readFields(LineCursor& cursor, std::span<const FieldLayout> fields, int cou
                 std::vector<WorldCopy>& worldCopies, std::vector<ReportValue>& values) {
   for (const FieldLayout& field : fields) {
     size_t start = cursor.position;
-    std::string text = readNumber(cursor, field, country);
+    std::string text = readFieldText(cursor, field, country);
     if (field.worldValue) {
       bool seen = false;
       for (const WorldCopy& copy : worldCopies) {
@@ -167,7 +167,7 @@ void readFields(LineCursor& cursor, std::span<const FieldLayout> fields, int cou
           seen = true;
           if (copy.text != text) {
             fail(cursor, start,
-                 "the world value " + std::string(field.variable) + " of " + std::string(reportCountryNames[country]) +
+                 "the world value " + std::string(field.variable) + " of " + std::string(countryIds[country]) +
                      " is " + text + ", not " + copy.text + " as in the first block of the line");
           }
         }
@@ -177,13 +177,13 @@ void readFields(LineCursor& cursor, std::span<const FieldLayout> fields, int cou
       }
       worldCopies.push_back({field.variable, text});
     }
-    double value = std::strtod(text.c_str(), nullptr);
+    double value = numberTokenValue(text);
     values.push_back({cursor.year, field.worldValue ? 0 : country, field.variable, std::move(text), value, &field, {}});
   }
 }
 
 void readLine(LineCursor& cursor, const LineLayout& layout, std::vector<ReportValue>& values,
-              std::array<std::string, std::size(reportCountryNames)>& names) {
+              std::array<std::string, countryIds.size()>& names) {
   std::vector<WorldCopy> worldCopies;
   for (const SegmentLayout& segment : layout.segments) {
     switch (segment.kind) {
@@ -198,7 +198,7 @@ void readLine(LineCursor& cursor, const LineLayout& layout, std::vector<ReportVa
         for (int i = 0; i < reportNameLength; ++i, ++cursor.position) {
           if (cursor.position >= cursor.line.size()) {
             fail(cursor, cursor.position,
-                 "the line ends inside the name of " + std::string(reportCountryNames[cursor.ownCountry]) +
+                 "the line ends inside the name of " + std::string(countryIds[cursor.ownCountry]) +
                      " (" + std::to_string(reportNameLength) + " characters)");
           }
         }

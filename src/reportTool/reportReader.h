@@ -26,7 +26,7 @@ struct ReportValues {
   std::vector<ReportValue> values;  // in the order of the file
   // The countries' names as the report writes them (poprates.txt), without
   // their blank fill; empty where the report holds none.
-  std::array<std::string, std::size(reportCountryNames)> countryNames{};
+  std::array<std::string, countryIds.size()> countryNames{};
 };
 
 // A report that does not match its layout. line and column count from 1.

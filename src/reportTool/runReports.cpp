@@ -22,7 +22,7 @@ int scheduledLastYear(const ReportLayout& layout) {
 
 // The names of countries.csv (columns id and name, in any order) by index;
 // an id it does not know is ignored.
-void readCountryNames(const fs::path& file, std::array<std::string, std::size(reportCountryNames)>& names) {
+void readCountryNames(const fs::path& file, std::array<std::string, countryIds.size()>& names) {
   std::istringstream text(readRegularFile(file));
   std::string line;
   if (!std::getline(text, line)) {
@@ -43,7 +43,7 @@ void readCountryNames(const fs::path& file, std::array<std::string, std::size(re
       continue;
     }
     for (size_t c = 1; c < names.size(); ++c) {
-      if (fields[idColumn] == reportCountryNames[c]) {
+      if (fields[idColumn] == countryIds[c]) {
         names[c] = fields[nameColumn];
       }
     }
@@ -55,15 +55,6 @@ std::string roundedAsReported(double value, const FieldLayout& field) {
   char text[realTextCapacity];
   std::string_view written(text, formatRealInto(text, value, field.width, field.decimals));
   return std::string(written.substr(std::min(written.size(), written.find_first_not_of(' '))));
-}
-
-int countryIndexOf(std::string_view id) {
-  for (size_t c = 0; c < std::size(reportCountryNames); ++c) {
-    if (reportCountryNames[c] == id) {
-      return static_cast<int>(c);
-    }
-  }
-  return -1;
 }
 
 }  // namespace
@@ -111,7 +102,7 @@ std::string applyDataFile(std::vector<ReportValues>& reports, std::string_view d
       int country = variable->scope == VariableScope::world ? 0 : value.country;
       auto found = data.find({variable->name, value.year, country});
       if (found == data.end()) {
-        return "it has no " + std::string(variable->name) + " of " + std::string(reportCountryNames[country]) +
+        return "it has no " + std::string(variable->name) + " of " + std::string(countryIds[country]) +
                " in year " + std::to_string(value.year);
       }
       double full = 0;
@@ -119,7 +110,7 @@ std::string applyDataFile(std::vector<ReportValues>& reports, std::string_view d
       auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), full);
       if (error != std::errc() || end != text.data() + text.size() ||
           roundedAsReported(full, *value.field) != value.text) {
-        return "its " + std::string(variable->name) + " of " + std::string(reportCountryNames[country]) +
+        return "its " + std::string(variable->name) + " of " + std::string(countryIds[country]) +
                " in year " + std::to_string(value.year) + " is " + std::string(text) + ", the report's " +
                value.text;
       }
@@ -182,7 +173,7 @@ Run readRun(const fs::path& directory) {
   run.reports = readRunReports(directory);
   run.status = judgeRun(run.reports, directory.string());
   for (size_t c = 0; c < run.countryNames.size(); ++c) {
-    run.countryNames[c] = std::string(reportCountryNames[c]);
+    run.countryNames[c] = std::string(countryIds[c]);
   }
   for (const ReportValues& report : run.reports) {
     for (size_t c = 1; c < run.countryNames.size(); ++c) {

@@ -27,7 +27,7 @@ struct Run {
   RunStatus status;
   // By country index (0 the world): the names of countries.csv when the run
   // directory has one, else the names the reports hold, else the ids.
-  std::array<std::string, std::size(reportCountryNames)> countryNames;
+  std::array<std::string, countryIds.size()> countryNames;
   // Whether the values come from data.csv; when data.csv is there but not
   // used, why (for a warning).
   bool fullPrecision = false;

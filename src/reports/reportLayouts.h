@@ -12,9 +12,7 @@
 #include <span>
 #include <string_view>
 
-// Country identifiers by country index; element 0 stands for the world.
-inline constexpr std::string_view reportCountryNames[] = {
-    "world", "rich1", "rich2", "middle1", "middle2", "middle3", "poor1", "poor2"};
+#include "model/countryIds.h"
 
 // Characters of a country's name as written into poprates.txt.
 inline constexpr int reportNameLength = 10;

@@ -4,11 +4,14 @@
 
 using namespace reportLayout;
 
-void writeMarketReport(int year, ReportFile& supDmndFile, double resourceSupply,
-                       double resourceDemand,
-                       double serviceSupply, double serviceDemand, double industrySupply,
-                       double industryDemand, double resourcePrice, double industryPrice,
-                       double servicePrice) {
+void writeMarketReport(int year, ReportFile& supDmndFile, const WorldBalances& balances,
+                       const WorldPrices& prices) {
+  const double resourceSupply = balances.resourceSupply, resourceDemand = balances.resourceDemand;
+  const double serviceSupply = balances.serviceSupply, serviceDemand = balances.serviceDemand;
+  const double industrySupply = balances.industrySupply,
+               industryDemand = balances.industryDemand;
+  const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
+               resourcePrice = prices.resourcePrice;
   if (year == 1) {
     writeHeader(supDmndFile, marketHeader);
   }

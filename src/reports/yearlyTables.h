@@ -6,15 +6,14 @@
 #pragma once
 
 #include "model/countryRecord.h"
+#include "model/worldBalances.h"
+#include "model/worldPrices.h"
 #include "reports/reportFile.h"
 
 // World prices with world supply and demand of the three goods, resource
-// first, then service, then industry (the arguments come in another order).
-void writeMarketReport(int year, ReportFile& supDmndFile, double resourceSupply,
-                       double resourceDemand,
-                       double serviceSupply, double serviceDemand, double industrySupply,
-                       double industryDemand, double resourcePrice, double industryPrice,
-                       double servicePrice);
+// first, then service, then industry.
+void writeMarketReport(int year, ReportFile& supDmndFile, const WorldBalances& balances,
+                       const WorldPrices& prices);
 
 // The year, then per country: real GDP per head, service, industry and
 // resource output, and the resource used by service and industry.

@@ -5,10 +5,15 @@
 #include <array>
 
 #include "investment/foreignInvestment.h"
-#include "investment/planningMemory.h"
+#include "investment/investmentMemory.h"
 #include "markets/labourMarket.h"
+#include "markets/marketsMemory.h"
 #include "model/countryRecord.h"
 #include "model/fdiAccount.h"
+#include "model/groupValues.h"
+#include "model/worldBalances.h"
+#include "model/worldPrices.h"
+#include "model/worldValues.h"
 #include "population/emigration.h"
 #include "welfare/welfare.h"
 
@@ -17,34 +22,23 @@ struct ModelState {
   int fiveYearCounter = 1;  // 1..5, years since the last population review
   Countries countries;      // [1..7] rich1, rich2, middle1, middle2, middle3, poor1, poor2
 
-  double servicePrice = 0, industryPrice = 0, resourcePrice = 0;  // world prices of this year
-  double baseServicePrice = 0, baseIndustryPrice = 0, baseResourcePrice = 0;  // prices real GDP is valued at
+  WorldPrices prices;      // world prices of this year
+  WorldPrices basePrices;  // prices real GDP is valued at
   double depreciationRate = 0;  // share of every capital stock lost per year
 
-  // Production-function values of input.txt; only their copies in the
-  // country records are used after start-up.
-  double worldIndustryProductivity = 0, worldServiceProductivity = 0, worldResourceProductivity = 0;
-  double worldIndustryLabourExponent = 0, worldIndustryCapitalExponent = 0, worldIndustryResourceExponent = 0;
-  double worldServiceLabourExponent = 0, worldServiceCapitalExponent = 0, worldServiceResourceExponent = 0;
-  double worldResourceLabourExponent = 0, worldResourceCapitalExponent = 0;
+  ProductionValues worldProduction;  // of input.txt; the country records hold copies
 
-  // World supply and demand of the year, units of each good.
-  double resourceSupply = 0, resourceDemand = 0;
-  double serviceSupply = 0, serviceDemand = 0;
-  double industrySupply = 0, industryDemand = 0;
+  WorldBalances balances;  // world supply and demand of the year, units of each good
 
   ByCountry incomeIndex{};  // mean real GDP per head of the first years (years 1-4)
-  // Income levels of the country groups, real GDP per head; fixed from year 5.
-  double richLeaderIncome = 0, richLaggardIncome = 0, middleIncome = 0, poorLeaderIncome = 0;
+  GroupIncomes incomes;             // of the country groups, real GDP per head; fixed from year 5
   double richMaxGdp = 0;            // the larger real GDP of rich1 and rich2 (years 1-4)
   double welfareIncomeBase = 0;     // 0.75 to the power 1 / richLaggardIncome
   double diffusionCoefficient = 0;  // scale of the technology gain from research
-  // Human capital of rich1, middle1 and poor1 as read from the input.
-  double richStartHumanCapital = 0, middleStartHumanCapital = 0, poorStartHumanCapital = 0;
+  StartHumanCapitals startHumanCapitals;   // of rich1, middle1 and poor1 as read from the input
   // mortality0 and mortality1to4 of rich1 as read from the input.
   double richStartInfantMortality = 0, richStartChildMortality = 0;
-  // Group means of education spending per school-age child (years 1-5).
-  double poorEducationBenchmark = 0, middleEducationBenchmark = 0, richEducationBenchmark = 0;
+  EducationBenchmarks educationBenchmarks;  // group means of spending per school-age child (years 1-5)
   double workingLifeExpectancy = 0;  // expected working years of the country being planned
 
   FdiAccount fdiAccount;
@@ -69,10 +63,7 @@ struct ModelState {
   // (element a of an array is the cohort of age a; elements below 20 unused).
   std::array<std::array<double, 35>, countryCount + 1> youngAdultsBefore{};
 
-  PlanningMemory planningMemory;          // values the investment planning calls share
-  LabourDemandMemory labourDemandMemory;  // constant powers of the labour demands
-  SkillRatioPowers skillRatioPowers;      // of the skill levels of the last review
-  ForeignAnnuities foreignAnnuities;      // of foreign capital, by interest rate
-  // Each country's powers of its capital stocks and experience.
-  std::array<FactorPowers, countryCount + 1> factorPowers{};
+  InvestmentMemory investmentMemory;      // values the planning calls and foreign investment share
+  PopulationMemory populationMemory;      // values the migration equations share
+  MarketsMemory marketsMemory;            // values the market equations share
 };

@@ -115,9 +115,7 @@ void ReportWriter::observe(RunMoment moment, const ModelState& s, int country) {
       writeWelfareLine(f.welfareFile, s);
       break;
     case RunMoment::marketReport:
-      writeMarketReport(s.year, f.supDmndFile, s.resourceSupply, s.resourceDemand, s.serviceSupply,
-                        s.serviceDemand, s.industrySupply, s.industryDemand, s.resourcePrice,
-                        s.industryPrice, s.servicePrice);
+      writeMarketReport(s.year, f.supDmndFile, s.balances, s.prices);
       break;
     case RunMoment::gdpReport:
       writeGdpReport(s.year, f.gdpFile, s.countries);

@@ -14,30 +14,30 @@ void worldFields(ModelState& s, int index, StateFields& f) {
   using R = CountryRecord;
   switch (index) {
     case worldInput::industryProductivity:
-      return everyCountry(s.worldIndustryProductivity, [](R& x) -> double& { return x.industry.productivity; });
+      return everyCountry(s.worldProduction.worldIndustryProductivity, [](R& x) -> double& { return x.industry.productivity; });
     case worldInput::serviceProductivity:
-      return everyCountry(s.worldServiceProductivity, [](R& x) -> double& { return x.service.productivity; });
+      return everyCountry(s.worldProduction.worldServiceProductivity, [](R& x) -> double& { return x.service.productivity; });
     case worldInput::resourceProductivity:
-      return everyCountry(s.worldResourceProductivity, [](R& x) -> double& { return x.resourceProductivity; });
+      return everyCountry(s.worldProduction.worldResourceProductivity, [](R& x) -> double& { return x.resourceProductivity; });
     case worldInput::industryLabourExponent:
-      return everyCountry(s.worldIndustryLabourExponent, [](R& x) -> double& { return x.industry.labourExponent; });
+      return everyCountry(s.worldProduction.worldIndustryLabourExponent, [](R& x) -> double& { return x.industry.labourExponent; });
     case worldInput::industryCapitalExponent:
-      return everyCountry(s.worldIndustryCapitalExponent, [](R& x) -> double& { return x.industry.capitalExponent; });
+      return everyCountry(s.worldProduction.worldIndustryCapitalExponent, [](R& x) -> double& { return x.industry.capitalExponent; });
     case worldInput::industryResourceExponent:
-      return everyCountry(s.worldIndustryResourceExponent, [](R& x) -> double& { return x.industry.resourceExponent; });
+      return everyCountry(s.worldProduction.worldIndustryResourceExponent, [](R& x) -> double& { return x.industry.resourceExponent; });
     case worldInput::serviceLabourExponent:
-      return everyCountry(s.worldServiceLabourExponent, [](R& x) -> double& { return x.service.labourExponent; });
+      return everyCountry(s.worldProduction.worldServiceLabourExponent, [](R& x) -> double& { return x.service.labourExponent; });
     case worldInput::serviceCapitalExponent:
-      return everyCountry(s.worldServiceCapitalExponent, [](R& x) -> double& { return x.service.capitalExponent; });
+      return everyCountry(s.worldProduction.worldServiceCapitalExponent, [](R& x) -> double& { return x.service.capitalExponent; });
     case worldInput::serviceResourceExponent:
-      return everyCountry(s.worldServiceResourceExponent, [](R& x) -> double& { return x.service.resourceExponent; });
+      return everyCountry(s.worldProduction.worldServiceResourceExponent, [](R& x) -> double& { return x.service.resourceExponent; });
     case worldInput::resourceLabourExponent:
-      return everyCountry(s.worldResourceLabourExponent, [](R& x) -> double& { return x.resourceLabourExponent; });
+      return everyCountry(s.worldProduction.worldResourceLabourExponent, [](R& x) -> double& { return x.resourceLabourExponent; });
     case worldInput::resourceCapitalExponent:
-      return everyCountry(s.worldResourceCapitalExponent, [](R& x) -> double& { return x.resourceCapitalExponent; });
-    case worldInput::servicePrice: return add(f, s.servicePrice);
-    case worldInput::industryPrice: return add(f, s.industryPrice);
-    case worldInput::resourcePrice: return add(f, s.resourcePrice);
+      return everyCountry(s.worldProduction.worldResourceCapitalExponent, [](R& x) -> double& { return x.resourceCapitalExponent; });
+    case worldInput::servicePrice: return add(f, s.prices.servicePrice);
+    case worldInput::industryPrice: return add(f, s.prices.industryPrice);
+    case worldInput::resourcePrice: return add(f, s.prices.resourcePrice);
     case worldInput::depreciationRate: return add(f, s.depreciationRate);
   }
 }

@@ -3,26 +3,28 @@
 #include "model/power.h"
 
 void updateBasePrices(ModelState& state) {
-  state.baseServicePrice =
-      ((state.year - 2) * state.baseServicePrice + state.servicePrice) / (state.year - 1);
-  state.baseIndustryPrice =
-      ((state.year - 2) * state.baseIndustryPrice + state.industryPrice) / (state.year - 1);
-  state.baseResourcePrice =
-      ((state.year - 2) * state.baseResourcePrice + state.resourcePrice) / (state.year - 1);
+  WorldPrices& base = state.basePrices;
+  const WorldPrices& now = state.prices;
+  base.servicePrice =
+      ((state.year - 2) * base.servicePrice + now.servicePrice) / (state.year - 1);
+  base.industryPrice =
+      ((state.year - 2) * base.industryPrice + now.industryPrice) / (state.year - 1);
+  base.resourcePrice =
+      ((state.year - 2) * base.resourcePrice + now.resourcePrice) / (state.year - 1);
 }
 
 void updateGroupIncomes(ModelState& state) {
   const ByCountry& income = state.incomeIndex;
   if (income[1] > income[2]) {
-    state.richLeaderIncome = income[1];
-    state.richLaggardIncome = income[2];
+    state.incomes.richLeaderIncome = income[1];
+    state.incomes.richLaggardIncome = income[2];
   } else {
-    state.richLeaderIncome = income[2];
-    state.richLaggardIncome = income[1];
+    state.incomes.richLeaderIncome = income[2];
+    state.incomes.richLaggardIncome = income[1];
   }
-  state.poorLeaderIncome = income[6] > income[7] ? income[6] : income[7];
-  state.middleIncome = (income[3] + income[4] + income[5]) / 3;
-  state.welfareIncomeBase = Power(0.75, 1 / state.richLaggardIncome);
+  state.incomes.poorLeaderIncome = income[6] > income[7] ? income[6] : income[7];
+  state.incomes.middleIncome = (income[3] + income[4] + income[5]) / 3;
+  state.welfareIncomeBase = Power(0.75, 1 / state.incomes.richLaggardIncome);
 
   const CountryRecord& rich1 = state.countries[1];
   const CountryRecord& rich2 = state.countries[2];

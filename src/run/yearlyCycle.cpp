@@ -13,6 +13,7 @@
 #include "markets/worldMarket.h"
 #include "model/arithmeticStops.h"
 #include "model/countryData.h"
+#include "model/countryIds.h"
 #include "model/finalYear.h"
 #include "model/populationData.h"
 #include "model/runError.h"
@@ -32,7 +33,7 @@
 
 namespace {
 
-constexpr int rich1 = 1, rich2 = 2, middle1 = 3, middle2 = 4, middle3 = 5, poor1 = 6, poor2 = 7;
+using namespace countryIndices;
 constexpr int firstEmigrant = middle1;  // emigration runs for middle1 .. poor2
 
 // Who is shown each moment: the run's own reports and console, written
@@ -59,21 +60,13 @@ void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
   setRunYear(s.year);
   s.fiveYearCounter = 1;
   setRunContext("readWorldValues");
-  readWorldValues(files.inputFile, s.worldIndustryProductivity, s.worldServiceProductivity,
-                  s.worldResourceProductivity, s.worldIndustryLabourExponent,
-                  s.worldIndustryCapitalExponent, s.worldIndustryResourceExponent,
-                  s.worldServiceLabourExponent, s.worldServiceCapitalExponent,
-                  s.worldServiceResourceExponent, s.worldResourceLabourExponent,
-                  s.worldResourceCapitalExponent, s.servicePrice, s.industryPrice,
-                  s.resourcePrice, s.depreciationRate);
+  const WorldValues world = readWorldValues(files.inputFile);
+  s.worldProduction = world.production;
+  s.prices = world.prices;
+  s.depreciationRate = world.depreciationRate;
   show(w, RunMoment::worldValuesRead, s);
   for (int k = 1; k <= countryCount; ++k) {
-    copyWorldValues(s.worldIndustryProductivity, s.worldServiceProductivity,
-                    s.worldResourceProductivity, s.worldIndustryLabourExponent,
-                    s.worldIndustryCapitalExponent, s.worldIndustryResourceExponent,
-                    s.worldServiceLabourExponent, s.worldServiceCapitalExponent,
-                    s.worldServiceResourceExponent, s.worldResourceLabourExponent,
-                    s.worldResourceCapitalExponent, s.countries[k]);
+    copyWorldValues(s.worldProduction, s.countries[k]);
   }
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readCountryData", k);
@@ -87,14 +80,12 @@ void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
     readPopulationData(files.inpopFile, s.countries[k], nameRead);
   }
   Countries& c = s.countries;
-  s.richStartHumanCapital = c[rich1].service.humanCapital;
-  s.middleStartHumanCapital = c[middle1].service.humanCapital;
-  s.poorStartHumanCapital = c[poor1].service.humanCapital;
+  s.startHumanCapitals = {.richStartHumanCapital = c[rich1].service.humanCapital,
+                          .middleStartHumanCapital = c[middle1].service.humanCapital,
+                          .poorStartHumanCapital = c[poor1].service.humanCapital};
   s.richStartInfantMortality = c[rich1].mortality0;
   s.richStartChildMortality = c[rich1].mortality1to4;
-  s.baseServicePrice = s.servicePrice;
-  s.baseIndustryPrice = s.industryPrice;
-  s.baseResourcePrice = s.resourcePrice;
+  s.basePrices = s.prices;
   s.fdiAccount.pendingFunds = 0;
   s.fdiAccount.stock = 0;
   s.fdiAccount.sourceRentRate = 0;
@@ -114,27 +105,22 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   // 2.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
-    clearLabourMarket(s.year, c[k], s.resourcePrice, s.industryPrice, s.servicePrice,
-                      s.expectedWage[k],
-                      s.labourDemandMemory, s.factorPowers[k]);
+    clearLabourMarket(s.year, c[k], s.prices, s.expectedWage[k]);
   }
   // 3.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceResource", k);
-    produceResource(c[k], s.factorPowers[k]);
+    produceResource(c[k]);
   }
   // 4.
   for (int k = 1; k <= countryCount; ++k) {
-    setRunContext("produceSector", k);
-    produceSector(c[k].service, c[k].wageRate, s.resourcePrice, s.factorPowers[k].serviceCapital);
-    produceSector(c[k].industry, c[k].wageRate, s.resourcePrice,
-                  s.factorPowers[k].industryCapital);
+    setRunContext("produceSector", k);  // the routine a stop names, as it always did
+    produceGoods(c[k], s.prices.resourcePrice);
   }
   // 5.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeNationalAccounts", k);
-    computeNationalAccounts(s.year, c[k], s.resourcePrice, s.servicePrice, s.industryPrice,
-                            s.baseResourcePrice, s.baseServicePrice, s.baseIndustryPrice);
+    computeNationalAccounts(s.year, c[k], s.prices, s.basePrices);
   }
   // 6.
   s.repatriatedProfits = 0;
@@ -168,8 +154,7 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   // 10.
   if (s.year <= 5) {
     setRunContext("updateEducationBenchmarks");
-    updateEducationBenchmarks(s.year, s.poorEducationBenchmark, s.middleEducationBenchmark,
-                              s.richEducationBenchmark, c);
+    updateEducationBenchmarks(s.year, s.educationBenchmarks, c);
   }
   // 11.
   if (s.year <= 4) {
@@ -195,13 +180,16 @@ void allocateCountryInvestment(ModelState& s, const Watchers& w, int k) {
     show(w, RunMoment::planningPass, s, k);
   };
   auto passesDone = [&] { show(w, RunMoment::planningPassesDone, s, k); };
-  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, s.depreciationRate,
-                     s.servicePrice, s.industryPrice, s.resourcePrice, s.workingLifeExpectancy,
-                     s.poorEducationBenchmark, s.middleEducationBenchmark,
-                     s.richEducationBenchmark, s.richStartHumanCapital,
-                     s.middleStartHumanCapital, s.poorStartHumanCapital,
-                     s.diffusionCoefficient, s.richLaggardIncome, s.welfareIncomeBase,
-                     s.middleIncome, &s.planningMemory);
+  const PlanningWorld world{.depreciationRate = s.depreciationRate,
+                            .prices = s.prices,
+                            .workingLifeExpectancy = s.workingLifeExpectancy,
+                            .educationBenchmarks = s.educationBenchmarks,
+                            .startHumanCapitals = s.startHumanCapitals,
+                            .diffusionCoefficient = s.diffusionCoefficient,
+                            .richLaggardIncome = s.incomes.richLaggardIncome,
+                            .middleIncome = s.incomes.middleIncome,
+                            .welfareIncomeBase = s.welfareIncomeBase};
+  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world);
   show(w, RunMoment::countryPlanned, s, k);
 }
 
@@ -211,7 +199,7 @@ void saveAndInvest(ModelState& s, const Watchers& w) {
   // 14.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("setConsumptionAndSavings", k);
-    setConsumptionAndSavings(s.year, c[k], s.richLeaderIncome);
+    setConsumptionAndSavings(s.year, c[k], s.incomes.richLeaderIncome);
   }
   // 15.
   for (int k = 1; k <= countryCount; ++k) {
@@ -224,11 +212,10 @@ void saveAndInvest(ModelState& s, const Watchers& w) {
   setRunContext("collectForeignInvestment");
   collectForeignInvestment(s.year, s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2],
                            c[middle3],
-                           s.richLaggardIncome, s.resourcePrice, s.depreciationRate,
-                           (c[poor1].rentRate + c[poor2].rentRate) / 2, s.foreignAnnuities);
+                           s.incomes.richLaggardIncome, s.prices.resourcePrice, s.depreciationRate,
+                           (c[poor1].rentRate + c[poor2].rentRate) / 2);
   setRunContext("placeForeignInvestment");
-  placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.servicePrice, s.industryPrice,
-                         s.resourcePrice, s.depreciationRate, s.foreignAnnuities);
+  placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.prices, s.depreciationRate);
   allocateCountryInvestment(s, w, rich1);
   // 16.2
   for (int k = rich2; k <= countryCount; ++k) {
@@ -244,8 +231,7 @@ void tradeAndLive(ModelState& s, const Watchers& w) {
   Countries& c = s.countries;
   // 18.
   setRunContext("aggregateWorldMarket");
-  aggregateWorldMarket(s.resourceSupply, s.resourceDemand, s.serviceSupply, s.serviceDemand,
-                       s.industrySupply, s.industryDemand, s.servicePrice, s.industryPrice, c);
+  aggregateWorldMarket(s.balances, s.prices, c);
   // 19.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("exploreResources", k);
@@ -257,7 +243,7 @@ void tradeAndLive(ModelState& s, const Watchers& w) {
     setRunContext("settlePollution", k);
     settlePollution(x.pollution, x.abatedPollution, s.pollutionByCountry[k], x.industry.output,
                     x.consumption, x.population, x.smoothedIncome, x.abatementSpending,
-                    s.richLaggardIncome, s.middleIncome);
+                    s.incomes.richLaggardIncome, s.incomes.middleIncome);
   }
   // 21.
   for (int k = 1; k <= countryCount; ++k) {
@@ -285,7 +271,7 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   // 25.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("accumulateCapital", k);
-    accumulateCapital(c[k], s.resourcePrice, s.industryPrice, s.servicePrice);
+    accumulateCapital(c[k], s.prices);
   }
   // 26.
   for (int i = 1; i <= 2; ++i) {
@@ -324,15 +310,12 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   // 30.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("updateHumanCapital", k);
-    updateHumanCapital(s.year, c[k], s.poorEducationBenchmark, s.middleEducationBenchmark,
-                       s.richEducationBenchmark, s.richStartHumanCapital,
-                       s.middleStartHumanCapital, s.poorStartHumanCapital, s.richLeaderIncome,
-                       s.newHumanCapital[k]);
+    updateHumanCapital(s.year, c[k], s.educationBenchmarks, s.startHumanCapitals,
+                       s.incomes.richLeaderIncome, s.newHumanCapital[k]);
   }
   // 31.
   setRunContext("adjustWorldPrices");
-  adjustWorldPrices(s.year, c, s.serviceSupply, s.serviceDemand, s.industrySupply, s.industryDemand,
-                    s.servicePrice, s.industryPrice, s.resourcePrice, s.factorPowers);
+  adjustWorldPrices(s.year, c, s.balances, s.prices);
   // 32.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("lowerWageOffer", k);
@@ -342,8 +325,7 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   if (s.year >= 5) {
     for (int k = 1; k <= countryCount; ++k) {
       setRunContext("setInterestRate", k);
-      setInterestRate(s.year, c[k].interestRate, s.poorLeaderIncome, s.middleIncome,
-                      s.richLaggardIncome, c[k].realGdp / c[k].population);
+      setInterestRate(s.year, c[k].interestRate, s.incomes, c[k].realGdp / c[k].population);
     }
   }
 }
@@ -372,8 +354,7 @@ void migrate(ModelState& s, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeEntryBarriers", k);
     computeEntryBarriers(c[k].entryBarrier, c[k].population / c[k].initialResourceReserve,
-                         c[k].pop65plus / c[k].population, s.skillLevel, k,
-                         s.skillRatioPowers);
+                         c[k].pop65plus / c[k].population, s.skillLevel, k);
   }
   // 38.5: each origin sees every other country's barrier toward it.
   for (int k = firstEmigrant; k <= countryCount; ++k) {
@@ -385,7 +366,7 @@ void migrate(ModelState& s, const Watchers& w) {
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeDestinationShares", k);
     computeDestinationShares(s.destinationShare, k, c[k].pastEmigration, s.expectedWage,
-                             s.skillLevel, c[k].barrierAbroad, s.skillRatioPowers);
+                             s.skillLevel, c[k].barrierAbroad);
   }
   // 38.7
   for (int k = firstEmigrant; k <= countryCount; ++k) {
@@ -440,7 +421,7 @@ void ageAndMove(ModelState& s, const Watchers& w) {
       setRunContext("updateVitalRates", k);
       auto growthsTaken = [&] { show(w, RunMoment::reviewGrowthsTaken, s, k); };
       auto ratesMoved = [&] { show(w, RunMoment::reviewRatesMoved, s, k); };
-      updateVitalRates(s.year, c[k], s.richLaggardIncome, s.richStartHumanCapital,
+      updateVitalRates(s.year, c[k], s.incomes.richLaggardIncome, s.startHumanCapitals.richStartHumanCapital,
                        s.richStartInfantMortality, s.richStartChildMortality,
                        s.originFertility20to29[k], s.originFertility30to34[k], s.skillLevel[k],
                        {growthsTaken, ratesMoved});
@@ -459,6 +440,10 @@ void ageAndMove(ModelState& s, const Watchers& w) {
 }  // namespace
 
 void runSimulation(ModelState& s, RunFiles& files, Observers observers) {
+  s.marketsMemory.countries = &s.countries;
+  const RunMemory<MarketsMemory>::Use markets(s.marketsMemory);
+  const RunMemory<InvestmentMemory>::Use investment(s.investmentMemory);
+  const RunMemory<PopulationMemory>::Use population(s.populationMemory);
   ReportWriter reports(files);
   const Watchers w{reports, observers};
   startUp(s, files, w);

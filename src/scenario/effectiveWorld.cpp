@@ -176,7 +176,7 @@ std::vector<std::string> rangeWarnings(const std::vector<InputValue>& values,
     }
     if (!(std::fabs(sum - 1) <= ageShareTolerance)) {
       warnings.push_back("worldsim: warning: the age shares of " +
-                         std::string(reportCountryNames[country]) + " add up to " +
+                         std::string(countryIds[country]) + " add up to " +
                          describeNumber(sum) + ", not 1 (within 1e-6)");
     }
   }

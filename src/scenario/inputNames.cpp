@@ -13,7 +13,7 @@ namespace {
 void addSection(std::vector<NamedInput>& inputs, InputSection section, int country) {
   const auto definitions = inputsOf(section);
   for (size_t i = 0; i < definitions.size(); ++i) {
-    inputs.push_back({std::string(reportCountryNames[country]) + "." + definitions[i].name, section,
+    inputs.push_back({std::string(countryIds[country]) + "." + definitions[i].name, section,
                       country, static_cast<int>(i), &definitions[i]});
   }
 }

@@ -30,15 +30,14 @@ struct Planned {
 };
 
 // Plans `country` once, capturing what the planner tells as it goes.
-Planned plan(const CountryRecord& country, const PlanningWorld& world = {},
-             PlanningMemory* memory = nullptr) {
+Planned plan(const CountryRecord& country, const PlanningWorld& world = sampleWorld()) {
   Planned result{country, country, {}, {}, -1, {}};
   auto passBegun = [&](int pass, double researchTrial) {
     result.passes.push_back(pass);
     result.trials.push_back(researchTrial);
   };
   auto passesDone = [&] { result.toldDoneAfter = static_cast<int>(result.passes.size()); };
-  allocate(result.after, {passBegun, passesDone}, world, memory);
+  allocate(result.after, {passBegun, passesDone}, world);
   const CountryRecord& a = result.after;
   result.numbers = {a.serviceInvestment,  a.industryInvestment, a.resourceInvestment,
                     a.educationInvestment, a.explorationSpending, a.researchSpending,
@@ -126,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 // annuity, the powers of 1 - delta): a call after others, with rates
 // repeated and changed, plans to the last bit as a call on its own does.
 TEST_F(Allocation, CallsSharingTheRunsMemoryPlanAsCallsOnTheirOwn) {
-  PlanningMemory memory;
+  InvestmentMemory memory;
   const struct {
     double interestRate, depreciationRate, humanCapital;
   } calls[] = {{0.05, 0.07, 3.72}, {0.11, 0.07, 3.72}, {0.05, 0.07, 2.5},
@@ -135,9 +134,15 @@ TEST_F(Allocation, CallsSharingTheRunsMemoryPlanAsCallsOnTheirOwn) {
     CountryRecord c = country;
     c.interestRate = call.interestRate;
     c.service.humanCapital = c.industry.humanCapital = c.resourceHumanCapital = call.humanCapital;
-    PlanningWorld world;
+    PlanningWorld world = sampleWorld();
     world.depreciationRate = call.depreciationRate;
-    const Planned shared = plan(c, world, &memory), alone = plan(c, world);
+    const Planned shared = [&] {
+      const RunMemory<InvestmentMemory>::Use use(memory);
+      return plan(c, world);
+    }();
+    InvestmentMemory nothingKept;
+    const RunMemory<InvestmentMemory>::Use use(nothingKept);
+    const Planned alone = plan(c, world);
     EXPECT_EQ(bitsOf(shared.numbers), bitsOf(alone.numbers))
         << call.interestRate << " " << call.depreciationRate;
     EXPECT_EQ(bitsOf(shared.trials), bitsOf(alone.trials));
@@ -154,8 +159,7 @@ TEST_F(Allocation, NoSavingsAllocateNothing) {
   for (int i = 0; i < 8; ++i) EXPECT_EQ(p.numbers[i], 0) << i;
   EXPECT_EQ(p.trials, std::vector<double>(7, 0.0));
   // No search ran, so abatement and research end at (0 + 1) / 2.
-  PlanningMemory memory;
-  InvestmentContext context = planningContext(country, PlanningWorld{}, memory);
+  InvestmentContext context = planningContext(country);
   const SectorReturns s = sectorReturns(context);
   auto floor0 = [](double r) { return r < 0 ? 0 : r; };
   EXPECT_DOUBLE_EQ(p.after.averageReturn,
@@ -194,7 +198,7 @@ TEST_F(Allocation, ACutWithNoOtherKindIsConsumed) {
   // All savings went to abatement; what is kept is the top of the last 1 %
   // step that paid for itself: the step above it does not (the average
   // return of the other kinds is 0 here).
-  const PlanningWorld w;
+  const PlanningWorld w = sampleWorld();
   const double SA = p.before.savings;
   const double P = pollutionEmissions(0, c.consumption, c.population, c.smoothedIncome,
                                       w.richLaggardIncome, w.middleIncome);

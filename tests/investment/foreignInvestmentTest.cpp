@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "investment/investmentMemory.h"
 #include "model/arithmeticStops.h"
 
 namespace {
@@ -40,13 +41,19 @@ CountryRecord investor(double savings, double smoothedIncome) {
   return country;
 }
 
+// One outflow with a capital cost of its own.
+template <typename... Values>
+double outflowAlone(Values... values) {
+  ForeignReturnTerms terms;
+  return foreignInvestmentOutflow(values..., terms);
+}
+
 struct Investors {
   std::array<CountryRecord, 6> country;  // [1..5] rich1 .. middle3
-  ForeignAnnuities annuities;
   void collect(int year, FdiAccount& account, double resourcePrice, double poorRentRate) {
     collectForeignInvestment(year, account, country[1], country[2], country[3],
                              country[4], country[5], 10, resourcePrice, 0.1,
-                             poorRentRate, annuities);
+                             poorRentRate);
   }
 };
 
@@ -76,12 +83,18 @@ TEST(ForeignAnnuity, CountsAtMostTwelveYearsOfOneOverTheDepreciationRate) {
 // The annuities a run keeps are the very doubles a fresh computation gives,
 // whichever rates come again and whichever change.
 TEST(ForeignAnnuity, KeptAnnuitiesGiveTheSameBits) {
-  ForeignAnnuities kept;
+  InvestmentMemory kept;
   const double rates[][2] = {{0.05, 0.07}, {0.11, 0.07}, {0.05, 0.07}, {0.0731, 0.07},
                              {0.05, 0.5},  {0.05, 0.07}, {0.11, 0.5},  {0.08, 0.07}};
   for (int round = 0; round < 2; ++round) {
     for (const auto& rate : rates) {
-      EXPECT_EQ(std::bit_cast<std::uint64_t>(foreignAnnuity(rate[0], rate[1], kept)),
+      const double shared = [&] {
+        const RunMemory<InvestmentMemory>::Use use(kept);
+        return foreignAnnuity(rate[0], rate[1]);
+      }();
+      InvestmentMemory nothingKept;
+      const RunMemory<InvestmentMemory>::Use use(nothingKept);
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(shared),
                 std::bit_cast<std::uint64_t>(foreignAnnuity(rate[0], rate[1])))
           << rate[0] << " " << rate[1];
     }
@@ -99,7 +112,7 @@ TEST(ForeignInvestmentOutflow, StartingOutflowsWithZeroStockFollowIncomeThreshol
                  Case{24, 14.99, 5}, Case{10, 12, 5}, Case{10, 11.99, 0},
                  Case{1, 30, 0}, Case{25, 30, 0}}) {
     int year = c.year;
-    EXPECT_DOUBLE_EQ(foreignInvestmentOutflow(year, 1000, c.smoothedIncome, 0.05, 0.1,
+    EXPECT_DOUBLE_EQ(outflowAlone(year, 1000, c.smoothedIncome, 0.05, 0.1,
                                               10, 0.3, 0.1, 0.5, 0.5,
                                               emptyAccount),
                      c.outflow)
@@ -111,11 +124,11 @@ TEST(ForeignInvestmentOutflow, PositiveReturnCompetesWithTheSevenDomesticKinds) 
   int year = 10;
   // Capital cost 1, annuity at a zero interest rate over two years 1.46:
   // RF = 2 x 0.5 x 1.46 - 1 = 0.46.
-  const double outflow = foreignInvestmentOutflow(year, 1000, 0, 0, 0.1, 10, 0.3, 0.5,
+  const double outflow = outflowAlone(year, 1000, 0, 0, 0.1, 10, 0.3, 0.5,
                                                   2, 0.5, unitCostAccount(50));
   EXPECT_NEAR(outflow, 0.46 / (0.7 + 0.46) * 1000, 1e-9);
   year = 1;
-  EXPECT_EQ(foreignInvestmentOutflow(year, 1000, 0, 0, 0.1, 10, 0.3, 0.5, 2, 0.5,
+  EXPECT_EQ(outflowAlone(year, 1000, 0, 0, 0.1, 10, 0.3, 0.5, 2, 0.5,
                                      unitCostAccount(50)),
             0);
 }
@@ -131,7 +144,7 @@ TEST(ForeignInvestmentOutflow, ANegativeAverageDomesticReturnCountsAsZero) {
   };
   for (Case c : {Case{0.1, 0.46 / (0.7 + 0.46) * 1000}, Case{0, 1000}, Case{-0.01, 1000},
                  Case{-0.46 / 7, 1000}, Case{-0.1, 1000}}) {
-    EXPECT_NEAR(foreignInvestmentOutflow(year, 1000, 0, 0, c.averageReturn, 10, 0.3, 0.5, 2, 0.5,
+    EXPECT_NEAR(outflowAlone(year, 1000, 0, 0, c.averageReturn, 10, 0.3, 0.5, 2, 0.5,
                                          unitCostAccount(50)),
                 c.outflow, 1e-9)
         << "average return " << c.averageReturn;
@@ -336,8 +349,8 @@ TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {
   // 1: the returns are value - 1, i.e. 2, 0 (floored), 1 and 0, 1, 0.
   const CountryRecord poor1 = poorCountry(3, 0.5, 2 / 0.3);
   const CountryRecord poor2 = poorCountry(1, 2, 1 / 0.3);
-  ForeignAnnuities annuities;
-  placeForeignInvestment(account, poor1, poor2, 1, 1, 0.3, 0.6, annuities);
+  placeForeignInvestment(account, poor1, poor2, {.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.3},
+                         0.6);
   EXPECT_NEAR(account.serviceInflow[1], 50, 1e-9);
   EXPECT_EQ(account.industryInflow[1], 0);
   EXPECT_NEAR(account.resourceInflow[1], 25, 1e-9);
@@ -353,8 +366,8 @@ TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStock
   account.pendingFunds = 100;
   account.serviceInflow = {0, 7, 7};
   const CountryRecord poor = poorCountry(0, 0, 0);
-  ForeignAnnuities annuities;
-  placeForeignInvestment(account, poor, poor, 1, 1, 0.3, 0.1, annuities);
+  placeForeignInvestment(account, poor, poor, {.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.3},
+                         0.1);
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(account.serviceInflow[j], 0);
     EXPECT_EQ(account.industryInflow[j], 0);

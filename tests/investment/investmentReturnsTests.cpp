@@ -13,10 +13,9 @@ namespace {
 
 class Returns : public testing::Test {
  protected:
-  InvestmentContext fresh() { return planningContext(country, world, memory); }
+  InvestmentContext fresh() { return planningContext(country, world); }
   CountryRecord country = sampleCountry();
-  PlanningWorld world;
-  PlanningMemory memory;
+  PlanningWorld world = sampleWorld();
 };
 
 // ---- capital annuity -------------------------------------------------------
@@ -79,7 +78,7 @@ TEST(CapitalAnnuity, PastAMillionTermsTheRestIsSummedInClosedForm) {
 
 TEST_F(Returns, ADepreciationRateAboveOneMakesEveryCapitalReturnMinusOne) {
   world.depreciationRate = 1.2;
-  InvestmentContext context = planningContext(country, world, memory);
+  InvestmentContext context = planningContext(country, world);
   const SectorReturns r = sectorReturns(context);
   EXPECT_EQ(r.service, -1);
   EXPECT_EQ(r.industry, -1);
@@ -104,7 +103,7 @@ TEST_F(Returns, IndustryPaysForPollutionOnlyAboveWeight045) {
   auto industryReturn = [&](double income) {
     CountryRecord c = country;
     c.smoothedIncome = income;
-    InvestmentContext context = planningContext(c, world, memory);
+    InvestmentContext context = planningContext(c, world);
     return sectorReturns(context).industry;
   };
   const double uncharged = industryReturn(0);  // weight 0.1
@@ -115,7 +114,7 @@ TEST_F(Returns, IndustryPaysForPollutionOnlyAboveWeight045) {
 // ---- the amount-dependent returns ---------------------------------------
 
 TEST_F(Returns, ATrialAmountOfZeroGivesZero) {
-  InvestmentContext context = planningContext(country, world, memory);
+  InvestmentContext context = planningContext(country, world);
   EXPECT_EQ(educationReturn(context, 0), 0);
   EXPECT_EQ(explorationReturn(context, 0), 0);
   EXPECT_EQ(researchReturn(context, 0), 0);
@@ -126,13 +125,13 @@ TEST_F(Returns, ATrialAmountOfZeroGivesZero) {
 TEST_F(Returns, ZeroEmissionsStopTheRunEvenWithoutAbatementSpending) {
   country.industry.output = 0;
   country.consumption = 0;
-  InvestmentContext context = planningContext(country, world, memory);
+  InvestmentContext context = planningContext(country, world);
   EXPECT_EQ(arithmeticStopNumber([&] { abatementReturn(context, 0); }), divisionByZero);
 }
 
 TEST_F(Returns, DiscoveriesAreContinuousWhereSpendingEqualsTheUnitCost) {
   country.cumulativeDiscoveries = 500000;
-  InvestmentContext context = planningContext(country, world, memory);
+  InvestmentContext context = planningContext(country, world);
   discoveries(context, 1);
   const double U = context.explorationUnitCost;
   const double f = Power(0.1, 0.25);
@@ -145,23 +144,23 @@ TEST_F(Returns, DiscoveriesAreContinuousWhereSpendingEqualsTheUnitCost) {
 TEST_F(Returns, InYearOneAverageEducationSpendingIsThisYearsAlone) {
   // The history would lower the average a lot if it were counted.
   for (int i = 1; i <= 12; ++i) country.educationHistory[i] = 1;
-  InvestmentContext first = planningContext(country, world, memory, 1);
+  InvestmentContext first = planningContext(country, world, 1);
   const double yearOne = educationReturn(first, 500);
   // From year 2 on eleven stored years and this one are averaged: with all
   // stored years equal to this year's spending the return is the same.
   const double current = country.realGdp * country.educationShare / country.pop6to17;
   for (int i = 1; i <= 12; ++i) country.educationHistory[i] = current;
-  InvestmentContext later = planningContext(country, world, memory, 2);
+  InvestmentContext later = planningContext(country, world, 2);
   EXPECT_NEAR(educationReturn(later, 500), yearOne, 1e-12);
   EXPECT_GT(yearOne, 0);
 }
 
 TEST_F(Returns, SmallResearchAmountsReuseTheLatestGainOfTheCall) {
-  InvestmentContext context = planningContext(country, world, memory);
+  InvestmentContext context = planningContext(country, world);
   EXPECT_EQ(researchReturn(context, 0.5), -1);  // no gain computed yet
   EXPECT_EQ(researchReturn(context, 0.0000005), 0);
 
-  InvestmentContext fresh = planningContext(country, world, memory);
+  InvestmentContext fresh = planningContext(country, world);
   const double gain = researchGain(fresh, 800, 0);
   EXPECT_EQ(researchReturn(context, 800), gain / 800 - 1);
   EXPECT_EQ(researchReturn(context, 0.5), gain / 0.5 - 1);
@@ -170,7 +169,7 @@ TEST_F(Returns, SmallResearchAmountsReuseTheLatestGainOfTheCall) {
 // The research cut-back search asks for each level twice in a row; the
 // gains kept from one question must give the same bits as a fresh call.
 TEST_F(Returns, KeptResearchGainsGiveTheSameBits) {
-  InvestmentContext context = planningContext(country, world, memory);
+  InvestmentContext context = planningContext(country, world);
   const double SR = 1700;
   InvestmentContext other = fresh();
   EXPECT_EQ(researchReturn(context, 900), researchReturn(other, 900));

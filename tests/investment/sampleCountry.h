@@ -8,18 +8,21 @@
 #include "investment/investmentReturns.h"
 #include "model/countryRecord.h"
 
-struct PlanningWorld {
-  double depreciationRate = 0.07;
-  double servicePrice = 1, industryPrice = 1, resourcePrice = 1;
-  double workingLifeExpectancy = 38;
-  double poorEducationBenchmark = 2.5, middleEducationBenchmark = 9;
-  double richEducationBenchmark = 20;
-  double richStartHumanCapital = 3.72, middleStartHumanCapital = 2.65;
-  double poorStartHumanCapital = 1.75;
-  double diffusionCoefficient = 0.004;
-  double richLaggardIncome = 47, welfareIncomeBase = std::pow(0.75, 1.0 / 47);
-  double middleIncome = 17;
-};
+inline PlanningWorld sampleWorld() {
+  return {.depreciationRate = 0.07,
+          .prices = {.servicePrice = 1, .industryPrice = 1, .resourcePrice = 1},
+          .workingLifeExpectancy = 38,
+          .educationBenchmarks = {.poorEducationBenchmark = 2.5,
+                                  .middleEducationBenchmark = 9,
+                                  .richEducationBenchmark = 20},
+          .startHumanCapitals = {.richStartHumanCapital = 3.72,
+                                 .middleStartHumanCapital = 2.65,
+                                 .poorStartHumanCapital = 1.75},
+          .diffusionCoefficient = 0.004,
+          .richLaggardIncome = 47,
+          .middleIncome = 17,
+          .welfareIncomeBase = std::pow(0.75, 1.0 / 47)};
+}
 
 inline CountryRecord sampleCountry() {
   CountryRecord c;
@@ -75,27 +78,15 @@ inline CountryRecord sampleCountry() {
   return c;
 }
 
-// A context for `country` in `year`; `memory` must outlive it.
+// A context for `country` in `year`.
 inline InvestmentContext planningContext(const CountryRecord& country,
-                                         const PlanningWorld& w, PlanningMemory& memory,
-                                         int year = 2) {
-  return makeInvestmentContext(year, 
-      country, w.depreciationRate, w.servicePrice, w.industryPrice, w.resourcePrice,
-      w.workingLifeExpectancy, w.poorEducationBenchmark, w.middleEducationBenchmark,
-      w.richEducationBenchmark, w.richStartHumanCapital, w.middleStartHumanCapital,
-      w.poorStartHumanCapital, w.diffusionCoefficient, w.richLaggardIncome,
-      w.welfareIncomeBase, w.middleIncome, memory);
+                                         const PlanningWorld& w = sampleWorld(), int year = 2) {
+  return makeInvestmentContext(year, country, w);
 }
 
-// Plans `country` with the values an earlier call kept in `memory`, or with
-// nothing kept when there is none.
+// Plans `country` with the values earlier calls kept in the memory of this
+// thread (see RunMemory).
 inline void allocate(CountryRecord& country, const PlanningProgress& progress,
-                     const PlanningWorld& w, PlanningMemory* memory = nullptr, int year = 2) {
-  allocateInvestment(year, country, progress, w.depreciationRate, w.servicePrice,
-                     w.industryPrice, w.resourcePrice, w.workingLifeExpectancy,
-                     w.poorEducationBenchmark, w.middleEducationBenchmark,
-                     w.richEducationBenchmark, w.richStartHumanCapital,
-                     w.middleStartHumanCapital, w.poorStartHumanCapital,
-                     w.diffusionCoefficient, w.richLaggardIncome, w.welfareIncomeBase,
-                     w.middleIncome, memory);
+                     const PlanningWorld& w = sampleWorld(), int year = 2) {
+  allocateInvestment(year, country, progress, w);
 }

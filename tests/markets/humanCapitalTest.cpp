@@ -7,7 +7,12 @@
 namespace {
 
 // Benchmarks poor 1, middle 2, rich 4 with levels poor 1, middle 2, rich 5.
-double skill(double spending) { return skillForEducation(1, 2, 4, 5, 2, 1, spending); }
+double skill(double spending) {
+  RecentPowers<1> richRoot;
+  return skillForEducation({.poorEducationBenchmark = 1, .middleEducationBenchmark = 2, .richEducationBenchmark = 4},
+                           {.richStartHumanCapital = 5, .middleStartHumanCapital = 2, .poorStartHumanCapital = 1},
+                           spending, richRoot);
+}
 
 TEST(SkillForEducation, HitsEachBenchmarkLevelAndIsContinuous) {
   EXPECT_DOUBLE_EQ(skill(1), 1);
@@ -29,11 +34,21 @@ TEST(SkillForEducation, HitsEachBenchmarkLevelAndIsContinuous) {
 TEST(SkillForEducation, LastApplyingPieceWinsWhenThePoorOutspendTheMiddle) {
   // Poor benchmark 3 above the middle 2: at 2.5 both the square-root piece
   // and the middle-to-rich line apply; the line is taken.
-  EXPECT_DOUBLE_EQ(skillForEducation(3, 2, 4, 5, 2, 1, 2.5), 2.75);
+  RecentPowers<1> richRoot;
+  EXPECT_DOUBLE_EQ(skillForEducation({.poorEducationBenchmark = 3, .middleEducationBenchmark = 2, .richEducationBenchmark = 4},
+                                     {.richStartHumanCapital = 5, .middleStartHumanCapital = 2, .poorStartHumanCapital = 1}, 2.5, richRoot),
+                   2.75);
 }
 
 // School-age 10, working-age 100 of whom 10 are 64 and leave, 10 entrants
 // aged 17; human capital 2; real GDP 100 of which 5 % goes to schools.
+// Benchmarks poor 0.1, middle 0.25, rich 0.5 and levels rich 4, middle 3,
+// poor 1.
+constexpr EducationBenchmarks sampleBenchmarks{
+    .poorEducationBenchmark = 0.1, .middleEducationBenchmark = 0.25, .richEducationBenchmark = 0.5};
+constexpr StartHumanCapitals sampleLevels{
+    .richStartHumanCapital = 4, .middleStartHumanCapital = 3, .poorStartHumanCapital = 1};
+
 CountryRecord schoolingCountry() {
   CountryRecord country;
   country.realGdp = 100;
@@ -56,7 +71,7 @@ TEST(UpdateHumanCapital, EntrantsWithTheNewSkillJoinTheStayers) {
   double newHumanCapital = 0;
   // Benchmarks poor 0.1, middle 0.25, rich 0.5 and levels rich 4, middle 3,
   // poor 1: the mean spending lies on the proportional piece above rich.
-  updateHumanCapital(year, country, 0.1, 0.25, 0.5, 4, 3, 1, 0.5, newHumanCapital);
+  updateHumanCapital(year, country, sampleBenchmarks, sampleLevels, 0.5, newHumanCapital);
   for (int k = 1; k <= 11; ++k) {
     EXPECT_DOUBLE_EQ(country.educationHistory[k], 0.5);
   }
@@ -76,7 +91,7 @@ TEST(UpdateHumanCapital, ShiftsTheEducationHistoryAfterYearOne) {
     country.educationHistory[k] = k;
   }
   double newHumanCapital = 0;
-  updateHumanCapital(year, country, 0.1, 0.25, 0.5, 4, 3, 1, 0.5, newHumanCapital);
+  updateHumanCapital(year, country, sampleBenchmarks, sampleLevels, 0.5, newHumanCapital);
   for (int k = 1; k <= 11; ++k) {
     EXPECT_EQ(country.educationHistory[k], k + 1);
   }
@@ -101,7 +116,7 @@ TEST(UpdateHumanCapital, RaisesTheEducationShareOfTheRichFromYearFive) {
     CountryRecord country = schoolingCountry();
     country.educationShare = c.share;
     double newHumanCapital = 0;
-    updateHumanCapital(year, country, 0.1, 0.25, 0.5, 4, 3, 1, c.richLeaderIncome, newHumanCapital);
+    updateHumanCapital(year, country, sampleBenchmarks, sampleLevels, c.richLeaderIncome, newHumanCapital);
     EXPECT_EQ(country.educationShare, c.newShare);
   }
 }
@@ -121,16 +136,20 @@ Countries spendingWorld() {
 
 TEST(UpdateEducationBenchmarks, AveragesGroupSpendingPerChild) {
   const Countries countries = spendingWorld();
-  double poor = 3, middle = 2, rich = 1;
+  EducationBenchmarks benchmarks{
+      .poorEducationBenchmark = 3, .middleEducationBenchmark = 2, .richEducationBenchmark = 1};
+  double& poor = benchmarks.poorEducationBenchmark;
+  double& middle = benchmarks.middleEducationBenchmark;
+  double& rich = benchmarks.richEducationBenchmark;
   int year = 2;
-  updateEducationBenchmarks(year, poor, middle, rich, countries);
+  updateEducationBenchmarks(year, benchmarks, countries);
   EXPECT_DOUBLE_EQ(rich, 13.5);
   EXPECT_DOUBLE_EQ(middle, 16);
   EXPECT_DOUBLE_EQ(poor, 18.5);
 
   poor = 3, middle = 2, rich = 1;
   year = 3;
-  updateEducationBenchmarks(year, poor, middle, rich, countries);
+  updateEducationBenchmarks(year, benchmarks, countries);
   // Rich and middle smooth with their benchmark and count the savings.
   EXPECT_DOUBLE_EQ(rich, (2 * 1 + (11 * 1 + 14.5) / 12) / 3.0);
   EXPECT_DOUBLE_EQ(middle, (2 * 2 + (11 * 2 + 17.0) / 12) / 3);
@@ -138,7 +157,7 @@ TEST(UpdateEducationBenchmarks, AveragesGroupSpendingPerChild) {
 
   poor = 3, middle = 2, rich = 1;
   year = 6;
-  updateEducationBenchmarks(year, poor, middle, rich, countries);
+  updateEducationBenchmarks(year, benchmarks, countries);
   EXPECT_EQ(rich, 1);
   EXPECT_EQ(middle, 2);
   EXPECT_EQ(poor, 3);
@@ -168,12 +187,12 @@ TEST(SetInterestRate, FallsWithIncomeThroughTheGroupBands) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.income);
     double rate = -1;
-    setInterestRate(year, rate, 1, 2, 4, c.income);
+    setInterestRate(year, rate, {.richLaggardIncome = 4, .middleIncome = 2, .poorLeaderIncome = 1}, c.income);
     EXPECT_DOUBLE_EQ(rate, c.rate);
   }
   year = 4;
   double rate = -1;
-  setInterestRate(year, rate, 1, 2, 4, 3);
+  setInterestRate(year, rate, {.richLaggardIncome = 4, .middleIncome = 2, .poorLeaderIncome = 1}, 3);
   EXPECT_EQ(rate, -1);  // the input rate stands before year 5
 }
 

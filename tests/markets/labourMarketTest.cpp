@@ -47,9 +47,7 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
                           2;
     CountryRecord country = unitCountry(labourForce, 1);
     double expectedWage = 0;
-    LabourDemandMemory memory;
-    FactorPowers factorPowers;
-    clearLabourMarket(year, country, 1, 1, 1, expectedWage, memory, factorPowers);
+    clearLabourMarket(year, country, {1, 1, 1}, expectedWage);
 
     const double wage = offerRaised(1, raises);
     EXPECT_EQ(country.wageRate, wage);
@@ -64,20 +62,18 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
 TEST(ClearLabourMarket, DemandEqualToTheLabourForceEndsTheSearch) {
   int year = 1;
   double expectedWage = 0;
-  LabourDemandMemory memory;
-    FactorPowers factorPowers;
   CountryRecord probe = unitCountry(1e9, 2);
-  clearLabourMarket(year, probe, 1, 1, 1, expectedWage, memory, factorPowers);
+  clearLabourMarket(year, probe, {1, 1, 1}, expectedWage);
   const double demand =
       probe.industry.labour + probe.service.labour + probe.resourceLabour;
 
   CountryRecord exact = unitCountry(demand, 2);
-  clearLabourMarket(year, exact, 1, 1, 1, expectedWage, memory, factorPowers);
+  clearLabourMarket(year, exact, {1, 1, 1}, expectedWage);
   EXPECT_EQ(exact.wageRate, 2);
   EXPECT_EQ(exact.unemploymentRate, 0);
 
   CountryRecord justShort = unitCountry(std::nextafter(demand, 0.0), 2);
-  clearLabourMarket(year, justShort, 1, 1, 1, expectedWage, memory, factorPowers);
+  clearLabourMarket(year, justShort, {1, 1, 1}, expectedWage);
   EXPECT_EQ(justShort.wageRate, 2 * 1.05);
 }
 
@@ -104,9 +100,7 @@ TEST(ClearLabourMarket, RunningMeansSwitchToFixedWeights) {
     CountryRecord country = unitCountry(labourForce, 1);
     country.averageUnemployment = 0.1;
     double expectedWage = 2;
-    LabourDemandMemory memory;
-    FactorPowers factorPowers;
-    clearLabourMarket(year, country, 1, 1, 1, expectedWage, memory, factorPowers);
+    clearLabourMarket(year, country, {1, 1, 1}, expectedWage);
     EXPECT_NEAR(country.unemploymentRate, u, 1e-14);
     EXPECT_NEAR(country.averageUnemployment, c.averageUnemployment, 1e-14);
     EXPECT_NEAR(expectedWage, c.expectedWage, 1e-14);
@@ -116,10 +110,8 @@ TEST(ClearLabourMarket, RunningMeansSwitchToFixedWeights) {
 TEST(ClearLabourMarket, ZeroLabourForceStopsWithDivisionByZero) {
   CountryRecord country = unitCountry(0, 1);
   double expectedWage = 0;
-  LabourDemandMemory memory;
-  FactorPowers factorPowers;
   EXPECT_EQ(arithmeticStopNumber([&] {
-              clearLabourMarket(1, country, 1, 1, 1, expectedWage, memory, factorPowers);
+              clearLabourMarket(1, country, {1, 1, 1}, expectedWage);
             }),
             divisionByZero);
 }

@@ -5,6 +5,10 @@
 
 namespace {
 
+// The world prices of the cases and the base prices real GDP is valued at.
+constexpr WorldPrices samplePrices{.servicePrice = 2, .industryPrice = 1, .resourcePrice = 0.5};
+constexpr WorldPrices sampleBasePrices{.servicePrice = 1.5, .industryPrice = 1, .resourcePrice = 1};
+
 // Service 10 units at price 2, industry 20 at price 1, resource price 0.5;
 // base prices 1.5, 1 and 1.
 CountryRecord producingCountry(double resourceOutput, double serviceInput,
@@ -42,7 +46,7 @@ TEST(ComputeNationalAccounts, ValuesProductionAtWorldAndBasePrices) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CountryRecord country = producingCountry(c.resourceOutput, c.serviceInput, c.industryInput);
-    computeNationalAccounts(year, country, 0.5, 2, 1, 1, 1.5, 1);
+    computeNationalAccounts(year, country, samplePrices, sampleBasePrices);
     EXPECT_DOUBLE_EQ(country.nominalGdp, c.nominalGdp);
     EXPECT_DOUBLE_EQ(country.realGdp, c.realGdp);
     EXPECT_DOUBLE_EQ(country.realToNominal, c.realGdp / c.nominalGdp);
@@ -55,7 +59,7 @@ TEST(ComputeNationalAccounts, KeepsRealToNominalWhenNominalGdpIsNotPositive) {
   CountryRecord country = producingCountry(0, 2, 3);
   country.service.output = 0;
   country.industry.output = 0;
-  computeNationalAccounts(year, country, 0.5, 2, 1, 1, 1.5, 1);
+  computeNationalAccounts(year, country, samplePrices, sampleBasePrices);
   EXPECT_DOUBLE_EQ(country.nominalGdp, -2.5);
   EXPECT_DOUBLE_EQ(country.realGdp, -1 * 0.75 - 1.5);
   EXPECT_EQ(country.realToNominal, 0.7);
@@ -64,7 +68,7 @@ TEST(ComputeNationalAccounts, KeepsRealToNominalWhenNominalGdpIsNotPositive) {
 TEST(ComputeNationalAccounts, SetsTheOpeningRentRateInYearOne) {
   int year = 1;
   CountryRecord country = producingCountry(10, 2, 3);
-  computeNationalAccounts(year, country, 0.5, 2, 1, 1, 1.5, 1);
+  computeNationalAccounts(year, country, samplePrices, sampleBasePrices);
   // (2 x 0.3 x 10 + 1 x 0.2 x 20 + 0.5 x 0.4 x 10) / 50
   EXPECT_DOUBLE_EQ(country.rentRate, 12.0 / 50);
 }
@@ -115,7 +119,7 @@ TEST(AccumulateCapital, AddsInvestmentAtCostAndDilutesForeignShares) {
   country.resourceOutput = 10;
   country.resourceCapitalExponent = 0.4;
 
-  accumulateCapital(country, 0.3, 1, 2);
+  accumulateCapital(country, {.servicePrice = 2, .industryPrice = 1, .resourcePrice = 0.3});
   EXPECT_NEAR(country.capitalCost, 2, 1e-14);
   EXPECT_NEAR(country.service.capital, 20, 1e-13);
   EXPECT_EQ(country.industry.capital, 10);

@@ -45,15 +45,13 @@ TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
   country.wageRate = 0.1;
   const double resourcePrice = 0.7, industryPrice = 1.2, servicePrice = 0.9;
   double expectedWage = 0;
-  LabourDemandMemory memory;
-  FactorPowers factorPowers;
-  clearLabourMarket(year, country, resourcePrice, industryPrice, servicePrice, expectedWage, memory,
-                    factorPowers);
+  clearLabourMarket(year, country,
+                    {.servicePrice = servicePrice, .industryPrice = industryPrice, .resourcePrice = resourcePrice},
+                    expectedWage);
   ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
   const double wage = country.wageRate;
-  produceResource(country, factorPowers);
-  produceSector(country.service, wage, resourcePrice, factorPowers.serviceCapital);
-  produceSector(country.industry, wage, resourcePrice, factorPowers.industryCapital);
+  produceResource(country);
+  produceGoods(country, resourcePrice);
 
   for (const auto& [sector, price] : {std::pair{&country.service, servicePrice},
                                       std::pair{&country.industry, industryPrice}}) {

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstdint>
 
+#include "markets/marketsMemory.h"
+
 namespace {
 
 SectorRecord sampleSector() {
@@ -20,19 +22,25 @@ SectorRecord sampleSector() {
   return sector;
 }
 
-TEST(ProduceSector, BuysResourceInTheCostRatioAndProduces) {
-  SectorRecord sector = sampleSector();
-  RecentPowers<1> capitalPower;
-  produceSector(sector, 2, 0.25, capitalPower);
-  // (4 x 2 / 0.25) x 0.25 / 0.5
-  EXPECT_DOUBLE_EQ(sector.resourceInput, 16);
-  // 2 x 1.5 x 4^0.5 x 16^0.25 x 16^0.25
-  EXPECT_NEAR(sector.output, 24, 1e-13);
+// A country whose two goods sectors are the sample sector, at wage 2.
+CountryRecord goodsCountry() {
+  CountryRecord country;
+  country.wageRate = 2;
+  country.service = sampleSector();
+  country.industry = sampleSector();
+  return country;
+}
 
-  sector.labour = 0;
-  produceSector(sector, 2, 0.25, capitalPower);
-  EXPECT_EQ(sector.resourceInput, 0);
-  EXPECT_EQ(sector.output, 0);
+TEST(ProduceGoods, BuysResourceInTheCostRatioAndProduces) {
+  CountryRecord country = goodsCountry();
+  country.industry.labour = 0;
+  produceGoods(country, 0.25);
+  // (4 x 2 / 0.25) x 0.25 / 0.5
+  EXPECT_DOUBLE_EQ(country.service.resourceInput, 16);
+  // 2 x 1.5 x 4^0.5 x 16^0.25 x 16^0.25
+  EXPECT_NEAR(country.service.output, 24, 1e-13);
+  EXPECT_EQ(country.industry.resourceInput, 0);
+  EXPECT_EQ(country.industry.output, 0);
 }
 
 TEST(ProduceResource, CombinesLabourCapitalExperienceAndReserve) {
@@ -47,8 +55,7 @@ TEST(ProduceResource, CombinesLabourCapitalExperienceAndReserve) {
   country.resourceProductivity = 1.5;
   country.resourceReserve = 2;
   country.resourceTechnology = 0.5;
-  FactorPowers kept;
-  produceResource(country, kept);
+  produceResource(country);
   // 16^0.5 x 9^0.5 x 16^0.25 x 1.5 x 2 x 0.5
   EXPECT_NEAR(country.resourceOutput, 36, 1e-13);
 }
@@ -56,21 +63,27 @@ TEST(ProduceResource, CombinesLabourCapitalExperienceAndReserve) {
 
 // A power kept from an earlier year serves only the same capital and
 // exponent: after either changes the output is the fresh computation's.
-TEST(ProduceSector, KeptCapitalPowerServesOnlyTheSameStockAndExponent) {
-  SectorRecord sector = sampleSector();
-  RecentPowers<1> kept;
+TEST(ProduceGoods, KeptCapitalPowerServesOnlyTheSameStockAndExponent) {
+  MarketsMemory kept;
+  CountryRecord country = goodsCountry();
   const double stocks[][2] = {{1155.68, 0.3}, {1155.68, 0.3}, {1519.14, 0.3}, {1519.14, 0.25},
                               {1155.68, 0.3}};
   for (const auto& stock : stocks) {
-    sector.capital = stock[0];
-    sector.capitalExponent = stock[1];
-    SectorRecord fresh = sector;
-    RecentPowers<1> nothingKept;
-    produceSector(sector, 2, 0.25, kept);
-    produceSector(fresh, 2, 0.25, nothingKept);
-    EXPECT_EQ(std::bit_cast<std::uint64_t>(sector.output),
-              std::bit_cast<std::uint64_t>(fresh.output))
+    country.service.capital = country.industry.capital = stock[0];
+    country.service.capitalExponent = country.industry.capitalExponent = stock[1];
+    CountryRecord fresh = country;
+    {
+      const RunMemory<MarketsMemory>::Use use(kept);
+      produceGoods(country, 0.25);
+    }
+    MarketsMemory nothingKept;
+    const RunMemory<MarketsMemory>::Use use(nothingKept);
+    produceGoods(fresh, 0.25);
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(country.service.output),
+              std::bit_cast<std::uint64_t>(fresh.service.output))
         << stock[0] << "^" << stock[1];
+    EXPECT_EQ(std::bit_cast<std::uint64_t>(country.industry.output),
+              std::bit_cast<std::uint64_t>(fresh.industry.output));
   }
 }
 }  // namespace

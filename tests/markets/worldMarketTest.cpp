@@ -32,16 +32,14 @@ TEST(AggregateWorldMarket, SumsTheSevenCountries) {
     country.service.output = 4 * c;
     country.industry.output = 5 * c;
   }
-  double resourceSupply = -1, resourceDemand = -1, serviceSupply = -1;
-  double serviceDemand = -1, industrySupply = -1, industryDemand = -1;
-  aggregateWorldMarket(resourceSupply, resourceDemand, serviceSupply, serviceDemand,
-                       industrySupply, industryDemand, 2, 0.5, countries);
-  EXPECT_EQ(resourceSupply, 28);
-  EXPECT_EQ(resourceDemand, 5 * 28);
-  EXPECT_EQ(serviceSupply, 4 * 28);
-  EXPECT_EQ(industrySupply, 5 * 28);
-  EXPECT_EQ(serviceDemand, 28);       // half of 4c at price 2
-  EXPECT_EQ(industryDemand, 4 * 28);  // half of 4c at price 0.5
+  WorldBalances balances{-1, -1, -1, -1, -1, -1};
+  aggregateWorldMarket(balances, {.servicePrice = 2, .industryPrice = 0.5}, countries);
+  EXPECT_EQ(balances.resourceSupply, 28);
+  EXPECT_EQ(balances.resourceDemand, 5 * 28);
+  EXPECT_EQ(balances.serviceSupply, 4 * 28);
+  EXPECT_EQ(balances.industrySupply, 5 * 28);
+  EXPECT_EQ(balances.serviceDemand, 28);       // half of 4c at price 2
+  EXPECT_EQ(balances.industryDemand, 4 * 28);  // half of 4c at price 0.5
 }
 
 // Seven equal countries whose goods sectors (alpha 0.5, beta 0.25) and
@@ -60,9 +58,6 @@ Countries searchWorld(double wageRate, double previousWage, double reserve) {
   return countries;
 }
 
-// The powers a run keeps of each country's capital and experience.
-using FactorPowersByCountry = std::array<FactorPowers, countryCount + 1>;
-
 TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
   struct Case {
     double supply, demand, newPrice;
@@ -74,19 +69,14 @@ TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
   const Countries countries = searchWorld(4, 4, 1);
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.supply << " " << c.demand);
-    double servicePrice = 2, industryPrice = 2, resourcePrice = 0.25;
-    FactorPowersByCountry factorPowers{};
-    adjustWorldPrices(year, countries, c.supply, c.demand, 10, 10, servicePrice,
-                      industryPrice, resourcePrice,
-                      factorPowers);
-    EXPECT_DOUBLE_EQ(servicePrice, c.newPrice);
-    EXPECT_DOUBLE_EQ(industryPrice, 2);
-    servicePrice = 2;
-    adjustWorldPrices(year, countries, 10, 10, c.supply, c.demand, servicePrice,
-                      industryPrice, resourcePrice,
-                      factorPowers);
-    EXPECT_DOUBLE_EQ(industryPrice, c.newPrice);
-    EXPECT_DOUBLE_EQ(servicePrice, 2);
+    WorldPrices prices{.servicePrice = 2, .industryPrice = 2, .resourcePrice = 0.25};
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = c.supply, .serviceDemand = c.demand, .industrySupply = 10, .industryDemand = 10}, prices);
+    EXPECT_DOUBLE_EQ(prices.servicePrice, c.newPrice);
+    EXPECT_DOUBLE_EQ(prices.industryPrice, 2);
+    prices.servicePrice = 2;
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 10, .serviceDemand = 10, .industrySupply = c.supply, .industryDemand = c.demand}, prices);
+    EXPECT_DOUBLE_EQ(prices.industryPrice, c.newPrice);
+    EXPECT_DOUBLE_EQ(prices.servicePrice, 2);
   }
 }
 
@@ -104,39 +94,33 @@ TEST(AdjustWorldPrices, ResourceSearchUsesWagesExtrapolatedFromYearNine) {
     SCOPED_TRACE(c.year);
     int year = c.year;
     const Countries countries = searchWorld(c.wageRate, c.previousWage, 1);
-    double servicePrice = 1, industryPrice = 1, resourcePrice = 0.25;
-    FactorPowersByCountry factorPowers{};
-    adjustWorldPrices(year, countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
-                      factorPowers);
-    EXPECT_NEAR(resourcePrice, c.newPrice, 1e-15);
+    WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.25};
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
+    EXPECT_NEAR(prices.resourcePrice, c.newPrice, 1e-15);
   }
 }
 
 TEST(AdjustWorldPrices, ResourceSearchMakesSixDampedPasses) {
   int year = 1;
   const Countries countries = searchWorld(4, 4, 1);
-  double servicePrice = 1, industryPrice = 1, resourcePrice = 0.5;
-  FactorPowersByCountry factorPowers{};
-  adjustWorldPrices(year, countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
-                      factorPowers);
+  WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.5};
+  adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
 
   double trial = 0.5, price = 0;
   for (int pass = 0; pass < 6; ++pass) {
     price = 1 / (64 * trial * trial);
     trial = (trial + price) / 2;
   }
-  EXPECT_NEAR(resourcePrice / price, 1, 1e-13);
+  EXPECT_NEAR(prices.resourcePrice / price, 1, 1e-13);
   EXPECT_GT(std::abs(price - trial), 1e-3);  // the last average is not the result
 }
 
 TEST(AdjustWorldPrices, ResourcePriceRisesByHalfEachPassWithoutSupply) {
   int year = 1;
   const Countries countries = searchWorld(4, 4, 0);
-  double servicePrice = 1, industryPrice = 1, resourcePrice = 2;
-  FactorPowersByCountry factorPowers{};
-  adjustWorldPrices(year, countries, 1, 1, 1, 1, servicePrice, industryPrice, resourcePrice,
-                      factorPowers);
-  EXPECT_DOUBLE_EQ(resourcePrice, 2 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5);
+  WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 2};
+  adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
+  EXPECT_DOUBLE_EQ(prices.resourcePrice, 2 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5);
 }
 
 }  // namespace

@@ -33,10 +33,16 @@ struct NameNotes {
 };
 
 std::array<double, 15> readAllWorldValues(InputFile& file) {
-  std::array<double, 15> v{};
-  readWorldValues(file, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9], v[10],
-                  v[11], v[12], v[13], v[14]);
-  return v;
+  const WorldValues w = readWorldValues(file);
+  const ProductionValues& p = w.production;
+  return {p.worldIndustryProductivity,     p.worldServiceProductivity,
+          p.worldResourceProductivity,     p.worldIndustryLabourExponent,
+          p.worldIndustryCapitalExponent,  p.worldIndustryResourceExponent,
+          p.worldServiceLabourExponent,    p.worldServiceCapitalExponent,
+          p.worldServiceResourceExponent,  p.worldResourceLabourExponent,
+          p.worldResourceCapitalExponent,  w.prices.servicePrice,
+          w.prices.industryPrice,          w.prices.resourcePrice,
+          w.depreciationRate};
 }
 
 TEST(ReadWorldValues, ReadsTheEightLinesWithCommentsAndFreeText) {
@@ -91,7 +97,8 @@ TEST(ReadWorldValues, FileOfEightEmptyLinesGivesZeros) {
 TEST(CopyWorldValues, EachValueGoesToItsField) {
   CountryRecord country;
   country.wageRate = 99;
-  copyWorldValues(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, country);
+  const ProductionValues production{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+  copyWorldValues(production, country);
   EXPECT_EQ(country.industry.productivity, 1);
   EXPECT_EQ(country.service.productivity, 2);
   EXPECT_EQ(country.resourceProductivity, 3);

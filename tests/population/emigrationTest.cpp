@@ -27,8 +27,7 @@ TEST(ComputeEntryBarriers, CrowdingAgeingAndSkillGap) {
   ByCountry skillLevel{0, 2, 2, 1, 1, 1, 0.5, 0.5};
   ByCountry entryBarrier{};
   // crowding 32 gives the factor 2, an elderly share of 1/16 the factor 1/2
-  SkillRatioPowers ratioPowers;
-  computeEntryBarriers(entryBarrier, 32, 0.0625, skillLevel, 2, ratioPowers);
+  computeEntryBarriers(entryBarrier, 32, 0.0625, skillLevel, 2);
 
   const double expected[] = {0, 1, 1, std::sqrt(8.0), std::sqrt(8.0), std::sqrt(8.0), 8, 8};
   for (int origin = 1; origin <= countryCount; ++origin) {
@@ -52,7 +51,7 @@ TEST(SkillRatioPowers, GivePowerToTheLastBitForTheSkillLevelsAsked) {
           for (int which = 0; which < 3; ++which) {
             const double expected = Power(skill[i] / skill[j], exponents[which]);
             const double got =
-                kept.power(skill, i, j, static_cast<SkillRatioPowers::Exponent>(which));
+                kept.of(skill).power(i, j, static_cast<SkillRatioPowers::Exponent>(which));
             EXPECT_EQ(std::bit_cast<std::uint64_t>(got), std::bit_cast<std::uint64_t>(expected))
                 << skill[i] << " / " << skill[j] << " ^ " << exponents[which];
           }
@@ -77,11 +76,10 @@ struct ShareWorld {
   ByCountry skillLevel{0, 1, 1, 1, 1, 1, 1, 1};
   ByCountry barrierAbroad{0, 1, 1, 1, 0, 1, 1, 1};
   CountryMatrix destinationShare{};
-  SkillRatioPowers ratioPowers;
 
   void computeShares() {
     computeDestinationShares(destinationShare, origin, pastEmigration, expectedWage,
-                             skillLevel, barrierAbroad, ratioPowers);
+                             skillLevel, barrierAbroad);
   }
   double share(int destination) const { return destinationShare[origin][destination]; }
 };

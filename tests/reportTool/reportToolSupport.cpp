@@ -75,7 +75,7 @@ RenderedReport renderReport(const ReportLayout& layout, int periods, const Numbe
                 text += std::to_string(year);
                 break;
               case SegmentKind::name: {
-                std::string name(reportCountryNames[own]);
+                std::string name(countryIds[own]);
                 name.resize(reportNameLength, ' ');
                 text += name;
                 break;

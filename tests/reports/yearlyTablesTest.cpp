@@ -44,10 +44,14 @@ class YearlyTables : public testing::Test {
 
 TEST_F(YearlyTables, MarketReportHasHeaderInYearOneAndPricesBeforeQuantities) {
   int year = 1;
-  writeMarketReport(year, file, 6297.432, 6297.427, 50379.231, 50379.358, 50379.494, 50379.361, 0.994,
-                    1.021, 1.006);
+  writeMarketReport(year, file,
+                    {.resourceSupply = 6297.432, .resourceDemand = 6297.427,
+                     .serviceSupply = 50379.231, .serviceDemand = 50379.358,
+                     .industrySupply = 50379.494, .industryDemand = 50379.361},
+                    {.servicePrice = 1.006, .industryPrice = 1.021, .resourcePrice = 0.994});
   year = 2;
-  writeMarketReport(year, file, 1, 2, 3, 4, 5, 6, 7, 8, 9);
+  writeMarketReport(year, file, {1, 2, 3, 4, 5, 6},
+                    {.servicePrice = 9, .industryPrice = 8, .resourcePrice = 7});
   EXPECT_EQ(written(),
             "      resource price   supply  demand    service price      supply  demand    "
             "industry price  supply   demand\r\n"

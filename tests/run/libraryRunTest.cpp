@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/countryIds.h"
 #include "run/runWorld.h"
 #include "run/worldRun.h"
 
@@ -47,9 +48,6 @@ const std::vector<ProgramResult>& programResults() {
   return results;
 }
 
-const char* const countryNames[] = {"",        "rich1",   "rich2", "middle1",
-                                    "middle2", "middle3", "poor1", "poor2"};
-
 // "" when the library's run of `expected.world` into `directory` ends as the program's.
 std::string differenceFromProgram(const ProgramResult& expected, const std::string& directory) {
   const RunOutcome outcome = runWorldIn(expected.world, RunOutput{.reportDirectory = directory});
@@ -71,7 +69,7 @@ std::string differenceFromProgram(const ProgramResult& expected, const std::stri
   if (stop.number >= 200 && stop.number != 203) {  // the arithmetic stops name where they were
     std::string where = "in year " + std::to_string(stop.year);
     if (!stop.routine.empty()) where += ", " + stop.routine;
-    if (stop.country != 0) where += std::string(", country ") + countryNames[stop.country];
+    if (stop.country != 0) where += ", country " + std::string(countryId(stop.country));
     if (stop.message.find(where + ")") == std::string::npos) {
       return name + ": the stop's fields say \"" + where + "\", its message \"" + stop.message + "\"";
     }

@@ -11,20 +11,20 @@ namespace {
 
 TEST(UpdateBasePrices, AveragesTheStartOfYearPricesOfYearsTwoToFive) {
   ModelState state;
-  state.baseServicePrice = 1.0;
-  state.baseIndustryPrice = 2.0;
-  state.baseResourcePrice = 3.0;
+  state.basePrices.servicePrice = 1.0;
+  state.basePrices.industryPrice = 2.0;
+  state.basePrices.resourcePrice = 3.0;
   const double startPrices[] = {0, 0, 1.2, 1.4, 1.0, 1.6};  // by year
   const double basePrices[] = {0, 0, 1.2, 1.3, 1.2, 1.3};
   for (int year = 2; year <= 5; ++year) {
     state.year = year;
-    state.servicePrice = startPrices[year];
-    state.industryPrice = 2 * startPrices[year];
-    state.resourcePrice = 3 * startPrices[year];
+    state.prices.servicePrice = startPrices[year];
+    state.prices.industryPrice = 2 * startPrices[year];
+    state.prices.resourcePrice = 3 * startPrices[year];
     updateBasePrices(state);
-    EXPECT_NEAR(state.baseServicePrice, basePrices[year], 1e-15) << "year " << year;
-    EXPECT_NEAR(state.baseIndustryPrice, 2 * basePrices[year], 2e-15) << "year " << year;
-    EXPECT_NEAR(state.baseResourcePrice, 3 * basePrices[year], 4e-15) << "year " << year;
+    EXPECT_NEAR(state.basePrices.servicePrice, basePrices[year], 1e-15) << "year " << year;
+    EXPECT_NEAR(state.basePrices.industryPrice, 2 * basePrices[year], 2e-15) << "year " << year;
+    EXPECT_NEAR(state.basePrices.resourcePrice, 3 * basePrices[year], 4e-15) << "year " << year;
   }
 }
 
@@ -52,10 +52,10 @@ TEST(UpdateGroupIncomes, RanksTheGroupsAndDerivesTheWorldConstants) {
     SCOPED_TRACE(testing::Message() << c.rich1 << " " << c.rich2);
     ModelState state = incomeWorld(c.rich1, c.rich2, c.poor1, c.poor2);
     updateGroupIncomes(state);
-    EXPECT_EQ(state.richLeaderIncome, c.leader);
-    EXPECT_EQ(state.richLaggardIncome, c.laggard);
-    EXPECT_EQ(state.poorLeaderIncome, c.poorLeader);
-    EXPECT_EQ(state.middleIncome, 3);
+    EXPECT_EQ(state.incomes.richLeaderIncome, c.leader);
+    EXPECT_EQ(state.incomes.richLaggardIncome, c.laggard);
+    EXPECT_EQ(state.incomes.poorLeaderIncome, c.poorLeader);
+    EXPECT_EQ(state.incomes.middleIncome, 3);
     EXPECT_NEAR(state.welfareIncomeBase, std::pow(0.75, 1 / c.laggard), 1e-15);
   }
 

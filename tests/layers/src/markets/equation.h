@@ -1,0 +1,4 @@
+// A lower layer that includes a higher one.
+#pragma once
+#include "model/record.h"
+#include "run/cycle.h"
