@@ -65,30 +65,19 @@ void checkPosition(const InputFile& file) {
 }
 
 void readBothFiles(InputFile& input, InputFile& inpop) {
-  double worldIndustryProductivity = 0, worldServiceProductivity = 0,
-         worldResourceProductivity = 0, worldIndustryLabourExponent = 0,
-         worldIndustryCapitalExponent = 0, worldIndustryResourceExponent = 0,
-         worldServiceLabourExponent = 0, worldServiceCapitalExponent = 0,
-         worldServiceResourceExponent = 0, worldResourceLabourExponent = 0,
-         worldResourceCapitalExponent = 0, servicePrice = 0, industryPrice = 0,
-         resourcePrice = 0, depreciationRate = 0;
-  readWorldValues(input, worldIndustryProductivity, worldServiceProductivity,
-                  worldResourceProductivity, worldIndustryLabourExponent,
-                  worldIndustryCapitalExponent, worldIndustryResourceExponent,
-                  worldServiceLabourExponent, worldServiceCapitalExponent,
-                  worldServiceResourceExponent, worldResourceLabourExponent,
-                  worldResourceCapitalExponent, servicePrice, industryPrice, resourcePrice,
-                  depreciationRate);
+  const WorldValues world = readWorldValues(input);
   checkPosition(input);
   // A number that was read is finite: one beyond the range of a double stops
   // the read with 205 instead.
-  for (double value : {worldIndustryProductivity, worldServiceProductivity,
-                       worldResourceProductivity, worldIndustryLabourExponent,
-                       worldIndustryCapitalExponent, worldIndustryResourceExponent,
-                       worldServiceLabourExponent, worldServiceCapitalExponent,
-                       worldServiceResourceExponent, worldResourceLabourExponent,
-                       worldResourceCapitalExponent, servicePrice, industryPrice, resourcePrice,
-                       depreciationRate}) {
+  const ProductionValues& p = world.production;
+  for (double value : {p.worldIndustryProductivity, p.worldServiceProductivity,
+                       p.worldResourceProductivity, p.worldIndustryLabourExponent,
+                       p.worldIndustryCapitalExponent, p.worldIndustryResourceExponent,
+                       p.worldServiceLabourExponent, p.worldServiceCapitalExponent,
+                       p.worldServiceResourceExponent, p.worldResourceLabourExponent,
+                       p.worldResourceCapitalExponent, world.prices.servicePrice,
+                       world.prices.industryPrice, world.prices.resourcePrice,
+                       world.depreciationRate}) {
     if (!std::isfinite(value)) {
       std::abort();
     }
@@ -96,12 +85,7 @@ void readBothFiles(InputFile& input, InputFile& inpop) {
   static CountryRecord countries[countryCount + 1];
   for (int k = 1; k <= countryCount; ++k) {
     countries[k] = CountryRecord{};
-    copyWorldValues(worldIndustryProductivity, worldServiceProductivity,
-                    worldResourceProductivity, worldIndustryLabourExponent,
-                    worldIndustryCapitalExponent, worldIndustryResourceExponent,
-                    worldServiceLabourExponent, worldServiceCapitalExponent,
-                    worldServiceResourceExponent, worldResourceLabourExponent,
-                    worldResourceCapitalExponent, countries[k]);
+    copyWorldValues(p, countries[k]);
   }
   for (int k = 1; k <= countryCount; ++k) {
     readCountryData(input, countries[k], {});
