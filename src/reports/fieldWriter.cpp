@@ -4,7 +4,8 @@
 
 // Both stay calls of their own, with the formatting inlined in them: the
 // compiler would otherwise inline them into the report writer and call the
-// formatting from there, about 0.3 M more instructions in a run.
+// formatting from there, about 0.3 M more instructions in a run. The values
+// reach them computed: a report that drops its text drops them unformatted.
 [[gnu::noinline]] void writeField(ReportFile& file, const FieldLayout& field, double value) {
   writeReal(file, value, field.width, field.decimals);
 }

@@ -156,17 +156,18 @@ ReportFile::ReportFile(std::FILE* openHandle, std::string fileName)
     : handle(openHandle), name(std::move(fileName)) {
   if (handle == nullptr) return;
   buffer = std::make_unique_for_overwrite<char[]>(reportBufferSize);
+  used = 0;
   std::setvbuf(handle, nullptr, _IONBF, 0);
 }
 
 ReportFile discardingReportFile(std::string fileName) {
   ReportFile file;
   file.name = std::move(fileName);
-  file.buffer = std::make_unique_for_overwrite<char[]>(reportBufferSize);
   return file;
 }
 
 void handOnReport(ReportFile& file) {
+  if (dropsText(file)) return;
   const size_t length = file.used;
   file.used = 0;
   if (length != 0 && file.handle != nullptr &&
@@ -175,14 +176,22 @@ void handOnReport(ReportFile& file) {
   }
 }
 
+bool makeRoom(ReportFile& file) {
+  if (dropsText(file)) return false;
+  handOnReport(file);
+  return true;
+}
+
 void writeReal(ReportFile& file, double value, int width, int decimals) {
-  if (reportBufferSize - file.used < realTextCapacity) handOnReport(file);
+  if (reportBufferSize - file.used < realTextCapacity && !makeRoom(file)) return;
   file.used += formatRealInto(file.buffer.get() + file.used, value, width, decimals);
 }
 
 void writeInteger(ReportFile& file, long value) {
-  char text[24];
-  writeText(file, std::string_view(text, std::to_chars(text, text + sizeof text, value).ptr));
+  constexpr size_t room = 24;
+  if (reportBufferSize - file.used < room && !makeRoom(file)) return;
+  char* const at = file.buffer.get() + file.used;
+  keepWritten(file, std::to_chars(at, at + room, value).ptr);
 }
 
 void endLine(ReportFile& file) { writeText(file, "\r\n"); }

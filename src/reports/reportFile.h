@@ -12,7 +12,10 @@
 inline constexpr size_t reportBufferSize = size_t{1} << 16;
 
 // The text written is gathered in `buffer` and handed to the stream, which
-// keeps no buffer of its own, a whole buffer at a time.
+// keeps no buffer of its own, a whole buffer at a time. A report that goes
+// nowhere (discardingReportFile, or one never opened) has no buffer and
+// counts as full, so that every write takes the way that makes room, where
+// its text is dropped before it is formatted.
 struct ReportFile {
   ReportFile() = default;
   // Writes to `openHandle` (a null one is kept as it is, unopened).
@@ -21,11 +24,17 @@ struct ReportFile {
   std::FILE* handle = nullptr;
   std::string name;  // file name, for error messages
   std::unique_ptr<char[]> buffer;  // reportBufferSize bytes, of which the first `used` are not yet handed on
-  size_t used = 0;
+  size_t used = reportBufferSize;
 };
 
-// A report that takes its text and drops it (a buffer and no stream).
+// A report that drops its text unformatted: no buffer and no stream.
 ReportFile discardingReportFile(std::string fileName);
+
+inline bool dropsText(const ReportFile& file) { return file.buffer == nullptr; }
+
+// Hands the buffered text on (as handOnReport); false, with nothing done,
+// for a report that drops its text.
+bool makeRoom(ReportFile& file);
 
 // For a run that is stopping: writes out what is buffered and cuts the file
 // back to the end of its last whole line, so that no part of a line stays.
@@ -49,11 +58,12 @@ std::string shortestReal(double value);
 
 // Hands the buffered text to the stream and empties the buffer (the text is
 // dropped when that fails, or when there is no stream); stops with 101 on
-// failure.
+// failure. Nothing for a report that drops its text.
 void handOnReport(ReportFile& file);
 
 inline void writeText(ReportFile& file, std::string_view text) {
-  while (text.size() > reportBufferSize - file.used) {
+  while (text.size() >= reportBufferSize - file.used) {
+    if (dropsText(file)) return;
     const size_t part = reportBufferSize - file.used;
     std::memcpy(file.buffer.get() + file.used, text.data(), part);
     file.used = reportBufferSize;
@@ -66,7 +76,8 @@ inline void writeText(ReportFile& file, std::string_view text) {
 
 // Room for `size` characters (at most reportBufferSize) after the text
 // buffered, handing that on first when there is less; the caller writes
-// there and then calls keepWritten with the end of what it wrote.
+// there and then calls keepWritten with the end of what it wrote. Only for
+// a report that keeps its text.
 inline char* roomFor(ReportFile& file, size_t size) {
   if (reportBufferSize - file.used < size) handOnReport(file);
   return file.buffer.get() + file.used;

@@ -36,6 +36,7 @@ ReportFile& investmentFileOf(RunFiles& files, int k) {
 // "~~~##", the research trial amount (width 10, 6 decimals), "^^^", the
 // pass (width 10), "$$$  ", the year and "@@@@@@@@@@@@@@@".
 void writePassLine(Console& console, int year, double researchTrial, int pass) {
+  if (console.silent) return;
   char line[realTextCapacity + 64];
   char* end = line;
   end = std::copy_n("~~~##", 5, end);
@@ -102,7 +103,7 @@ void ReportWriter::observe(RunMoment moment, const ModelState& s, int country) {
       break;
     case RunMoment::pricesReport:
       writePricesReport(s.year, f.pricesFile, s.countries);
-      consoleLine(f.console, "$$$$$$$$$$$$$$$$$$" + std::to_string(s.year));
+      if (!f.console.silent) consoleLine(f.console, "$$$$$$$$$$$$$$$$$$" + std::to_string(s.year));
       break;
     case RunMoment::stocksEntry:
     case RunMoment::planningPass:
@@ -142,6 +143,7 @@ void ReportWriter::observe(RunMoment moment, const ModelState& s, int country) {
 }
 
 void ReportWriter::writeStartUpLine(RunMoment moment, const ModelState& s, int country) {
+  if (files_.console.silent) return;
   switch (moment) {
     case RunMoment::worldValuesRead:
       consoleLine(files_.console, "******** Initial values read in ***********");

@@ -8,6 +8,7 @@
 #include <random>
 #include <vector>
 
+#include "support/arithmeticStop.h"
 #include "support/formattedReal.h"
 
 namespace {
@@ -96,6 +97,29 @@ TEST(FormatReal, AgreesWithPrintfOnRandomValues) {
     ASSERT_EQ(printfFormat(value, width, decimals), formatReal(value, width, decimals))
         << value << " width " << width << " decimals " << decimals;
   }
+}
+
+// A report that goes nowhere skips the formatting, so the formatting must
+// never be what stops a run: under the model's traps, every finite value at
+// every width and number of decimals (the own digits and the C library's
+// alike) formats without a trap.
+TEST(FormatReal, NeverTrapsOnFiniteValues) {
+  std::vector<double> values = boundaryValues();
+  for (double large : {4503599627370496.0, 1e17, 1e200, 1.7976931348623157e308}) {
+    values.push_back(large);
+    values.push_back(-large);
+  }
+  std::size_t formatted = 0;
+  const int stop = arithmeticStopNumber([&] {
+    char text[realTextCapacity];
+    for (double value : values) {
+      for (int decimals = 0; decimals < maxDecimals; ++decimals) {
+        for (int width : widths) formatted += formatRealInto(text, value, width, decimals) > 0;
+      }
+    }
+  });
+  EXPECT_EQ(stop, 0);
+  EXPECT_EQ(formatted, values.size() * maxDecimals * std::size(widths));
 }
 
 }  // namespace

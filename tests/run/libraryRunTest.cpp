@@ -1,7 +1,8 @@
 // The run library against the program: every error world and the example
 // world run in one process, one after the other and then eight threads at
 // once, each must end as the program ends on it (the same stop, or the same
-// reports), and leave the calling thread's floating-point state alone.
+// reports), with its reports kept or going nowhere, and leave the calling
+// thread's floating-point state alone.
 
 #include <gtest/gtest.h>
 
@@ -48,10 +49,26 @@ const std::vector<ProgramResult>& programResults() {
   return results;
 }
 
-// "" when the library's run of `expected.world` into `directory` ends as the program's.
+std::string stopDifference(const RunOutcome& outcome, const RunOutcome& other) {
+  if (outcome.completed() || other.completed()) {
+    return outcome.completed() == other.completed() ? "" : "one completed, the other stopped";
+  }
+  const RunStop& a = *outcome.stop;
+  const RunStop& b = *other.stop;
+  if (a.number == b.number && a.year == b.year && a.routine == b.routine &&
+      a.country == b.country && a.message == b.message) {
+    return "";
+  }
+  return "\"" + stopLine(a) + "\" against \"" + stopLine(b) + "\"";
+}
+
+// "" when the library's run of `expected.world` into `directory` ends as the
+// program's, and its run with the reports going nowhere ends the same way.
 std::string differenceFromProgram(const ProgramResult& expected, const std::string& directory) {
   const RunOutcome outcome = runWorldIn(expected.world, RunOutput{.reportDirectory = directory});
   const std::string name = fs::path(expected.world).filename().string();
+  const std::string unreported = stopDifference(runWorldIn(expected.world), outcome);
+  if (!unreported.empty()) return name + " without reports: " + unreported;
   if (outcome.completed()) {
     if (expected.exitCode != 0) return name + ": completed, the program stopped";
     const std::string reports = reportDifferences(expected.directory, directory);
