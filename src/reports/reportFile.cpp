@@ -166,7 +166,7 @@ ReportFile discardingReportFile(std::string fileName) {
   return file;
 }
 
-void handOnReport(ReportFile& file) {
+[[gnu::noinline]] void handOnReport(ReportFile& file) {
   if (dropsText(file)) return;
   const size_t length = file.used;
   file.used = 0;
