@@ -122,7 +122,9 @@ TEST_F(WorkerPool, HungCrashedAndExitedRunsAreRecordedAndTheRestComplete) {
     const auto fate = expected.find(run);
     const std::string wanted = fate == expected.end() ? "completed" : fate->second.first;
     EXPECT_EQ(row[1], wanted) << "run " << run;
-    if (fate != expected.end()) EXPECT_EQ(row[2], fate->second.second) << "run " << run;
+    if (fate != expected.end()) {
+      EXPECT_EQ(row[2], fate->second.second) << "run " << run;
+    }
     if (wanted == "timeout") {
       EXPECT_EQ(row[5], "stopped at the time limit of 0.5 s");
       EXPECT_GE(parseReal(row[6]).value_or(0), 0.5);
@@ -165,7 +167,9 @@ TEST_F(WorkerPool, AWorkerHoldsOnlyItsOwnSocketBeyondTheStandardStreams) {
   EXPECT_EQ(totals.done, 4);
   const auto outcomes = csvRows(directory / "outcomes.csv");
   for (std::size_t i = 1; i < outcomes.size(); ++i)
-    if (outcomes[i][0] != "4") EXPECT_EQ(outcomes[i][2], "1") << "run " << outcomes[i][0];
+    if (outcomes[i][0] != "4") {
+      EXPECT_EQ(outcomes[i][2], "1") << "run " << outcomes[i][0];
+    }
 }
 
 TEST_F(WorkerPool, MoreJobsThanRunsAndNoRunsAtAll) {
