@@ -42,18 +42,30 @@ std::vector<std::vector<std::string>> csvRows(const fs::path& file) {
   return rows;
 }
 
+namespace {
+
+// The program's words and environment (the test's variables before this
+// process's own) as the null-ended arrays posix_spawn takes.
+struct EnsembleCommand {
+  std::vector<std::string> words, variables;
+  std::vector<char*> argv, envp;
+
+  EnsembleCommand(const std::vector<std::string>& arguments, const std::vector<std::string>& environment)
+      : words{WORLDSIM_ENSEMBLE_BINARY}, variables(environment) {
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+  }
+};
+
+}  // namespace
+
 int startEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                   const std::string& errors) {
-  std::vector<std::string> words{WORLDSIM_ENSEMBLE_BINARY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables(environment);
-  for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
+  EnsembleCommand command(arguments, environment);
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   if (errors.empty()) {
@@ -63,7 +75,7 @@ int startEnsemble(const std::vector<std::string>& arguments, const std::vector<s
   }
   posix_spawn_file_actions_addclosefrom_np(&files, 3);  // whatever it holds beyond is its own
   pid_t pid = 0;
-  const int failure = posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data());
+  const int failure = posix_spawn(&pid, command.argv[0], &files, nullptr, command.argv.data(), command.envp.data());
   posix_spawn_file_actions_destroy(&files);
   if (failure != 0) throw std::runtime_error("cannot start worldsim-ensemble");
   return pid;
@@ -77,16 +89,7 @@ int waitForExit(int pid) {
 
 ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment,
                        const std::function<void()>& whileRunning, const std::string& output) {
-  std::vector<std::string> words{WORLDSIM_ENSEMBLE_BINARY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> variables(environment);
-  for (char** entry = environ; *entry != nullptr; ++entry) variables.emplace_back(*entry);
-  std::vector<char*> envp;
-  for (std::string& variable : variables) envp.push_back(variable.data());
-  envp.push_back(nullptr);
+  EnsembleCommand command(arguments, environment);
 
   const fs::path errors = makeScratch("ensembleErrors") / "stderr.txt";
   posix_spawn_file_actions_t files;
@@ -94,17 +97,15 @@ ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vec
   posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!output.empty()) posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), envp.data()) != 0)
+  if (posix_spawn(&pid, command.argv[0], &files, nullptr, command.argv.data(), command.envp.data()) != 0)
     throw std::runtime_error("cannot start worldsim-ensemble");
   posix_spawn_file_actions_destroy(&files);
   if (whileRunning) {
     whileRunning();
     kill(pid, SIGINT);
   }
-  int status = 0;
-  waitpid(pid, &status, 0);
   ProgramRun run;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.exitCode = waitForExit(pid);
   run.errors = readText(errors);
   fs::remove_all(errors.parent_path());
   return run;
