@@ -14,6 +14,7 @@
 #include "ensemble/analyse.h"
 #include "ensemble/commands.h"
 #include "ensemble/ensembleDirectory.h"
+#include "reportTool/commandWords.h"
 #include "reports/standardStreams.h"
 #include "scenario/printableText.h"
 
@@ -53,20 +54,6 @@ int outputChecked(int code) {
   if (std::cout && std::fflush(stdout) == 0 && !std::ferror(stdout)) return code;
   std::fprintf(stderr, "worldsim-ensemble: cannot write to standard output\n");
   return code == 0 ? 1 : code;
-}
-
-// The message for a first word that names no command (a misspelt one), where
-// the parser would only say that a command is missing; empty otherwise.
-std::string unknownCommand(CLI::App& app, int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') return "";
-  const std::string word = argv[1];
-  const std::vector<CLI::App*> commands = app.get_subcommands([](const CLI::App*) { return true; });
-  std::string names;
-  for (size_t i = 0; i < commands.size(); ++i) {
-    if (commands[i]->check_name(word)) return "";
-    names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i]->get_name();
-  }
-  return "'" + word + "' is not a command: " + names;
 }
 
 }  // namespace

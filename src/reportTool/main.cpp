@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "reportTool/charts.h"
+#include "reportTool/commandWords.h"
 #include "reportTool/csvExport.h"
 #include "reportTool/runSummary.h"
 #include "reports/standardStreams.h"
@@ -66,20 +67,6 @@ void warnIfStopped(const std::string& directory, const RunStatus& status) {
     std::fprintf(stderr, "worldsim-report: warning: the run in %s %s (%s)\n", directory.c_str(),
                  statusText(status).c_str(), problems.c_str());
   }
-}
-
-// The message for a first word that names no command (a misspelt one), where
-// the parser would only say that a command is missing; empty otherwise.
-std::string unknownCommand(CLI::App& app, int argc, char** argv) {
-  if (argc < 2 || argv[1][0] == '-') return "";
-  const std::string word = argv[1];
-  const std::vector<CLI::App*> commands = app.get_subcommands([](const CLI::App*) { return true; });
-  std::string names;
-  for (size_t i = 0; i < commands.size(); ++i) {
-    if (commands[i]->check_name(word)) return "";
-    names += (i == 0 ? "" : i + 1 == commands.size() ? " or " : ", ") + commands[i]->get_name();
-  }
-  return "'" + word + "' is not a command: " + names;
 }
 
 }  // namespace
