@@ -198,8 +198,8 @@ TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndExits0) {
   EXPECT_LT(numberIn(rows, "y x2 S1_given"), 0.1);
   EXPECT_GT(numberIn(rows, "y x1 delta"), numberIn(rows, "y x2 delta"));
   EXPECT_EQ(numberIn(rows, "y x1 delta", 3), 40);
-  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value; given data in up to 6 classes (S1 given) and 4 "
-                         "(delta)\n"),
+  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value; given data in up to 6 classes (S1 given), 3 "
+                         "(delta) and 10 (PAWN)\n"),
             std::string::npos)
       << printed;
 }
