@@ -11,6 +11,10 @@
 
 namespace {
 
+// A cell's sign is that of the sum of the cells within this many classes
+// and bins of it.
+constexpr int signReach = 2;
+
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 double meanOf(std::span<const double> y) {
@@ -24,9 +28,11 @@ int firstOrderClasses(size_t runs) {
 }
 
 int deltaClasses(size_t runs) {
-  // 0.75 n^(1/3): finer cells leave more of them to noise, whose signs the
-  // halves then disagree on, and pull delta down; coarser ones blur it.
-  return std::max(2, static_cast<int>(std::ceil(0.75 * std::cbrt(static_cast<double>(runs)))));
+  // 1.5 n^0.4, with each cell's sign from the 5 x 5 cells around it: finer
+  // cells, or signs of fewer cells, leave more of them to noise, whose
+  // signs the halves then disagree on, and pull delta down; coarser ones
+  // blur it.
+  return std::max(2, static_cast<int>(std::ceil(1.5 * std::pow(static_cast<double>(runs), 0.4))));
 }
 
 std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
@@ -55,33 +61,43 @@ std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
   return result;
 }
 
-double firstOrderOfClasses(std::span<const int> classOfRun, int classes, std::span<const double> y) {
-  const auto n = static_cast<double>(y.size());
+ClassVariance classVariance(std::span<const int> classOfRun, int classes, std::span<const double> y) {
   const double mean = meanOf(y);
   std::vector<double> sums(classes, 0);
   std::vector<int> counts(classes, 0);
-  double total = 0;
+  ClassVariance v;
+  v.runs = static_cast<int>(y.size());
   for (size_t r = 0; r < y.size(); ++r) {
     sums[classOfRun[r]] += y[r] - mean;
     ++counts[classOfRun[r]];
-    total += (y[r] - mean) * (y[r] - mean);
+    v.total += (y[r] - mean) * (y[r] - mean);
   }
-  if (!(total > 0) || !std::isfinite(total)) {
-    return notANumber;
-  }
-  double between = 0;
-  int used = 0;
   for (int c = 0; c < classes; ++c) {
     if (counts[c] > 0) {
-      between += sums[c] * sums[c] / counts[c];
-      ++used;
+      v.between += sums[c] * sums[c] / counts[c];
+      ++v.classes;
     }
   }
-  const double within = total - between;
-  const double chance = used < n ? (used - 1) * within / (n - used) : 0;
-  return (between - chance) / total;
+  return v;
 }
 
+double firstOrderOfClasses(std::span<const int> classOfRun, int classes, std::span<const double> y) {
+  const ClassVariance v = classVariance(classOfRun, classes, y);
+  if (!(v.total > 0) || !std::isfinite(v.total)) {
+    return notANumber;
+  }
+  const double within = v.total - v.between;
+  const double chance = v.classes < v.runs ? (v.classes - 1) * within / (v.runs - v.classes) : 0;
+  return (v.between - chance) / v.total;
+}
+
+double bootstrapExcessVariance(const ClassVariance& v) {
+  if (!(v.total > 0) || v.classes >= v.runs) {
+    return 0;
+  }
+  const double perRun = (v.total - v.between) / (v.runs - v.classes);
+  return 4 * (v.classes - 1) * perRun * perRun / (v.total * v.total);
+}
 
 void CellCounts::count(std::span<const int> classOfRun, std::span<const int> binOfRun) {
   cells.assign(static_cast<size_t>(classes) * bins, 0);
@@ -119,14 +135,39 @@ std::vector<double> departures(const CellCounts& counts) {
 
 double signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
 
+// The sums of `d` (classes by bins) over the square of 2 r + 1 cells
+// around each cell (cut at the edges), by a table of partial sums.
+std::vector<double> neighbourhoodSums(const std::vector<double>& d, int classes, int bins, int r) {
+  const size_t width = static_cast<size_t>(bins) + 1;
+  std::vector<double> partial((static_cast<size_t>(classes) + 1) * width, 0);
+  for (int c = 0; c < classes; ++c) {
+    for (int b = 0; b < bins; ++b) {
+      partial[(c + 1) * width + b + 1] = d[static_cast<size_t>(c) * bins + b] + partial[c * width + b + 1] +
+                                         partial[(c + 1) * width + b] - partial[c * width + b];
+    }
+  }
+  std::vector<double> sums(d.size());
+  for (int c = 0; c < classes; ++c) {
+    const size_t low = std::max(0, c - r), high = std::min(classes, c + r + 1);
+    for (int b = 0; b < bins; ++b) {
+      const size_t left = std::max(0, b - r), right = std::min(bins, b + r + 1);
+      sums[static_cast<size_t>(c) * bins + b] = partial[high * width + right] - partial[low * width + right] -
+                                                partial[high * width + left] + partial[low * width + left];
+    }
+  }
+  return sums;
+}
+
 }  // namespace
 
 double crossFittedDelta(const CellCounts& first, const CellCounts& second) {
   const std::vector<double> a = departures(first);
   const std::vector<double> b = departures(second);
+  const std::vector<double> aAround = neighbourhoodSums(a, first.classes, first.bins, signReach);
+  const std::vector<double> bAround = neighbourhoodSums(b, first.classes, first.bins, signReach);
   double sum = 0;
   for (size_t i = 0; i < a.size(); ++i) {
-    sum += signOf(a[i]) * b[i] + signOf(b[i]) * a[i];
+    sum += signOf(aAround[i]) * b[i] + signOf(bAround[i]) * a[i];
   }
   return sum / 4;
 }
@@ -203,7 +244,7 @@ struct FactorClasses {
 
 // How many random splits of the runs into halves delta's estimate is the
 // mean over.
-constexpr int deltaSplits = 16;
+constexpr int deltaSplits = 8;
 // The cross-fitted delta's bias (from the halves' disagreement on signs)
 // grows with the noise; a resample's, with more noise, is larger by about
 // two thirds of the sample's: the resamples' excess times 1.5 estimates it.
@@ -334,8 +375,10 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   std::iota(whole.runs.begin(), whole.runs.end(), size_t{0});
   drawSides(splitter, n, whole.sides);
   std::vector<Estimates> estimates(k);
+  std::vector<double> firstExcesses(k);
   Scratch scratch;
   for (size_t f = 0; f < k; ++f) {
+    firstExcesses[f] = bootstrapExcessVariance(classVariance(classes[f].first, classes[f].firstCount, outcome));
     estimates[f] = estimate(classes[f], outcome, bins, binCount, ranks, rankCount, whole, scratch);
   }
   // The bootstrap: resample b draws its runs and splits with a twister of
@@ -389,19 +432,37 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
     const Estimates& e = estimates[f];
     // A resample repeats runs, which the classes take for structure: the
     // first-order index, corrected for chance, is about unbiased, and its
-    // interval is moved back by the resamples' excess. PAWN is biased by
+    // interval is centred on it. PAWN is biased by
     // about that excess: it is moved back by it, and its interval by twice
     // it; delta likewise by its correction.
     auto excessOf = [](const std::vector<double>& sorted, double value) {
       return sorted.empty() ? 0 : meanOf(sorted) - value;
     };
-    const double firstExcess = excessOf(first, e.first);
     const double deltaExcess = excessOf(delta, e.delta);
     const double pawnExcess = excessOf(pawn, e.pawn);
+    // The resamples' spread of the first-order index holds, beside the
+    // sampling's, the resamples' own noise in the class means, which the
+    // estimate's square of them carries twice over: the interval is the
+    // resamples', narrowed to the spread without it.
+    auto firstInterval = [&](const std::vector<double>& sorted, double value, double excessVariance) {
+      if (sorted.empty()) {
+        return Interval{notANumber, notANumber};
+      }
+      const double mean = meanOf(sorted);
+      double squares = 0;
+      for (double v : sorted) {
+        squares += (v - mean) * (v - mean);
+      }
+      const double variance = squares / static_cast<double>(sorted.size());
+      const double narrowing = variance > 0 ? std::sqrt(std::max(0.0, variance - excessVariance) / variance) : 1;
+      return Interval{value + (quantileOfSorted(sorted, tail) - mean) * narrowing,
+                      value + (quantileOfSorted(sorted, 1 - tail) - mean) * narrowing};
+    };
     auto moved = [&](const std::vector<double>& sorted, double by) {
       return Interval{quantileOfSorted(sorted, tail) - by, quantileOfSorted(sorted, 1 - tail) - by};
     };
-    result.factors.push_back({e.first, e.delta - deltaCorrection * deltaExcess, e.pawn - pawnExcess, moved(first, firstExcess),
+    result.factors.push_back({e.first, e.delta - deltaCorrection * deltaExcess, e.pawn - pawnExcess,
+                              firstInterval(first, e.first, firstExcesses[f]),
                               moved(delta, (1 + deltaCorrection) * deltaExcess), moved(pawn, 2 * pawnExcess),
                               std::min({fewestIn(classes[f].first, classes[f].firstCount),
                                         fewestIn(classes[f].delta, classes[f].deltaCount),

@@ -34,6 +34,23 @@ std::vector<int> classesOf(std::span<const double> x, int classes, int* count);
 // not vary.
 double firstOrderOfClasses(std::span<const int> classOfRun, int classes, std::span<const double> y);
 
+// The sums of squares the first-order index comes from: of the outcome's
+// deviations from its mean (total) and of its class means' (between, each
+// times its class's runs), over `classes` classes with runs.
+struct ClassVariance {
+  double total = 0;
+  double between = 0;
+  int classes = 0;
+  int runs = 0;
+};
+ClassVariance classVariance(std::span<const int> classOfRun, int classes, std::span<const double> y);
+
+// The variance that the bootstrap adds to the first-order index beyond the
+// sampling's: a resample's class means carry their own noise, which the
+// square in SS_between doubles onto the noise already in them,
+// 4 (M - 1) s^2 ^2 / SS_total^2 with s^2 = SS_within / (n - M).
+double bootstrapExcessVariance(const ClassVariance& v);
+
 // The runs' classes of a factor and bins of the outcome's ranks, as counts:
 // cells[c * bins + b] the runs in class c and bin b.
 struct CellCounts {

@@ -198,7 +198,7 @@ TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndExits0) {
   EXPECT_LT(numberIn(rows, "y x2 S1_given"), 0.1);
   EXPECT_GT(numberIn(rows, "y x1 delta"), numberIn(rows, "y x2 delta"));
   EXPECT_EQ(numberIn(rows, "y x1 delta", 3), 40);
-  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value; given data in up to 6 classes (S1 given), 3 "
+  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value; given data in up to 6 classes (S1 given), 7 "
                          "(delta) and 10 (PAWN)\n"),
             std::string::npos)
       << printed;
