@@ -15,6 +15,7 @@
 #include "analysis/analyseFiles.h"
 #include "data/csvText.h"
 #include "charts/ensembleCharts.h"
+#include "running/ensembleDirectory.h"
 #include "sensitivitySamples.h"
 
 namespace fs = std::filesystem;
@@ -393,6 +394,19 @@ TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
       EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
     }
   }
+  // A run listed twice counts by its first line, as a resume takes it; a
+  // run's outcome given twice is refused.
+  writeFile(scratch.path / "status.csv", "run,status,exit_code,year\n1,stopped,3,7\n1,completed,0,\n");
+  EXPECT_EQ(readStatusTable(scratch.path / "status.csv", table)[0].status, "stopped");
+  writeFile(scratch.path / "status.csv", "run,status,exit_code,year\n1,completed,0,\n");
+  writeFile(scratch.path / "outcomes.csv", "run,outcome,value\n1,y,5\n1,z,6\n1,y,7\n");
+  try {
+    readOutcomeTable(scratch.path / "outcomes.csv", table, readStatusTable(scratch.path / "status.csv", table));
+    ADD_FAILURE() << "a second value of y accepted";
+  } catch (const EnsembleFileError& error) {
+    EXPECT_NE(std::string(error.what()).find("outcomes.csv:4: run 1 has a second value of y"), std::string::npos)
+        << error.what();
+  }
   // A run that status.csv does not list was not run, and its outcome is left out.
   writeFile(scratch.path / "status.csv", "run,status,exit_code,year\n2,completed,0,\n");
   std::vector<RunRecord> status = readStatusTable(scratch.path / "status.csv", table);
@@ -401,6 +415,28 @@ TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
   OutcomeTable outcomes = readOutcomeTable(scratch.path / "outcomes.csv", table, status);
   EXPECT_TRUE(std::isnan(outcomes.values[0][0]));
   EXPECT_EQ(outcomes.values[0][1], 7);
+}
+
+// What --resume takes for a whole status line, analyse reads, and what
+// analyse refuses, --resume does again.
+TEST(EnsembleTables, ResumeAndAnalyseAgreeOnWhichStatusLinesAreWhole) {
+  Scratch scratch;
+  writeFile(scratch.path / "design.csv", "run,block,point,x\n1,0,0,0.5\n");
+  const DesignTable table = readDesignTable(scratch.path / "design.csv");
+  using namespace std::string_literals;
+  for (const std::string& code : {"0"s, " 0"s, "0\0"s, "0\0\0\0"s, "\0"s, "+0"s, "3"s}) {
+    const std::string line = "1,completed," + code + ",,,,0.5";
+    const bool resumeTakes = parseStatusLine(line).has_value();
+    writeFile(scratch.path / "status.csv", "run,status,exit_code,year,routine,message,seconds\n" + line + "\n");
+    bool analyseTakes = true;
+    try {
+      readStatusTable(scratch.path / "status.csv", table);
+    } catch (const EnsembleFileError&) {
+      analyseTakes = false;
+    }
+    EXPECT_EQ(resumeTakes, analyseTakes) << "exit code '" << code << "' (" << code.size() << " bytes)";
+    EXPECT_EQ(resumeTakes, code == "0" || code == "3") << code.size() << " bytes";
+  }
 }
 
 // An ensemble still running ends its files in a line being written: that
