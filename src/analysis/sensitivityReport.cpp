@@ -119,8 +119,10 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
     result.sobol = design.replicates > 1 ? replicatedSobolIndices(table.runs, values, factors, design.samples,
                                                                  bootstrap.level, design.secondOrder)
                                          : sobolIndices(table.runs, values, factors, bootstrap, design.secondOrder);
+    // The chart's bands need no more than 200 resamples at each count.
     result.convergence = sobolConvergence(table.runs, values, factors, design.replicates > 1 ? design.samples : 0,
-                                          design.secondOrder);
+                                          design.secondOrder,
+                                          {std::min(bootstrap.resamples, 200), bootstrap.seed, bootstrap.level});
   }
   std::vector<std::vector<double>> columns(k, std::vector<double>(table.runs.size()));
   for (size_t f = 0; f < k; ++f) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "data/csvText.h"
 #include "charts/ensembleCharts.h"
 #include "running/ensembleDirectory.h"
+#include "analysis/discovery.h"
 #include "sensitivitySamples.h"
 
 namespace fs = std::filesystem;
@@ -298,6 +300,90 @@ std::vector<std::string> svgTexts(const std::string& svg) {
     texts.push_back(text);
   }
   return texts;
+}
+
+// Where an SVG chart's texts stand: each legend entry (a right-aligned
+// text of a plot's group) and the right end of the x axis (its rightmost
+// tick label).
+struct ChartLayout {
+  std::vector<double> legendX;
+  double axisRight = -1;
+  bool yLabel = false;  // a text turned upright
+};
+ChartLayout layoutOf(const std::string& svg) {
+  ChartLayout layout;
+  const std::string translate = "<g transform=\"translate(";
+  for (size_t at = svg.find(translate); at != std::string::npos; at = svg.find(translate, at + 1)) {
+    const double x = std::stod(svg.substr(at + translate.size()));
+    const size_t end = svg.find('>', at);
+    const std::string tag = svg.substr(at, end - at);
+    const size_t start = svg.find("<text>", end) + 6;
+    std::string text = svg.substr(start, svg.find('<', start) - start);
+    text.erase(0, text.find_first_not_of(' '));
+    layout.yLabel = layout.yLabel || tag.find("rotate(270)") != std::string::npos;
+    char* rest = nullptr;
+    std::strtod(text.c_str(), &rest);
+    if (!text.empty() && *rest == '\0' && tag.find("\"middle\"") != std::string::npos) {
+      layout.axisRight = std::max(layout.axisRight, x);
+    }
+  }
+  const std::string plot = "<g id=\"gnuplot_plot_";
+  for (size_t group = svg.find(plot); group != std::string::npos; group = svg.find(plot, group + 1)) {
+    // The group's extent, by the depth of the groups inside it.
+    int depth = 0;
+    size_t at = group;
+    do {
+      const size_t open = svg.find("<g", at + 1), close = svg.find("</g>", at + 1);
+      depth += open < close ? 1 : -1;
+      at = std::min(open, close);
+    } while (depth >= 0 && at != std::string::npos);
+    for (size_t t = svg.find(translate, group); t < at; t = svg.find(translate, t + 1)) {
+      if (svg.substr(t, svg.find('>', t) - t).find("\"end\"") != std::string::npos) {
+        layout.legendX.push_back(std::stod(svg.substr(t + translate.size())));
+      }
+    }
+  }
+  return layout;
+}
+
+TEST(AnalyseEnsemble, EveryChartLabelsBothAxesAndKeepsItsLegendOutsideTheData) {
+  if (!gnuplotInstalled()) {
+    GTEST_SKIP() << "gnuplot is not installed";
+  }
+  struct Case {
+    const char* method;
+    DesignMethod kind;
+    Ensemble ensemble;
+    std::vector<std::string> charts;
+  };
+  Case cases[] = {
+      {"saltelli", DesignMethod::saltelli, saltelliEnsemble(64, ishigamiScales, ishigami),
+       {"sobol_y", "convergence_y", "fan_y_world", "stopped", "discovery_tradeoff", "discovery_box"}},
+      {"morris", DesignMethod::morris, morrisEnsemble(30, ishigamiScales, ishigami), {"mustar_y", "morris_plane_y"}},
+      {"latin", DesignMethod::other, saltelliEnsemble(64, ishigamiScales, ishigami), {"given_y"}},
+  };
+  for (Case& c : cases) {
+    Scratch scratch;
+    writeEnsembleDirectory(scratch.path, c.ensemble, {"x1", "x2", "x3"}, {{3, 20}, {17, 20}});
+    AnalyseOptions options;
+    options.bootstrap.resamples = 20;
+    options.fans = {{"y", "world"}};
+    options.discover = std::make_shared<DiscoveryCondition>(parseCondition("y > 8"));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(analyseEnsemble(scratch.path, designOf(c.kind, c.method, ishigamiScales), options), 0) << c.method;
+    testing::internal::GetCapturedStdout();
+    for (const std::string& name : c.charts) {
+      const std::string svg = readFile(scratch.path / "charts" / (name + ".svg"));
+      const ChartLayout layout = layoutOf(svg);
+      EXPECT_TRUE(layout.yLabel) << name;
+      for (double x : layout.legendX) {
+        EXPECT_GT(x, layout.axisRight + 20) << name << ": a legend entry inside the plot";
+      }
+      if (name.starts_with("convergence")) {
+        EXPECT_NE(svg.find("fill-opacity"), std::string::npos) << "the intervals' bands";
+      }
+    }
+  }
 }
 
 TEST(AnalyseEnsemble, EveryChartHasDataAndTheirAxesFitTheFactorsAndVariables) {
