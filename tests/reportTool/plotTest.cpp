@@ -175,7 +175,7 @@ TEST_F(Plot, DrawsEveryChartOfTheReferenceRun) {
   }
   EXPECT_EQ(gdp.find(">rich1</text>"), std::string::npos) << "the id instead of the input's name";
   EXPECT_NE(gdp.find("GDP per head by country</text>"), std::string::npos) << "the title names the run";
-  EXPECT_NE(gdp.find("thousand $ per person"), std::string::npos) << "the axis has no unit";
+  EXPECT_NE(gdp.find("base prices per person"), std::string::npos) << "the axis has no unit";
   EXPECT_NE(readFile(run / "charts" / "population.svg").find("population (millions)"), std::string::npos);
   // A second plot replaces the charts and still leaves the user's file.
   result = runReportTool({"plot", "it's a run/"});
