@@ -28,12 +28,14 @@ std::string_view trimmedName(const std::string& name) {
 
 }  // namespace
 
-DataRecorder::DataRecorder()
+DataRecorder::DataRecorder(AgeSet ages)
     : values_(variables().size()), taken_(variables().size()), byMoment_(runMomentCount) {
   const auto all = variables();
   for (size_t i = 0; i < all.size(); ++i) {
     for (int k = 0; k <= countryCount; ++k) {
-      if (hasRowFor(all[i].scope, k)) byMoment_[static_cast<size_t>(all[i].moment)].push_back({i, k});
+      if (inSelection(all[i], ages) && hasRowFor(all[i].scope, k)) {
+        byMoment_[static_cast<size_t>(all[i].moment)].push_back({i, k});
+      }
     }
     const std::string_view name = all[i].name;
     if (name.size() + 2 > nameRoom) throw std::logic_error("variable name too long: " + std::string(name));

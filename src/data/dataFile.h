@@ -16,7 +16,8 @@ class DataRecorder final : public RunObserver {
  public:
   static constexpr size_t nameRoom = 64;  // a variable's name with a comma on each side
 
-  DataRecorder();
+  // Every standard variable, and those of the optional set `ages`.
+  explicit DataRecorder(AgeSet ages = AgeSet::none);
   ~DataRecorder();
   DataRecorder(const DataRecorder&) = delete;
   DataRecorder& operator=(const DataRecorder&) = delete;

@@ -1,6 +1,10 @@
 #include "data/variables.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "population/emigration.h"
 #include "population/vitalRates.h"
@@ -268,19 +272,115 @@ const Variable table[] = {
 #undef EMIGRATION_TO
 #undef COUNTRY
 
+// ---- The optional sets: the cohorts after the year's demography, before
+// migration, when `population` is taken.
+
+using ValueOf = double (*)(const ModelState&, int);
+
+// The persons of country k aged first .. last (oldestCohort: 80 and over).
+template <size_t first, size_t last>
+double cohortTotal(const ModelState& s, int k) {
+  const Cohorts& cohort = s.countries[k].cohort;
+  double sum = cohort[first];
+  for (size_t age = first + 1; age <= last; ++age) sum += cohort[age];
+  return sum;
+}
+
+constexpr size_t bandCount = oldestCohort / 5 + 1;  // 0-4 .. 75-79, 80+
+
+template <size_t... age>
+constexpr std::array<ValueOf, sizeof...(age)> singleYearValues(std::index_sequence<age...>) {
+  return {&cohortTotal<age, age>...};
+}
+template <size_t... band>
+constexpr std::array<ValueOf, sizeof...(band)> bandValues(std::index_sequence<band...>) {
+  return {&cohortTotal<5 * band, std::min<size_t>(5 * band + 4, oldestCohort)>...};
+}
+
+// The standard table followed by the two optional sets, their names and
+// meanings kept beside them.
+struct Dictionary {
+  std::vector<std::string> texts;  // names and meanings of the optional sets
+  std::vector<Variable> all;
+};
+
+Dictionary makeDictionary() {
+  Dictionary d;
+  const auto single = singleYearValues(std::make_index_sequence<oldestCohort + 1>());
+  const auto bands = bandValues(std::make_index_sequence<bandCount>());
+  struct Entry {
+    std::string name, meaning;
+    ValueOf value;
+    AgeSet set;
+  };
+  std::vector<Entry> entries;
+  for (int age = 0; age <= oldestCohort; ++age) {
+    const std::string years = age == oldestCohort ? "80+" : std::to_string(age);
+    entries.push_back({"populationAge." + years,
+                       age == oldestCohort ? "persons aged 80 and over"
+                                           : "persons aged " + years + " (single year of age)",
+                       single[static_cast<size_t>(age)], AgeSet::singleYears});
+  }
+  for (size_t band = 0; band < bandCount; ++band) {
+    const int first = static_cast<int>(5 * band);
+    const std::string years = first == oldestCohort
+                                  ? "80+"
+                                  : std::to_string(first) + "-" + std::to_string(first + 4);
+    entries.push_back({"populationBand." + years,
+                       first == oldestCohort ? "persons aged 80 and over"
+                                             : "persons aged " + years + " (five-year band)",
+                       bands[band], AgeSet::fiveYearBands});
+  }
+  d.texts.reserve(2 * entries.size());  // the views below must not move
+  d.all.assign(std::begin(table), std::end(table));
+  for (const Entry& entry : entries) {
+    const std::string& name = d.texts.emplace_back(entry.name);
+    const std::string& meaning = d.texts.emplace_back(entry.meaning);
+    d.all.push_back(Variable{name, persons, meaning, S::countries, M::populationReport, nullptr,
+                             entry.value, entry.set});
+  }
+  return d;
+}
+
+// Made once; never changed after.
+const Dictionary& dictionary() {
+  static const Dictionary made = makeDictionary();
+  return made;
+}
+
 }  // namespace
 
-std::span<const Variable> variables() { return table; }
+std::span<const Variable> variables() { return dictionary().all; }
+
+bool inSelection(const Variable& variable, AgeSet ages) {
+  return variable.set == AgeSet::none || variable.set == ages;
+}
+
+std::string_view ageSetWord(AgeSet set) {
+  switch (set) {
+    case AgeSet::none: return "";
+    case AgeSet::singleYears: return "single";
+    case AgeSet::fiveYearBands: return "five-year";
+  }
+  return "";
+}
+
+std::optional<AgeSet> ageSetOfWord(std::string_view word) {
+  for (AgeSet set : {AgeSet::singleYears, AgeSet::fiveYearBands}) {
+    if (word == ageSetWord(set)) return set;
+  }
+  return std::nullopt;
+}
 
 const Variable* findVariable(std::string_view name) {
-  for (const Variable& variable : table) {
+  for (const Variable& variable : variables()) {
     if (variable.name == name) return &variable;
   }
   return nullptr;
 }
 
 const Variable* variableOfReportField(const FieldLayout& field) {
-  for (const Variable& variable : table) {
+  for (const Variable& variable : variables()) {
     if (variable.reportColumn == &field) return &variable;
   }
   return nullptr;
