@@ -55,4 +55,5 @@ class DataRecorder final : public RunObserver {
     size_t length = 0;
   };
   std::vector<NameText> names_;  // of each variable
+  std::vector<size_t> selected_;  // the variables written, in the dictionary's order
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -297,47 +296,56 @@ constexpr std::array<ValueOf, sizeof...(band)> bandValues(std::index_sequence<ba
   return {&cohortTotal<5 * band, std::min<size_t>(5 * band + 4, oldestCohort)>...};
 }
 
-// The standard table followed by the two optional sets, their names and
-// meanings kept beside them.
+// The standard table followed by the two optional sets, whose names are
+// kept in `names` (written once, without an allocation for each).
 struct Dictionary {
-  std::vector<std::string> texts;  // names and meanings of the optional sets
+  std::array<char, 2048> names{};
   std::vector<Variable> all;
 };
+
+constexpr std::string_view singleYearMeaning =
+    "persons of the single year of age the name gives (80+: aged 80 and over)";
+constexpr std::string_view bandMeaning =
+    "persons of the five-year band of age the name gives (80+: aged 80 and over)";
 
 Dictionary makeDictionary() {
   Dictionary d;
   const auto single = singleYearValues(std::make_index_sequence<oldestCohort + 1>());
   const auto bands = bandValues(std::make_index_sequence<bandCount>());
-  struct Entry {
-    std::string name, meaning;
-    ValueOf value;
-    AgeSet set;
+  d.all.reserve(std::size(table) + single.size() + bands.size());
+  d.all.assign(std::begin(table), std::end(table));
+  char* at = d.names.data();
+  auto put = [&at](std::string_view text) { at = std::copy(text.begin(), text.end(), at); };
+  auto putNumber = [&at](int age) {  // 0 .. 99
+    if (age >= 10) *at++ = static_cast<char>('0' + age / 10);
+    *at++ = static_cast<char>('0' + age % 10);
   };
-  std::vector<Entry> entries;
+  auto add = [&](const char* begin, std::string_view meaning, ValueOf value, AgeSet set) {
+    d.all.push_back(Variable{std::string_view(begin, static_cast<size_t>(at - begin)), persons,
+                             meaning, S::countries, M::populationReport, nullptr, value, set});
+  };
   for (int age = 0; age <= oldestCohort; ++age) {
-    const std::string years = age == oldestCohort ? "80+" : std::to_string(age);
-    entries.push_back({"populationAge." + years,
-                       age == oldestCohort ? "persons aged 80 and over"
-                                           : "persons aged " + years + " (single year of age)",
-                       single[static_cast<size_t>(age)], AgeSet::singleYears});
+    const char* begin = at;
+    put("populationAge.");
+    if (age == oldestCohort) {
+      put("80+");
+    } else {
+      putNumber(age);
+    }
+    add(begin, singleYearMeaning, single[static_cast<size_t>(age)], AgeSet::singleYears);
   }
   for (size_t band = 0; band < bandCount; ++band) {
+    const char* begin = at;
     const int first = static_cast<int>(5 * band);
-    const std::string years = first == oldestCohort
-                                  ? "80+"
-                                  : std::to_string(first) + "-" + std::to_string(first + 4);
-    entries.push_back({"populationBand." + years,
-                       first == oldestCohort ? "persons aged 80 and over"
-                                             : "persons aged " + years + " (five-year band)",
-                       bands[band], AgeSet::fiveYearBands});
-  }
-  d.texts.reserve(2 * entries.size());  // the views below must not move
-  d.all.assign(std::begin(table), std::end(table));
-  for (const Entry& entry : entries) {
-    const std::string& name = d.texts.emplace_back(entry.name);
-    const std::string& meaning = d.texts.emplace_back(entry.meaning);
-    d.all.push_back(Variable{name, persons, meaning, S::countries, M::populationReport, nullptr,
-                             entry.value, entry.set});
+    put("populationBand.");
+    if (first == oldestCohort) {
+      put("80+");
+    } else {
+      putNumber(first);
+      put("-");
+      putNumber(first + 4);
+    }
+    add(begin, bandMeaning, bands[band], AgeSet::fiveYearBands);
   }
   return d;
 }
