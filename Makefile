@@ -82,7 +82,7 @@ run: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim worldsim-report -j $(JOBS)
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
 	@cp $(EXAMPLE)/input.txt $(EXAMPLE)/inpop.txt $(RUN_DIR)/
-	@cd $(RUN_DIR) && ../$(BUILD)/worldsim --data > console.txt; status=$$?; \
+	@cd $(RUN_DIR) && ../$(BUILD)/worldsim --data --ages five-year > console.txt; status=$$?; \
 	  ../$(BUILD)/worldsim-report summary . 2>&1; \
 	  if [ $$status -eq 0 ]; then echo "Exit status 0. The reports are in $(RUN_DIR)/ (console output in $(RUN_DIR)/console.txt)."; \
 	  else echo "Exit status $$status: the run stopped; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
