@@ -34,6 +34,9 @@ struct Variable {
   std::string_view unit;
   std::string_view meaning;  // one line
   VariableScope scope;
+  // The steps of the yearly cycle (docs/model.md) that compute it, as "16"
+  // or "25 (the year before)".
+  std::string_view steps;
   RunMoment moment;          // when in the year the value is taken
   // The report field that holds this value rounded, or nullptr.
   const FieldLayout* reportColumn;

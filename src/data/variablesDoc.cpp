@@ -91,8 +91,12 @@ decided, `service.capitalAtYearEnd` after it.
 Money is the model's currency: at current world prices, or at the base prices real GDP
 is valued at where the unit says so.
 
-| variable | unit | countries | taken | report | meaning |
-|---|---|---|---|---|---|
+Column *step* names the steps of the yearly cycle that compute the value, as [the
+model, step by step](model.md) numbers them; "the year before" marks a value the data
+file shows in the year after the one that computed it.
+
+| variable | unit | countries | step | taken | report | meaning |
+|---|---|---|---|---|---|---|
 )";
 
 }  // namespace
@@ -132,8 +136,8 @@ births, deaths and ageing and before migration, so that they add up to it
 (to rounding);
 pyramids and dependency ratios can be drawn from them.
 
-| `--ages` | variables | unit | countries | taken | meaning |
-|---|---|---|---|---|---|
+| `--ages` | variables | unit | countries | step | taken | meaning |
+|---|---|---|---|---|---|---|
 )";
   for (AgeSet set : {AgeSet::singleYears, AgeSet::fiveYearBands}) {
     std::vector<const Variable*> members;
@@ -143,7 +147,7 @@ pyramids and dependency ratios can be drawn from them.
     const Variable& first = *members.front();
     out << "| `" << ageSetWord(set) << "` | `" << first.name << "`, `" << members[1]->name
         << "` .. `" << members.back()->name << "` (" << members.size() << ") | " << first.unit
-        << " | " << scopeText(first.scope) << " | " << momentText(first.moment) << " | "
+        << " | " << scopeText(first.scope) << " | " << first.steps << " | " << momentText(first.moment) << " | "
         << (set == AgeSet::singleYears ? "persons of each single year of age, the last 80 and over"
                                        : "persons of each five-year band of age, the last 80 and over")
         << " |\n";
@@ -158,7 +162,7 @@ std::string variablesMarkdown() {
     if (variable.set != AgeSet::none) continue;
     ++standard;
     out << "| `" << variable.name << "` | " << variable.unit << " | " << scopeText(variable.scope)
-        << " | " << momentText(variable.moment) << " | ";
+        << " | " << variable.steps << " | " << momentText(variable.moment) << " | ";
     if (variable.reportColumn != nullptr) {
       out << reportFilesOf(*variable.reportColumn) << " `" << variable.reportColumn->variable
           << "`";
