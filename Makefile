@@ -91,7 +91,7 @@ bench: tools $(BUILD)/CMakeCache.txt
 	@[ -f $(BENCHMARK_HEADER) ] || $(call missing,Google Benchmark,libbenchmark-dev)
 	@# Installed after the build was configured: configure again to find it.
 	@! grep -qs '^benchmark_DIR:PATH=.*NOTFOUND' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_library_run bench_analyse bench_ensemble worldsim -j $(JOBS)
+	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_library_run bench_evaluator_run bench_analyse bench_ensemble worldsim -j $(JOBS)
 	@! grep -qs '^WORLDSIM_PYTHON:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake --build $(BUILD) --target bench_collected python -j $(JOBS)
 	@$(BUILD)/bench/bench_allocation
 	@$(BUILD)/bench/bench_run --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
