@@ -98,6 +98,7 @@ bench: tools $(BUILD)/CMakeCache.txt
 	@$(BUILD)/bench/bench_calls
 	@tools/benchInstructions.sh $(BUILD)
 	@$(BUILD)/bench/bench_analyse
+	@/usr/bin/python3 bench/scaleBenchmark.py $(BUILD)
 	@$(BUILD)/bench/bench_ensemble
 	@! grep -qs '^WORLDSIM_PYTHON:BOOL=ON' $(BUILD)/CMakeCache.txt || PYTHONPATH=$(BUILD)/python $$(sed -n 's/^Python3_EXECUTABLE:FILEPATH=//p' $(BUILD)/CMakeCache.txt) bench/pythonBenchmark.py $(BUILD) $(BENCH_REPETITIONS)
 
