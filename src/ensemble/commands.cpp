@@ -34,14 +34,16 @@ namespace {
 constexpr int interruptedExit = 130;
 constexpr int missingRunsExit = 3;
 
-// Runs a program found on PATH and returns its exit code and standard output.
-std::pair<int, std::string> capture(const std::vector<std::string>& command) {
+// Runs a program found on PATH and returns its exit code and standard output
+// (its standard error to /dev/null when `quiet`).
+std::pair<int, std::string> capture(const std::vector<std::string>& command, bool quiet = false) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 1);
   posix_spawn_file_actions_addclose(&files, pipeEnds[0]);
+  if (quiet) posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> words(command);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -66,6 +68,19 @@ std::pair<int, std::string> capture(const std::vector<std::string>& command) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
+}
+
+// The cluster's MaxArraySize from `scontrol show config`; Slurm's default
+// where scontrol cannot be run or names none (the script may be submitted
+// elsewhere).
+int clusterMaxArraySize() {
+  try {
+    const auto [status, output] = capture({"scontrol", "show", "config"}, true);
+    const int limit = status == 0 ? maxArraySize(output) : 0;
+    if (limit > 1) return limit;
+  } catch (const std::exception&) {
+  }
+  return slurmDefaultMaxArraySize;
 }
 
 // The cores this process may run on (a Slurm task's or taskset's share).
@@ -181,15 +196,17 @@ int slurmCommand(const SlurmOptions& options) {
   job.design = fs::absolute(options.design);
   job.outDir = fs::absolute(options.outDir);
   const long long runs = static_cast<long long>(variants.size());
-  job.tasks = options.tasks > 0 ? static_cast<int>(std::min<long long>(options.tasks, runs)) : defaultTaskCount(runs);
+  const int arrayLimit = clusterMaxArraySize();
+  job.tasks = options.tasks > 0 ? static_cast<int>(std::min<long long>(options.tasks, runs))
+                                : defaultTaskCount(runs, arrayLimit);
   job.cpusPerTask = options.cpusPerTask;
   job.partition = options.partition;
   job.time = !options.time.empty() ? options.time : defaultTaskTime((runs + job.tasks - 1) / job.tasks, job.cpusPerTask);
   job.sbatchOptions = options.sbatchOptions;
   if (!options.setup.empty()) job.setup = readWholeFile(options.setup);
-  if (job.tasks > 1000)
-    std::fprintf(stderr, "worldsim-ensemble: warning: %d array tasks; clusters often allow at most 1000 "
-                         "(MaxArraySize): give fewer with --tasks\n", job.tasks);
+  if (job.tasks > arrayLimit - 1)
+    std::fprintf(stderr, "worldsim-ensemble: warning: %d array tasks; the cluster allows at most %d "
+                         "(MaxArraySize %d): give fewer with --tasks\n", job.tasks, arrayLimit - 1, arrayLimit);
 
   if (options.resume) {
     checkSameDesign(design, job.outDir);

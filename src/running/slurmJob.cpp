@@ -24,7 +24,37 @@ std::string shellQuoted(const std::string& text) {
 
 }  // namespace
 
-int defaultTaskCount(long long runs) { return static_cast<int>(std::max(1LL, (runs + 999) / 1000)); }
+int maxArraySize(std::string_view config) {
+  constexpr std::string_view key = "MaxArraySize";
+  for (std::size_t start = 0; start < config.size();) {
+    std::size_t end = config.find('\n', start);
+    if (end == std::string_view::npos) end = config.size();
+    std::string_view line = config.substr(start, end - start);
+    start = end + 1;
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line.substr(at, key.size()) != key) continue;
+    line.remove_prefix(at + key.size());
+    const std::size_t equals = line.find_first_not_of(" \t");
+    if (equals == std::string_view::npos || line[equals] != '=') continue;
+    line.remove_prefix(equals + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    long long value = 0;
+    if (line.empty() || line.size() > 9) return 0;
+    for (char c : line) {
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + (c - '0');
+    }
+    return static_cast<int>(value);
+  }
+  return 0;
+}
+
+int defaultTaskCount(long long runs, int maxArraySize) {
+  const long long byRuns = std::max(1LL, (runs + 999) / 1000);
+  const long long allowed = std::max(1, maxArraySize - 1);
+  return static_cast<int>(std::min(byRuns, allowed));
+}
 
 std::string defaultTaskTime(long long runs, int cpus) {
   const long long seconds = std::max(600LL, (runs + cpus - 1) / cpus);
