@@ -126,7 +126,7 @@ int runCommand(const RunOptions& options) {
 
   // The writer holds the lock of the results directory from here on: the
   // design files of a new ensemble are written under it.
-  std::set<int> finished;
+  RunSet finished(static_cast<long long>(variants.size()));
   ResultWriter writer(results, design, finished);
   std::vector<std::string> notes;
   if (fresh) {
@@ -143,7 +143,7 @@ int runCommand(const RunOptions& options) {
     if (!finished.contains(variants[i].run)) todo.push_back(&variants[i]);
   const long long expected = static_cast<long long>(last - first);
   if (options.resume && !options.quiet && !finished.empty())
-    std::fprintf(stderr, "worldsim-ensemble: %zu of %lld runs were done; running the other %zu\n", finished.size(),
+    std::fprintf(stderr, "worldsim-ensemble: %lld of %lld runs were done; running the other %zu\n", finished.size(),
                  expected, todo.size());
 
   RunnerSettings settings;
@@ -167,7 +167,7 @@ int runCommand(const RunOptions& options) {
   };
   keepFirstError([&] { writer.close(); });
   keepFirstError([&] {
-    writeSummary(results, design, readStatusRows(results / ensembleFiles::status), expected, totals.seconds);
+    writeSummary(results, design, expected, totals.seconds);
   });
   if (!error.empty()) throw std::runtime_error(error);
   if (totals.interrupted) {

@@ -113,7 +113,7 @@ CollectReport collectParts(const fs::path& outDir) {
   CollectReport report;
   report.runs = runCount(design);
 
-  std::set<int> recorded;
+  RunSet recorded(report.runs);
   ResultWriter writer(outDir, design, recorded);
   report.notes = writer.notes();
   std::vector<fs::path> parts;
@@ -126,19 +126,10 @@ CollectReport collectParts(const fs::path& outDir) {
     // Only runs whose record in the part is whole: a run with a torn status
     // line or rows missing stays missing, to be collected once mended or
     // run again.
-    const WholeRuns runs = readWholeRuns(part, design);
-    for (const std::string& note : runs.notes) report.notes.push_back(note);
-    for (const auto& [run, line] : runs.status) {
-      if (run > report.runs || !recorded.insert(run).second) continue;
-      const auto outcome = runs.outcomes.find(run);
-      const auto rows = runs.data.find(run);
-      writer.recordLines(outcome == runs.outcomes.end() ? "" : outcome->second,
-                         rows == runs.data.end() ? "" : rows->second, line);
-      ++report.added;
-    }
+    report.added += writer.recordWholeRunsOf(part, design, recorded, report.notes);
   }
   writer.close();
-  report.recorded = static_cast<long long>(recorded.size());
+  report.recorded = recorded.size();
   for (int run = 1; run <= report.runs; ++run) {
     if (recorded.contains(run)) continue;
     if (!report.missing.empty() && report.missing.back().second == run - 1) {
@@ -147,6 +138,6 @@ CollectReport collectParts(const fs::path& outDir) {
       report.missing.emplace_back(run, run);
     }
   }
-  writeSummary(outDir, design, readStatusRows(outDir / ensembleFiles::status), report.runs, -1);
+  writeSummary(outDir, design, report.runs, -1);
   return report;
 }
