@@ -40,7 +40,7 @@ help:
 	@echo "make python     build the Python package worldsim in $(BUILD)/python (docs/python.md)"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
-	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the instructions of a run as the program and through the run library; the analysis of a 10,000-run ensemble; a 2000-run ensemble of the example world on 1, 2, 4, 8 and all cores: runs per second and CPU per run against the model's own; a run from Python against the run library, and run_many on 1, 4, 8 and all cores)"
+	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the instructions of a run as the program and through the run library; the analysis of a 10,000-run ensemble; collect, resume and analyse of 10^5 and 10^6 runs (time, peak memory); a 2000-run ensemble of the example world on 1, 2, 4, 8 and all cores: runs per second and CPU per run against the model's own; a run from Python against the run library, and run_many on 1, 4, 8 and all cores)"
 	@echo "make plots      run the example world and write its CSV files and charts"
 	@echo "make variables-doc  rewrite docs/variables.md from the variable dictionary"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
