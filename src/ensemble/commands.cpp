@@ -109,7 +109,7 @@ int runCommand(const RunOptions& options) {
   checkProgram(options.worldsim);
   if (!options.quiet)
     for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
   const fs::path results = resultsDirectory(options.outDir, options.part, options.parts);
 
   const bool fresh = options.parts == 1 && !options.resume;
@@ -188,7 +188,7 @@ int slurmCommand(const SlurmOptions& options) {
   checkProgram(options.worldsim);
   checkProgram(options.ensembleProgram);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
 
   SlurmJob job;
   job.ensembleProgram = fs::absolute(options.ensembleProgram);
@@ -268,7 +268,7 @@ int collectCommand(const CollectOptions& options) {
 int designCommand(const DesignOptions& options) {
   const Design design = readDesign(options.design, {}, DesignUse::pointsOnly);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
   makeEnsembleDirectory(options.outDir);
   {
     EnsembleLock lock(options.outDir);
