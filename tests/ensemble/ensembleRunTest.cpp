@@ -481,6 +481,8 @@ TEST_F(StandInEnsemble, AResumeRunsAgainTheRunsWhoseRecordIsNotWhole) {
       {"the tail of outcomes.csv lost", "outcomes.csv",
        [&](const auto& all) { return joined(all, 0, all.size() - 3); }},
       {"the tail of data.csv lost", "data.csv", [&](const auto& all) { return joined(all, 0, all.size() - 5); }},
+      {"a run the design does not have", "status.csv",
+       [&](const auto& all) { return joined(all, 0, 99) + "99,stopped,3,5,,,0.100\n"; }},
   };
   for (const Damage& damage : damages) {
     const fs::path out = directory / "damaged";
