@@ -126,12 +126,16 @@ def test_an_interrupt_stops_the_runs_not_started_and_the_next_call_is_whole():
     import time
 
     worlds = [worldsim.example_world()] * 3000
+    # The pace of this machine now, loaded or not: 3000 runs take 75 times this.
+    started = time.monotonic()
+    worldsim.run_many(worlds[:40], "poor1.gdpPerHead.102", jobs=2)
+    forty = time.monotonic() - started
     timer = threading.Timer(0.3, _thread.interrupt_main)  # as Ctrl-C
     timer.start()
     started = time.monotonic()
     with pytest.raises(KeyboardInterrupt):
         worldsim.run_many(worlds, "poor1.gdpPerHead.102", jobs=2)
-    assert time.monotonic() - started < 5  # 3000 runs on two threads would take 15 s
+    assert time.monotonic() - started < 0.3 + 25 * forty  # a third of what all 3000 would take
     timer.join()
     again = worldsim.run_many(worlds[:4], "poor1.gdpPerHead.102", jobs=2)
     assert (again.status == "completed").all() and again.value.nunique() == 1
