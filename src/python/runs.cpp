@@ -98,7 +98,7 @@ RunOutcome recordedRun(const ChangedWorld& world, const std::string& directory, 
 py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>& reportsTo,
                      const Names& names) {
   return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
-    if (output.reportDirectory && !world.changes.empty())
+    if (output.reportDirectory && recordsTheRun(!world.changes.empty(), world.directory, *output.reportDirectory))
       return recordedRun(world, *output.reportDirectory, observers);
     return runWorld(world.texts, output, observers);
   });
@@ -107,6 +107,8 @@ py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>
 py::tuple runDirectory(const std::string& directory, const std::optional<std::string>& reportsTo,
                        const Names& names) {
   return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
+    if (output.reportDirectory && recordsTheRun(false, directory, *output.reportDirectory))
+      return recordedRun(readChangedWorld(directory), *output.reportDirectory, observers);
     return runWorldIn(directory, output, observers);
   });
 }

@@ -109,3 +109,9 @@ def test_a_changed_worlds_reports_directory_records_the_world_as_the_programs_ou
         "inpop.txt", "input.txt"]
     stopped = worldsim.run(world, reports_to="/proc/no/such")
     assert (stopped.stop.number, stopped.stop.year) == (3, 0)
+
+    # A run without changes into that directory leaves a record of itself, not of the change.
+    for unchanged in (worldsim.example_world(), BASELINE):
+        assert worldsim.run(unchanged, reports_to=tmp_path / "python").status == "completed"
+        assert (tmp_path / "python" / "input.txt").read_bytes() == (BASELINE / "input.txt").read_bytes()
+        assert "# No value differs from the world read." in (tmp_path / "python" / "changes.txt").read_text()

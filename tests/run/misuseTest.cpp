@@ -365,10 +365,9 @@ TEST(DirectoryLock, ASecondRunInTheSameDirectoryTouchesNothing) {
   const std::string world = scratchWorld();
   const Child running = startOnAPipe(world);  // waits on its console, holding the directory
 
-  const std::string other = makeScratchDirectory();
-  copyWorld(WORLDSIM_SOURCE_DIR "/tests/data/reference", other);
+  const std::string other = makeScratchDirectory();  // where it starts and writes its errors
   Launch second;
-  second.arguments = {"--in", other, "--out", world};
+  second.arguments = {"--in", world, "--out", world};
   second.output = Output::closed;
   const Child refused = start(other, second);
   EXPECT_EQ(finish(refused), 5);
