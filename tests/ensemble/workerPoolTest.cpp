@@ -13,7 +13,7 @@
 #include <set>
 
 #include "data/csvText.h"
-#include "ensemble/workerPool.h"
+#include "running/workerPool.h"
 #include "ensembleSupport.h"
 
 namespace {
