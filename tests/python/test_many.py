@@ -1,5 +1,10 @@
 """Many runs side by side give what the same runs one by one give."""
 
+import os
+import subprocess
+import sys
+from pathlib import Path
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -139,3 +144,25 @@ def test_an_interrupt_stops_the_runs_not_started_and_the_next_call_is_whole():
     timer.join()
     again = worldsim.run_many(worlds[:4], "poor1.gdpPerHead.102", jobs=2)
     assert (again.status == "completed").all() and again.value.nunique() == 1
+
+
+def test_threads_the_machine_refuses_leave_the_runs_to_those_that_started(tmp_path):
+    # A child interpreter whose address space holds only a few more thread stacks.
+    script = tmp_path / "threads.py"
+    script.write_text("""
+import resource, warnings
+import worldsim
+worlds = [worldsim.example_world()] * 40
+worldsim.run_many(worlds[:2], "poor1.gdpPerHead.102", jobs=2)
+size = next(int(line.split()[1]) for line in open("/proc/self/status") if line.startswith("VmSize")) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + 30 * 2**20, resource.RLIM_INFINITY))
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    result = worldsim.run_many(worlds, "poor1.gdpPerHead.102", jobs=64)
+print((result.status == "completed").all(), [str(warning.message) for warning in caught])
+""")
+    package = str(Path(worldsim.__file__).resolve().parents[1])
+    child = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=False,
+                           env={**os.environ, "PYTHONPATH": package})
+    assert child.returncode == 0, child.stderr
+    assert child.stdout.startswith("True ['run_many: ") and " of 40 threads started (" in child.stdout, child.stdout
