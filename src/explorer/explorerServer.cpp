@@ -117,7 +117,7 @@ struct ExplorerServer::Impl {
 
   void routes() {
     server.set_payload_max_length(settings.largestBody);
-    server.set_read_timeout(std::chrono::seconds(10));
+    server.set_read_timeout(std::chrono::milliseconds(settings.requestMilliseconds));
     server.set_write_timeout(std::chrono::seconds(10));
     const int threads = std::max(1, settings.threads);
     server.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -139,9 +139,13 @@ struct ExplorerServer::Impl {
       response.status = 500;
       response.set_content(errorBody(message), "application/json");
     });
-    server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-      if (response.body.empty())
-        response.set_content(errorBody("HTTP " + std::to_string(response.status)), "application/json");
+    server.set_error_handler([this](const httplib::Request&, httplib::Response& response) {
+      if (!response.body.empty()) return;
+      std::string what = "HTTP " + std::to_string(response.status);
+      if (response.status == 400) what = "a malformed or incomplete request";
+      if (response.status == 404) what = "no such page or request";
+      if (response.status == 413) what = "a request larger than " + std::to_string(settings.largestBody) + " bytes";
+      response.set_content(errorBody(what), "application/json");
     });
     for (const auto& [address, page] : pages) {
       server.Get(address, [this, address = address](const httplib::Request& request, httplib::Response& response) {

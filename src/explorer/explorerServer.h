@@ -16,6 +16,9 @@ struct ServerSettings {
   int runs = 4;                 // runs at once; requests beyond wait for one to end
   std::size_t largestBody = 1 << 20;  // bytes of a request's body
   int threads = 16;             // connections served at once
+  // How long a client may pause while sending a request before it is
+  // answered with 400.
+  int requestMilliseconds = 10000;
 };
 
 // A random token of 32 hexadecimal digits from the system's random source.

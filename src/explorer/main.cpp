@@ -58,9 +58,14 @@ int main(int argc, char** argv) {
   app.add_option("--port", server.port, "the port; 0 any free one")->check(CLI::Range(0, 65535))->capture_default_str();
   app.add_option("--token", server.token, "the token requests must carry (default: a new random one)");
   app.add_option("--time-limit", explorer.timeLimit, "seconds a run may take")
-      ->check(CLI::Range(0.01, 3600.0))
+      ->check(CLI::Range(0.0001, 3600.0))
       ->capture_default_str();
   app.add_option("--runs", server.runs, "runs at once")->check(CLI::Range(1, 256))->capture_default_str();
+  double requestSeconds = 10;
+  app.add_option("--request-timeout", requestSeconds,
+                 "seconds a client may pause while sending a request before it is answered with an error")
+      ->check(CLI::Range(0.01, 3600.0))
+      ->capture_default_str();
   app.add_option("--page", server.page, "the page's files (default: explorer-page beside the program)")
       ->check(CLI::ExistingDirectory);
   try {
@@ -70,6 +75,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "worldsim-explore: %s (see worldsim-explore --help)\n", error.what());
     return usageExit;
   }
+  server.requestMilliseconds = static_cast<int>(requestSeconds * 1000);
   if (server.token.empty()) server.token = randomToken();
   if (server.page.empty()) server.page = pageBeside(argv[0]);
   if (!isLoopback(server.address))

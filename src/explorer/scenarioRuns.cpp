@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <sstream>
 
 #include "model/countryIds.h"
 #include "model/runError.h"
@@ -24,9 +25,9 @@ class TimeLimit final : public RunObserver {
 
   void observe(RunMoment, const ModelState&, int) override {
     if (std::chrono::steady_clock::now() > deadline_) {
-      char text[32];
-      const auto end = std::to_chars(text, text + sizeof text, seconds_).ptr;
-      raiseRunError(terminated, "the explorer's time limit of " + std::string(text, end) + " s");
+      std::ostringstream text;
+      text << "the explorer's time limit of " << seconds_ << " s";
+      raiseRunError(terminated, text.str());
     }
   }
   bool watches(RunMoment moment) const override {
