@@ -29,6 +29,10 @@ constexpr std::array<PageFile, 5> pageFiles = {{
     {"/uPlot.min.css", "uPlot.min.css", "text/css; charset=utf-8"},
 }};
 
+// Not the bare "application/json" nor text/..., which the library compresses
+// for a browser with brotli: some 80 ms for a run's answer, and seconds for
+// the data of a whole run (which goes as application/octet-stream).
+constexpr const char* jsonType = "application/json; charset=utf-8";
 constexpr const char* tokenHeader = "X-Worldsim-Token";
 constexpr const char* tokenCookie = "worldsim-explore-token";
 constexpr auto runWait = std::chrono::seconds(30);
@@ -103,20 +107,23 @@ struct ExplorerServer::Impl {
   void answer(httplib::Response& response, const char* type, bool isRun, Make make) {
     if (isRun && !runs.try_acquire_for(runWait)) {
       response.status = 503;
-      response.set_content(errorBody("the explorer is busy: too many runs at once"), "application/json");
+      response.set_content(errorBody("the explorer is busy: too many runs at once"), jsonType);
       return;
     }
     try {
       response.set_content(make(), type);
     } catch (const RequestError& error) {
       response.status = error.status;
-      response.set_content(errorBody(error.what()), "application/json");
+      response.set_content(errorBody(error.what()), jsonType);
     }
     if (isRun) runs.release();
   }
 
   void routes() {
     server.set_payload_max_length(settings.largestBody);
+    // An answer's header and body leave at once, without waiting for the
+    // browser's delayed acknowledgement of the first (about 40 ms).
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(std::chrono::milliseconds(settings.requestMilliseconds));
     server.set_write_timeout(std::chrono::seconds(10));
     const int threads = std::max(1, settings.threads);
@@ -125,7 +132,7 @@ struct ExplorerServer::Impl {
       if (authorised(request)) return httplib::Server::HandlerResponse::Unhandled;
       response.status = 403;
       response.set_content(errorBody("no token or a wrong one: open the address the explorer printed"),
-                           "application/json");
+                           jsonType);
       return httplib::Server::HandlerResponse::Handled;
     });
     server.set_exception_handler([](const httplib::Request&, httplib::Response& response, std::exception_ptr thrown) {
@@ -137,7 +144,7 @@ struct ExplorerServer::Impl {
       } catch (...) {
       }
       response.status = 500;
-      response.set_content(errorBody(message), "application/json");
+      response.set_content(errorBody(message), jsonType);
     });
     server.set_error_handler([this](const httplib::Request&, httplib::Response& response) {
       if (!response.body.empty()) return;
@@ -145,7 +152,7 @@ struct ExplorerServer::Impl {
       if (response.status == 400) what = "a malformed or incomplete request";
       if (response.status == 404) what = "no such page or request";
       if (response.status == 413) what = "a request larger than " + std::to_string(settings.largestBody) + " bytes";
-      response.set_content(errorBody(what), "application/json");
+      response.set_content(errorBody(what), jsonType);
     });
     for (const auto& [address, page] : pages) {
       server.Get(address, [this, address = address](const httplib::Request& request, httplib::Response& response) {
@@ -157,7 +164,7 @@ struct ExplorerServer::Impl {
         response.set_content(text, type);
       });
     }
-    const char* json = "application/json";
+    const char* json = jsonType;
     server.Get("/api/world", [this, json](const httplib::Request&, httplib::Response& response) {
       answer(response, json, false, [&] { return api.world(); });
     });
@@ -168,7 +175,8 @@ struct ExplorerServer::Impl {
       answer(response, "text/plain; charset=utf-8", false, [&] { return api.scenarioFile(request.body); });
     });
     server.Post("/api/csv", [this](const httplib::Request& request, httplib::Response& response) {
-      answer(response, "text/csv; charset=utf-8", true, [&] { return api.csv(request.body); });
+      response.set_header("Content-Disposition", "attachment; filename=\"data.csv\"");
+      answer(response, "application/octet-stream", true, [&] { return api.csv(request.body); });
     });
     server.Get("/api/ensemble", [this, json](const httplib::Request& request, httplib::Response& response) {
       answer(response, json, false, [&] { return api.ensemble(request.get_param_value("path")); });

@@ -26,7 +26,8 @@ const state = {
 
 // What the browser test and a curious user can read: each chart's uPlot,
 // the time from the last changed input to its redrawn chart, runs made.
-const explorer = { charts: {}, lastRedrawMs: null, redraws: [], runs: 0, ready: false, pending: null };
+// `answers`: the part of each of those times until the server's answer.
+const explorer = { charts: {}, lastRedrawMs: null, redraws: [], answers: [], runs: 0, ready: false, pending: null };
 window.explorer = explorer;
 
 async function api(path, options = {}) {
@@ -161,6 +162,7 @@ async function applyChange(replaceLive) {
     $("change-error").textContent = error.message;
     return;
   }
+  if (explorer.pending !== null) explorer.answers.push(performance.now() - explorer.pending);
   state.scenarios[state.current] = changes;
   listChanges();
   saveAddress();
@@ -193,8 +195,11 @@ function listChanges() {
 }
 
 // ---- runs ----
+// The age groups of the pyramids, with the ages each spans.
+const ageGroups = [["pop0to5", 0, 6], ["pop6to17", 6, 18], ["pop18to64", 18, 65], ["pop65plus", 65, 90]];
+
 function wantedVariables() {
-  return [...new Set(state.charts)];
+  return [...new Set([...state.charts, "population", ...ageGroups.map((g) => g[0])])];
 }
 const resultKey = (changes) => JSON.stringify([changes, wantedVariables()]);
 
@@ -292,12 +297,11 @@ function drawChart(variable) {
   }
   if (old) old.destroy();
   const info = state.variables.get(variable);
-  const unit = info.unit ? ` (${info.unit})` : "";
   const options = {
     width: chartWidth(), height: 260,
     series,
     scales: { x: { time: false } },
-    axes: [{ label: "year" }, { label: (state.mode === "difference" ? "difference" : variable) + unit, size: 70 }],
+    axes: [{ label: "year" }, { label: (state.mode === "difference" ? "difference, " : "") + (info.unit || variable), size: 70 }],
     hooks: { draw: [() => chartDrawn(variable)] },
   };
   explorer.charts[variable] = new uPlot(options, data, box.querySelector(".plot"));
@@ -344,6 +348,49 @@ function redraw() {
   const stops = ["baseline", state.current, ...state.compare].map((n) => stopText(n, resultOf(n))).filter((t) => t);
   showStatus(stops.join("\n"), stops.length > 0);
   for (const variable of state.charts) drawChart(variable);
+  drawPyramid();
+}
+
+// One side of a pyramid: the share of the population per year of age, by
+// age 0 .. 90 (a step from each age to the next).
+function pyramidSide(result, country, year, sign) {
+  const total = seriesValues(result, "population", country);
+  if (!total || total[year - 1] === null) return null;
+  const values = [];
+  for (let age = 0; age <= 90; ++age) {
+    const group = ageGroups.find(([, from, to]) => age >= from && age < to) || ageGroups[ageGroups.length - 1];
+    const counts = seriesValues(result, group[0], country);
+    const value = counts && counts[year - 1] !== null ? counts[year - 1] / total[year - 1] * 100 / (group[2] - group[1]) : null;
+    values.push(value === null ? null : sign * value);
+  }
+  return values;
+}
+
+function drawPyramid() {
+  const country = $("pyramid-country").value;
+  const year = Number($("pyramid-year").value);
+  $("pyramid-year-shown").textContent = String(year);
+  const ages = Array.from({ length: 91 }, (_, age) => age);
+  const left = pyramidSide(resultOf("baseline"), country, year, -1);
+  const right = pyramidSide(resultOf(state.current), country, year, 1);
+  if (!left || !right) return;
+  const data = [ages, left, right];
+  const colour = palette[state.world.countries.indexOf(country)];
+  const key = country + "|" + state.current;
+  if (explorer.charts.pyramid && explorer.charts.pyramid.key === key) {
+    explorer.charts.pyramid.setData(data, false);
+    return;
+  }
+  const options = {
+    width: Math.min(700, chartWidth()), height: 360,
+    scales: { x: { time: false, ori: 1, dir: -1 }, y: { ori: 0, range: (u, low, high) => { const m = Math.max(-low, high, 0.5) * 1.05; return [-m, m]; } } },
+    series: [{ label: "age" },
+      { label: `${country} (baseline)`, stroke: colour, fill: colour + "55", paths: uPlot.paths.stepped({ align: 1 }), value: (u, v) => (v == null ? "-" : Math.abs(v).toFixed(3) + " %") },
+      { label: `${country} (${state.current})`, stroke: colour, fill: colour + "AA", paths: uPlot.paths.stepped({ align: 1 }), value: (u, v) => (v == null ? "-" : v.toFixed(3) + " %") }],
+    axes: [{ side: 3, label: "age (years)" }, { side: 2, label: "% per year of age", values: (u, splits) => splits.map((v) => Math.abs(v).toFixed(2)) }],
+  };
+  replaceChart("pyramid", $("pyramid-chart"), options, data);
+  explorer.charts.pyramid.key = key;
 }
 
 async function refresh() {
@@ -440,13 +487,13 @@ async function drawFan(variable, country) {
   const [q05, q25, q50, q75, q95] = fan.bands;
   const info = state.variables.get(variable);
   const options = {
-    title: `${variable} of ${country}: median and the middle 50 % and 90 % of the completed runs`,
+    title: `${variable} of ${country}: median and the middle 50 % and 90 % of the completed runs (${Math.max(...fan.runs)})`,
     width: chartWidth(), height: 280, scales: { x: { time: false } },
     series: [{ label: "year" },
       { label: "5 %", stroke: fanColours[0] }, { label: "25 %", stroke: fanColours[1] }, { label: "median", stroke: fanColours[2], width: 2 },
       { label: "75 %", stroke: fanColours[1] }, { label: "95 %", stroke: fanColours[0] }],
     bands: [{ series: [5, 1], fill: fanColours[0] + "99" }, { series: [4, 2], fill: fanColours[1] + "99" }],
-    axes: [{ label: "year" }, { label: variable + (info && info.unit ? ` (${info.unit})` : ""), size: 70 }],
+    axes: [{ label: "year" }, { label: info && info.unit ? info.unit : variable, size: 70 }],
   };
   replaceChart("fan", $("fan-chart"), options, [fan.years, q05, q25, q50, q75, q95]);
   $("fan-chart").dataset.points = String(fan.years.length);
@@ -546,6 +593,11 @@ function fillControls() {
     option.title = variable.meaning;
     add.append(option);
   }
+  for (const country of state.world.countries.slice(1)) {
+    const option = document.createElement("option"); option.value = country; option.textContent = country;
+    $("pyramid-country").append(option);
+  }
+  $("pyramid-country").value = "poor1";
   $("mode").value = state.mode;
   $("world-total").checked = state.worldTotal;
 }
@@ -608,6 +660,8 @@ function wire() {
       download(fileStem(state.current) + ".csv", text, "text/csv");
     } catch (error) { showStatus(error.message, true); }
   });
+  $("pyramid-country").addEventListener("change", drawPyramid);
+  $("pyramid-year").addEventListener("input", drawPyramid);
   $("ensemble-open").addEventListener("click", () => openEnsemble($("ensemble-select").value));
   $("fan-series").addEventListener("change", () => { const [v, c] = JSON.parse($("fan-series").value); drawFan(v, c); });
   $("sensitivity-outcome").addEventListener("change", drawSensitivity);
