@@ -40,7 +40,8 @@ int main(int argc, char** argv) {
   CLI::App app{"Serves a page that re-runs a world as its inputs change and draws the years of its "
                "variables, and the ensembles of the directories given.",
                "worldsim-explore"};
-  app.set_version_flag("--version", "worldsim-explore " WORLDSIM_VERSION);
+  app.set_help_flag("-h,--help", "print this help and exit");
+  app.set_version_flag("--version", "worldsim-explore " WORLDSIM_VERSION, "print the version and exit");
   app.footer(
       "Open the address it prints (it holds the token every request must carry); Ctrl-C stops it.\n"
       "Exit codes: 0 stopped by Ctrl-C or SIGTERM; 1 it could not start (the world, the page, the\n"
@@ -48,15 +49,20 @@ int main(int argc, char** argv) {
   ExplorerSettings explorer;
   ServerSettings server;
   explorer.world = ".";
-  app.add_option("--in", explorer.world, "the world's directory (input.txt, inpop.txt)")->capture_default_str();
+  app.add_option("--in", explorer.world, "the world's directory (input.txt, inpop.txt)")
+      ->type_name("DIR")
+      ->capture_default_str();
   app.add_option("--ensembles", explorer.ensembles,
                  "a directory of an ensemble, or holding ensembles, the page may open (repeatable); "
                  "no other path is read")
+      ->type_name("DIR")
       ->check(CLI::ExistingDirectory);
   app.add_option("--address", server.address, "the address to listen on (another than 127.0.0.1 lets other machines in)")
+      ->type_name("ADDRESS")
       ->capture_default_str();
   app.add_option("--port", server.port, "the port; 0 any free one")->check(CLI::Range(0, 65535))->capture_default_str();
-  app.add_option("--token", server.token, "the token requests must carry (default: a new random one)");
+  app.add_option("--token", server.token, "the token requests must carry (default: a new random one)")
+      ->type_name("TOKEN");
   app.add_option("--time-limit", explorer.timeLimit, "seconds a run may take")
       ->check(CLI::Range(0.0001, 3600.0))
       ->capture_default_str();
@@ -67,6 +73,7 @@ int main(int argc, char** argv) {
       ->check(CLI::Range(0.01, 3600.0))
       ->capture_default_str();
   app.add_option("--page", server.page, "the page's files (default: explorer-page beside the program)")
+      ->type_name("DIR")
       ->check(CLI::ExistingDirectory);
   try {
     app.parse(argc, argv);

@@ -383,7 +383,7 @@ function drawPyramid() {
   }
   const options = {
     width: Math.min(700, chartWidth()), height: 360,
-    scales: { x: { time: false, ori: 1, dir: -1 }, y: { ori: 0, range: (u, low, high) => { const m = Math.max(-low, high, 0.5) * 1.05; return [-m, m]; } } },
+    scales: { x: { time: false, ori: 1, dir: 1 }, y: { ori: 0, range: (u, low, high) => { const m = Math.max(-low, high, 0.5) * 1.05; return [-m, m]; } } },
     series: [{ label: "age" },
       { label: `${country} (baseline)`, stroke: colour, fill: colour + "55", paths: uPlot.paths.stepped({ align: 1 }), value: (u, v) => (v == null ? "-" : Math.abs(v).toFixed(3) + " %") },
       { label: `${country} (${state.current})`, stroke: colour, fill: colour + "AA", paths: uPlot.paths.stepped({ align: 1 }), value: (u, v) => (v == null ? "-" : v.toFixed(3) + " %") }],
