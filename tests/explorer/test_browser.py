@@ -77,7 +77,7 @@ def downloaded(driver, name):
     return file
 
 
-def test_the_page(browser, explorer, tmp_path):
+def test_the_page(browser, explorer, ensembles, tmp_path):
     browser.get(explorer.address)
     wait_for(browser, lambda d: d.execute_script("return explorer.ready"), "the page to be ready")
     baseline = wait_for(browser, lambda d: chart_series(d, "gdpPerHead", "poor1 (baseline)"), "the baseline's chart")
@@ -149,4 +149,13 @@ def test_the_page(browser, explorer, tmp_path):
     median_line = browser.execute_script("return explorer.charts.fan.data[3]")
     assert len(median_line) == 102 and all(value > 0 for value in median_line)
     assert browser.find_element(By.ID, "sensitivity-chart").find_elements(By.TAG_NAME, "canvas")
+    assert browser.find_element(By.ID, "tradeoff-chart").find_elements(By.TAG_NAME, "canvas")
     browser.save_screenshot(str(BUILD / "explorer-screenshot.png"))
+
+    # A run of the ensemble made again from its design point: the ensemble's outcome.
+    set_field(browser, "ensemble-run", "7")
+    browser.find_element(By.ID, "ensemble-rerun").click()
+    rerun = wait_for(browser, lambda d: chart_series(d, "gdpPerHead", "poor1 (ensemble run 7)"), "the run's chart")
+    outcome = [line.split(",")[2] for line in (ensembles / "small" / "outcomes.csv").read_text().splitlines()
+               if line.startswith("7,poor1.gdpPerHead.102,")]
+    assert rerun[101] == float(outcome[0])
