@@ -1,5 +1,6 @@
 #include "explorer/explorerApi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -25,8 +26,14 @@ namespace {
 
 json boundOf(double bound) { return std::isfinite(bound) ? json(bound) : json(nullptr); }
 
+// The inputs with their values in the world read; no values where one is
+// not a number (each run then stops with 106, as the program's would).
 json inputsJson(const ChangedWorld& world) {
-  const std::vector<InputValue> values = locateValues(world.read);
+  std::vector<InputValue> values(namedInputs().size());
+  try {
+    values = locateValues(world.read);
+  } catch (const RunError&) {
+  }
   json inputs = json::array();
   const std::vector<NamedInput>& named = namedInputs();
   for (size_t i = 0; i < named.size(); ++i) {

@@ -149,17 +149,19 @@ def test_the_scenario_file_and_the_data_replay_with_worldsim(explorer, tmp_path)
     assert ran["gdpPerHead"]["poor1"] == [expected[year] for year in range(1, 103)]
 
 
-def test_a_stop_is_answered_with_its_year_step_and_country(tmp_path):
-    stopping = start_explorer("--in", SOURCE / "tests" / "data" / "errors" / "divisionByZero")
+@pytest.mark.parametrize("world, number", [("divisionByZero", 200), ("badNumber", 106)])
+def test_a_stop_is_answered_with_its_year_step_and_country(tmp_path, world, number):
+    stopping = start_explorer("--in", SOURCE / "tests" / "data" / "errors" / world)
     try:
         stop = stopping.run([])["stop"]
     finally:
         stop_explorer(stopping)
-    program = subprocess.run([str(WORLDSIM), "--in", str(SOURCE / "tests" / "data" / "errors" / "divisionByZero"),
+    program = subprocess.run([str(WORLDSIM), "--in", str(SOURCE / "tests" / "data" / "errors" / world),
                               "--out", str(tmp_path)], capture_output=True, text=True)
-    assert stop["number"] == program.returncode == 200
+    assert stop["number"] == program.returncode == number
     assert stop["message"] == program.stderr.strip()
-    assert stop["year"] > 0 and stop["step"] and stop["message"].startswith("Runtime error 200: ")
+    if number == 200:
+        assert stop["year"] > 0 and stop["step"] and stop["message"].startswith("Runtime error 200: ")
 
 
 def test_a_run_beyond_the_time_limit_stops():
