@@ -515,16 +515,21 @@ function drawSensitivity() {
   fill($("sensitivity-measure"), measures);
   const chosen = rows.filter((r) => r.outcome === $("sensitivity-outcome").value && r.measure === $("sensitivity-measure").value);
   const factors = chosen.map((r) => r.factor);
-  const values = chosen.map((r) => (typeof r.value === "number" ? r.value : null));
+  const number = (v) => (typeof v === "number" ? v : null);
+  const values = chosen.map((r) => number(r.value));
+  const lows = chosen.map((r) => number(r.low));
+  const highs = chosen.map((r) => number(r.high));
   const options = {
     title: `${$("sensitivity-measure").value} of ${$("sensitivity-outcome").value} by factor`,
     width: chartWidth(), height: 240,
     scales: { x: { time: false, range: [-0.5, factors.length - 0.5] } },
     series: [{ label: "factor", value: (u, i) => factors[i] ?? "" },
-      { label: $("sensitivity-measure").value, fill: palette[5], stroke: palette[5], paths: uPlot.paths.bars({ size: [0.6] }), points: { show: false } }],
+      { label: $("sensitivity-measure").value, fill: palette[5], stroke: palette[5], paths: uPlot.paths.bars({ size: [0.6] }), points: { show: false } },
+      { label: "interval low", stroke: palette[0], paths: () => null, points: { show: true, size: 8, fill: palette[0] } },
+      { label: "interval high", stroke: palette[0], paths: () => null, points: { show: true, size: 8, fill: palette[0] } }],
     axes: [{ values: (u, splits) => splits.map((i) => factors[i] ?? ""), splits: () => factors.map((_, i) => i) }, { size: 60 }],
   };
-  replaceChart("sensitivity", $("sensitivity-chart"), options, [factors.map((_, i) => i), values]);
+  replaceChart("sensitivity", $("sensitivity-chart"), options, [factors.map((_, i) => i), values, lows, highs]);
 }
 
 function drawDiscovery() {
@@ -549,7 +554,7 @@ function drawDiscovery() {
   table.append(head);
   for (const row of box) {
     const tr = document.createElement("tr");
-    for (const h of header) { const td = document.createElement("td"); td.textContent = String(row[h]); tr.append(td); }
+    for (const h of header) { const td = document.createElement("td"); td.textContent = row[h] === null ? "" : String(row[h]); tr.append(td); }
     table.append(tr);
   }
 }
