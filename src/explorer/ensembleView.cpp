@@ -1,7 +1,6 @@
 #include "explorer/ensembleView.h"
 
 #include <cmath>
-#include <fstream>
 #include <map>
 #include <stdexcept>
 

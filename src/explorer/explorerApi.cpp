@@ -197,6 +197,23 @@ std::string ExplorerApi::csv(const std::string& body) const {
   return dataCsv(collector);
 }
 
+std::string ExplorerApi::readScenario(const std::string& body) const {
+  const json request = parsed(body);
+  const auto text = request.find("text");
+  const auto name = request.find("name");
+  if (text == request.end() || !text->is_string() || (name != request.end() && !name->is_string()))
+    throw RequestError(400, "a scenario is {\"name\": FILE, \"text\": TEXT}");
+  std::vector<ChangeRequest> changes;
+  try {
+    const std::string fileName = name == request.end() ? "scenario" : name->get<std::string>();
+    for (const Change& change : parseScenarioText(text->get<std::string>(), fileName))
+      changes.push_back({change.kind, changeArgument(change.pattern, change.value, change.years)});
+  } catch (const ScenarioError& error) {
+    throw RequestError(422, error.what());
+  }
+  return json({{"changes", changesJson(changes)}}).dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
 fs::path ExplorerApi::ensembleDirectory(const std::string& path) const {
   // Only a directory of the list: nothing the page sends is made a path.
   for (const fs::path& directory : findEnsembles(settings_.ensembles))

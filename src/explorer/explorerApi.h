@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,9 @@ class ExplorerApi {
   // and every variable of the run as data.csv holds them.
   std::string scenarioFile(const std::string& body) const;
   std::string csv(const std::string& body) const;
+  // POST /api/read-scenario {"name": FILE, "text": TEXT}: the changes of a
+  // scenario file, {"changes": [...]}, read as worldsim --scenario reads it.
+  std::string readScenario(const std::string& body) const;
 
   // GET /api/ensemble?path=P, /api/fan?path=P&variable=V&country=C and
   // /api/point?path=P&run=N (the changes of a run). P is one of the

@@ -174,6 +174,9 @@ struct ExplorerServer::Impl {
     server.Post("/api/scenario", [this](const httplib::Request& request, httplib::Response& response) {
       answer(response, "text/plain; charset=utf-8", false, [&] { return api.scenarioFile(request.body); });
     });
+    server.Post("/api/read-scenario", [this, json](const httplib::Request& request, httplib::Response& response) {
+      answer(response, json, false, [&] { return api.readScenario(request.body); });
+    });
     server.Post("/api/csv", [this](const httplib::Request& request, httplib::Response& response) {
       response.set_header("Content-Disposition", "attachment; filename=\"data.csv\"");
       answer(response, "application/octet-stream", true, [&] { return api.csv(request.body); });

@@ -135,6 +135,12 @@ def test_the_page(browser, explorer, ensembles, tmp_path):
     data = downloaded(browser, "scenario_1.csv")
     assert data.read_text() == program_data(tmp_path / "replay", "--scenario", scenario)
 
+    # The scenario file opened again is a scenario of its own, with the same chart.
+    browser.find_element(By.ID, "scenario-open").send_keys(str(scenario))
+    assert wait_for(browser, lambda d: chart_series(d, "gdpPerHead", "poor1 (scenario_1)"), "the file's chart") == drawn
+    Select(browser.find_element(By.ID, "scenario-select")).select_by_visible_text("scenario 1")
+    wait_for(browser, lambda d: chart_series(d, "gdpPerHead", "poor1 (scenario 1)"), "the first scenario again")
+
     # The address reopens the same scenario.
     address = browser.current_url
     browser.get("about:blank")

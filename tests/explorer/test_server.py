@@ -144,6 +144,10 @@ def test_the_scenario_file_and_the_data_replay_with_worldsim(explorer, tmp_path)
     status, data = explorer.request("POST", "/api/csv", {"changes": changes})
     assert status == 200
     assert data == program_data(tmp_path, "--scenario", tmp_path / "scenario.txt")
+    status, text = explorer.request("POST", "/api/read-scenario", {"name": "scenario.txt", "text": scenario})
+    assert (status, json.loads(text)["changes"]) == (200, changes)
+    status, text = explorer.request("POST", "/api/read-scenario", {"name": "bad.txt", "text": "poor1.educationShare\n"})
+    assert status == 422 and "bad.txt line 1" in json.loads(text)["error"]
     ran = explorer.run(changes, ["gdpPerHead", "worldPollution"])["series"]
     expected = series_of(data, "gdpPerHead", "poor1")
     assert ran["gdpPerHead"]["poor1"] == [expected[year] for year in range(1, 103)]

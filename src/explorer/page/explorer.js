@@ -653,6 +653,16 @@ function wire() {
     state.current = Object.keys(state.scenarios).find((n) => n !== "baseline") || "baseline";
     listScenarios(); listChanges(); saveAddress(); refresh();
   });
+  $("scenario-open").addEventListener("change", async () => {
+    const file = $("scenario-open").files[0];
+    if (!file) return;
+    try {
+      const read = await apiJson("api/read-scenario", post("api/read-scenario", { name: file.name, text: await file.text() }));
+      await runScenario(file.name, read.changes);
+      keepScenario(file.name.replace(/\.txt$/, ""), read.changes);
+    } catch (error) { showStatus(`${file.name}: ${error.message}`, true); }
+    $("scenario-open").value = "";
+  });
   $("download-scenario").addEventListener("click", async () => {
     try {
       const text = await api("api/scenario", post("api/scenario", { changes: state.scenarios[state.current] }));
