@@ -44,7 +44,7 @@ async function api(path, options = {}) {
   return text;
 }
 const apiJson = async (path, options) => JSON.parse(await api(path, options));
-const post = (path, body) => ({ method: "POST", body: JSON.stringify(body), headers: { "Content-Type": "application/json" } });
+const post = (body) => ({ method: "POST", body: JSON.stringify(body), headers: { "Content-Type": "application/json" } });
 
 // ---- the address ----
 function saveAddress() {
@@ -206,7 +206,7 @@ const resultKey = (changes) => JSON.stringify([changes, wantedVariables()]);
 async function runScenario(name, changes) {
   const key = resultKey(changes);
   if (state.results.has(key)) return state.results.get(key);
-  const result = await apiJson("api/run", post("api/run", { changes, variables: wantedVariables() }));
+  const result = await apiJson("api/run", post({ changes, variables: wantedVariables() }));
   explorer.runs += 1;
   if (state.results.size > 64) state.results.clear();
   state.results.set(key, result);
@@ -657,7 +657,7 @@ function wire() {
     const file = $("scenario-open").files[0];
     if (!file) return;
     try {
-      const read = await apiJson("api/read-scenario", post("api/read-scenario", { name: file.name, text: await file.text() }));
+      const read = await apiJson("api/read-scenario", post({ name: file.name, text: await file.text() }));
       await runScenario(file.name, read.changes);
       keepScenario(file.name.replace(/\.txt$/, ""), read.changes);
     } catch (error) { showStatus(`${file.name}: ${error.message}`, true); }
@@ -665,13 +665,13 @@ function wire() {
   });
   $("download-scenario").addEventListener("click", async () => {
     try {
-      const text = await api("api/scenario", post("api/scenario", { changes: state.scenarios[state.current] }));
+      const text = await api("api/scenario", post({ changes: state.scenarios[state.current] }));
       download(fileStem(state.current) + ".txt", text, "text/plain");
     } catch (error) { showStatus(error.message, true); }
   });
   $("download-csv").addEventListener("click", async () => {
     try {
-      const text = await api("api/csv", post("api/csv", { changes: state.scenarios[state.current] }));
+      const text = await api("api/csv", post({ changes: state.scenarios[state.current] }));
       download(fileStem(state.current) + ".csv", text, "text/csv");
     } catch (error) { showStatus(error.message, true); }
   });
