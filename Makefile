@@ -30,13 +30,14 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim python inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim explore python inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
 help:
 	@echo "make            build the program (build/worldsim)"
 	@echo "make test       build and run every test"
+	@echo "make explore    serve the example world in the browser (build/worldsim-explore; docs/explorer.md)"
 	@echo "make python     build the Python package worldsim in $(BUILD)/python (docs/python.md)"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
@@ -66,6 +67,11 @@ $(BUILD)/CMakeCache.txt: | tools
 
 worldsim: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim -j $(JOBS)
+
+# With the ensembles under runs/ (where docs/ensembles.md puts them), when there is such a folder.
+explore: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target worldsim-explore -j $(JOBS)
+	@$(BUILD)/worldsim-explore --in $(EXAMPLE) $(if $(wildcard runs),--ensembles runs)
 
 python: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target python -j $(JOBS)

@@ -53,6 +53,11 @@ std::string timedRecord(const std::vector<Change>& changes) {
 
 }  // namespace
 
+std::string scenarioLine(const Change& change) {
+  return change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
+         quotedIfName(*change.targets.front(), change.value) + yearsText(change.years);
+}
+
 std::string changesRecord(const std::vector<Change>& changes, const EffectiveWorld& world,
                           const std::string& inDirectory, const std::string& outDirectory) {
   const std::string from = inDirectory.empty() ? "." : inDirectory;
@@ -63,9 +68,8 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
       "#   worldsim --in " + from + " --scenario " + pathIn(outDirectory, "changes.txt") +
       " --out NEW\n";
   for (const Change& change : changes) {
-    text += change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
-            quotedIfName(*change.targets.front(), change.value) + yearsText(change.years) + "  # " +
-            change.origin + (isTimed(change) && shocksState(change) ? ", a shock" : "") + "\n";
+    text += scenarioLine(change) + "  # " + change.origin +
+            (isTimed(change) && shocksState(change) ? ", a shock" : "") + "\n";
   }
   text += world.changed.empty() ? "# No value differs from the world read.\n"
                                 : "# Values that differ from the world read:\n";
