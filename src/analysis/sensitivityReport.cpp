@@ -89,7 +89,7 @@ RunCounts countRuns(const std::vector<RunRecord>& status) {
   RunCounts counts;
   for (const RunRecord& run : status) {
     ++counts.total;
-    const std::string& s = run.status;
+    const std::string_view s = run.status;
     ++(s == "completed"    ? counts.completed
        : s == "stopped"    ? counts.stopped
        : s == "timeout"    ? counts.timeout
@@ -163,7 +163,7 @@ std::vector<QuarterCounts> leftOutByRange(const AnalysisDesign& design, const De
                                           const std::vector<RunRecord>& status) {
   std::vector<QuarterCounts> counts(design.factors.size());
   for (size_t row = 0; row < table.runs.size(); ++row) {
-    const std::string& s = status[row].status;
+    const std::string_view s = status[row].status;
     if (s == "not run" || s == "incomplete") {
       continue;
     }

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "analysis/fanBands.h"
 #include "data/variables.h"
 #include "running/ensembleDirectory.h"
 #include "reports/reportFile.h"
@@ -76,18 +77,13 @@ void addChart(Script& script, const std::string& name, int width, int height, co
 void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::vector<double>>& years) {
   std::string rows = "# year q05 q25 median q75 q95 runs\n";
   size_t most = 0;
-  for (const auto& [year, unsorted] : years) {
-    std::vector<double> values = unsorted;
-    std::sort(values.begin(), values.end());
-    if (values.empty()) {
-      continue;
+  for (const FanYear& fan : fanYears(years)) {
+    most = std::max(most, fan.runs);
+    rows += std::to_string(fan.year);
+    for (double quantile : fan.quantiles) {
+      rows += " " + number(quantile);
     }
-    most = std::max(most, values.size());
-    rows += std::to_string(year);
-    for (double q : {0.05, 0.25, 0.5, 0.75, 0.95}) {
-      rows += " " + number(quantileOfSorted(values, q));
-    }
-    rows += " " + std::to_string(values.size()) + "\n";
+    rows += " " + std::to_string(fan.runs) + "\n";
   }
   if (most == 0) {
     return;  // analyse notes the series without values

@@ -206,14 +206,16 @@ double factorValue(const Factor& factor, double u) {
   return 0;
 }
 
-std::vector<Variant> makeVariants(const Design& design) {
+std::vector<Variant> makeVariants(const Design& design, UnitPoints units) {
   const int k = static_cast<int>(design.factors.size());
   const int n = design.samples;
   Engine engine(design.seed);
   std::vector<Variant> variants;
+  variants.reserve(static_cast<std::size_t>(runCount(design)));
   switch (design.sampling) {
     case Sampling::grid:
-      for (auto& point : gridPoints(design)) addRun(variants, static_cast<int>(variants.size()) + 1, 0, point);
+      for (auto& point : gridPoints(design))
+        addRun(variants, static_cast<int>(variants.size()) + 1, 0, std::move(point));
       break;
     case Sampling::random:
     case Sampling::latinHypercube:
@@ -221,7 +223,7 @@ std::vector<Variant> makeVariants(const Design& design) {
       Points points = design.sampling == Sampling::random           ? randomPoints(n, k, engine)
                       : design.sampling == Sampling::latinHypercube ? latinHypercube(n, k, engine)
                                                                     : sobolPoints(n, k);
-      for (auto& point : points) addRun(variants, static_cast<int>(variants.size()) + 1, 0, point);
+      for (auto& point : points) addRun(variants, static_cast<int>(variants.size()) + 1, 0, std::move(point));
       break;
     }
     case Sampling::morris:
@@ -260,7 +262,16 @@ std::vector<Variant> makeVariants(const Design& design) {
       break;
     }
   }
-  for (Variant& variant : variants)
+  for (Variant& variant : variants) {
+    if (units == UnitPoints::dropped) {
+      // Each value in the place of its coordinate, which it is made from.
+      variant.values = std::move(variant.unit);
+      variant.unit = {};
+      for (int i = 0; i < k; ++i) variant.values[i] = factorValue(design.factors[i], variant.values[i]);
+      continue;
+    }
+    variant.values.reserve(static_cast<std::size_t>(k));
     for (int i = 0; i < k; ++i) variant.values.push_back(factorValue(design.factors[i], variant.unit[i]));
+  }
   return variants;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include <boost/random/sobol.hpp>
 
@@ -72,7 +73,7 @@ TEST(Sampling, EveryMethodMakesItsCountInsideTheRangesAgainFromTheSameSeed) {
     int samples;
     long long runs;  // with three factors
   };
-  for (const Case& c : {Case{Sampling::random, 17, 17}, Case{Sampling::latinHypercube, 20, 20},
+  for (const Case& c : {Case{Sampling::grid, 0, 4 * 4 * 3}, Case{Sampling::random, 17, 17}, Case{Sampling::latinHypercube, 20, 20},
                         Case{Sampling::sobol, 64, 64}, Case{Sampling::morris, 6, 6 * 4},
                         Case{Sampling::saltelli, 8, 8 * 5}}) {
     SCOPED_TRACE(samplingName(c.sampling));
@@ -85,7 +86,16 @@ TEST(Sampling, EveryMethodMakesItsCountInsideTheRangesAgainFromTheSameSeed) {
 
     const std::vector<Variant> again = makeVariants(design);
     for (std::size_t i = 0; i < variants.size(); ++i) EXPECT_EQ(again[i].values, variants[i].values);
-    if (c.sampling != Sampling::sobol && c.sampling != Sampling::saltelli) {
+    // Without the unit points, the very same runs and values.
+    const std::vector<Variant> valuesOnly = makeVariants(design, UnitPoints::dropped);
+    ASSERT_EQ(valuesOnly.size(), variants.size());
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      EXPECT_EQ(valuesOnly[i].values, variants[i].values);
+      EXPECT_EQ(std::tie(valuesOnly[i].run, valuesOnly[i].block, valuesOnly[i].point),
+                std::tie(variants[i].run, variants[i].block, variants[i].point));
+      EXPECT_TRUE(valuesOnly[i].unit.empty());
+    }
+    if (c.sampling != Sampling::grid && c.sampling != Sampling::sobol && c.sampling != Sampling::saltelli) {
       const std::vector<Variant> other = makeVariants(designOf(c.sampling, c.samples, mixedFactors(), 6));
       EXPECT_NE(other[0].values, variants[0].values) << "another seed gives other points";
     }
