@@ -119,14 +119,16 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     outcomes = readOutcomeTable(options.outcomesFile, table, status);
   }
 
-  if (const auto& condition = options.discover; condition && !condition->outcome.empty() &&
-                                                 std::find(outcomes.names.begin(), outcomes.names.end(),
-                                                           condition->outcome) == outcomes.names.end()) {
+  for (const ConditionClause& clause :
+       options.discover ? options.discover->clauses : std::vector<ConditionClause>{}) {
+    if (std::find(outcomes.names.begin(), outcomes.names.end(), clause.outcome) != outcomes.names.end()) {
+      continue;
+    }
     std::string names;
     for (const std::string& name : outcomes.names) {
       names += (names.empty() ? "" : ", ") + name;
     }
-    std::cerr << "worldsim-ensemble: analyse: --discover: no outcome '" << condition->outcome << "' (the outcomes: "
+    std::cerr << "worldsim-ensemble: analyse: --discover: no outcome '" << clause.outcome << "' (the outcomes: "
               << (names.empty() ? "none" : names) << ")\n";
     return usageExit;
   }
@@ -151,7 +153,14 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
 
   std::optional<Discovery> discovery;
   if (options.discover) {
-    discovery = discover(*options.discover, table, status, outcomes);
+    DiscoverySettings settings = options.discovery ? *options.discovery : DiscoverySettings{};
+    settings.seed = options.bootstrap.seed;
+    try {
+      discovery = discover(*options.discover, table, status, outcomes, settings);
+    } catch (const std::out_of_range& error) {
+      std::cerr << "worldsim-ensemble: analyse: --box " << settings.prim.step << ": " << error.what() << "\n";
+      return usageExit;
+    }
     if (discovery) {
       std::ostringstream trajectory;
       writeTrajectoryCsv(trajectory, design, *discovery);
@@ -159,9 +168,9 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
       std::ostringstream box;
       writeBoxCsv(box, design, *discovery);
       writeWhole(outDir / "discovery_box.csv", box.str());
-      writeDiscoverySummary(summary, design, *discovery);
+      writeDiscoverySummary(summary, design, *discovery, settings);
       if (discovery->prim.cases > 0) {
-        summary << "  (every box of the trajectory in discovery_trajectory.csv, the chosen one in discovery_box.csv)\n";
+        summary << "  (every box of box 1's trajectory in discovery_trajectory.csv, the boxes found in discovery_box.csv)\n";
       }
     } else {
       summary << "\nScenario discovery: " << options.discover->text << ": no run to look at\n";
@@ -297,11 +306,32 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
             }
           },
           "scenario discovery (PRIM): the boxes of factor ranges where CONDITION holds, as 'OUTCOME < VALUE' "
-          "(or <=, >, >=) or 'stopped'")
+          "(or <=, >, >=; several joined by 'and') or 'stopped'")
       ->type_name("CONDITION");
+  auto discovery = std::make_shared<DiscoverySettings>();
+  settings->options.discovery = discovery;
+  command.add_option("--box", discovery->prim.step, "discovery: take step N of the peeling trajectory for box 1 "
+                                                    "(default: the highest coverage times density)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("N");
+  command.add_option("--boxes", discovery->boxes, "discovery: find at most N boxes, each on the runs the boxes "
+                                                  "before leave outside, while significant (default 5)")
+      ->check(CLI::Range(1, 100))
+      ->type_name("N");
+  command.add_option("--peel", discovery->prim.peel, "discovery: share of a box's runs a peel takes off (default 0.05)")
+      ->check(CLI::Range(0.001, 0.5))
+      ->type_name("SHARE");
+  command.add_option("--paste", discovery->prim.paste, "discovery: share of a box's runs a paste may add (default 0.05)")
+      ->check(CLI::Range(0.0, 0.5))
+      ->type_name("SHARE");
+  command.add_option("--min-box", discovery->prim.leastMass, "discovery: the smallest box, as a share of the runs "
+                                                             "(default 0.05)")
+      ->check(CLI::Range(0.0001, 1.0))
+      ->type_name("SHARE");
   command.footer(
       "Writes OUTDIR/sensitivity.csv, OUTDIR/sensitivity.txt (also printed) and the charts in OUTDIR/charts/;\n"
-      "with --discover also OUTDIR/discovery_trajectory.csv and OUTDIR/discovery_box.csv.\n"
+      "with --discover also OUTDIR/discovery_trajectory.csv (box 1's peeling trajectory) and\n"
+      "OUTDIR/discovery_box.csv (every box found, with each restriction's quasi-p and stability).\n"
       "Exit codes: 0 done; 1 an error while writing or drawing; 4 OUTDIR is not an ensemble output\n"
       "directory or one of its files is malformed; 5 nothing to analyse: no completed run has a value\n"
       "of any outcome (the summary is written all the same); 64 bad command line.");
