@@ -7,10 +7,10 @@
 #include <atomic>
 #include <limits>
 #include <random>
-#include <thread>
 
 #include <boost/math/distributions/binomial.hpp>
 
+#include "analysis/coreWorkers.h"
 #include "data/csvText.h"
 
 namespace {
@@ -119,15 +119,7 @@ FoundBox findBox(const std::vector<std::vector<double>>& factors, const std::vec
       restricted[b] = ::prim(sample, sampleCase, prim).restricts;
     }
   };
-  const size_t threads = std::min<size_t>(resamples, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) {
-    pool.emplace_back(worker);
-  }
-  worker();
-  for (std::thread& thread : pool) {
-    thread.join();
-  }
+  runOnCores(resamples, worker);
   for (size_t f = 0; f < k; ++f) {
     const auto count = std::count_if(restricted.begin(), restricted.end(), [&](const std::vector<bool>& r) { return r[f]; });
     found.stability.push_back(resamples == 0 ? notANumber : static_cast<double>(count) / static_cast<double>(resamples));

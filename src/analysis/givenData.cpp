@@ -7,7 +7,8 @@
 #include <numbers>
 #include <numeric>
 #include <random>
-#include <thread>
+
+#include "analysis/coreWorkers.h"
 
 namespace {
 
@@ -411,15 +412,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       resample(b, sample, s);
     }
   };
-  const size_t threads = std::min<size_t>(resamples, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) {
-    pool.emplace_back(worker);
-  }
-  worker();
-  for (std::thread& thread : pool) {
-    thread.join();
-  }
+  runOnCores(resamples, worker);
   const double tail = (1 - bootstrap.level) / 2;
   for (size_t f = 0; f < k; ++f) {
     std::vector<double> first, delta, pawn;
