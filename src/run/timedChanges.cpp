@@ -1,5 +1,7 @@
 #include "run/timedChanges.h"
 
+#include <algorithm>
+
 namespace {
 
 void add(StateFields& fields, double& field) { fields.field[fields.count++] = &field; }
@@ -116,12 +118,21 @@ double timedValue(const TimedChange& change, double start, int year) {
 }
 
 TimedSchedule::TimedSchedule(std::vector<TimedChange> changes)
-    : changes_(std::move(changes)), startValues_(changes_.size()) {}
+    : changes_(std::move(changes)), lastYearMade_(changes_.size()), startValues_(changes_.size()) {
+  for (size_t i = 0; i < changes_.size(); ++i) {
+    lastYearMade_[i] = changes_[i].lastYear;
+    for (size_t later = i + 1; later < changes_.size(); ++later) {
+      if (changeSameInput(changes_[i], changes_[later])) {
+        lastYearMade_[i] = std::min(lastYearMade_[i], changes_[later].firstYear - 1);
+      }
+    }
+  }
+}
 
 void TimedSchedule::applyAt(ModelState& s, int year) {
   for (size_t i = 0; i < changes_.size(); ++i) {
     const TimedChange& change = changes_[i];
-    if (year < change.firstYear || year > change.lastYear) continue;
+    if (year < change.firstYear || year > lastYearMade_[i]) continue;
     const StateFields fields = stateFieldsOf(s, change.section, change.country, change.index);
     for (int j = 0; j < fields.count; ++j) {
       if (year == change.firstYear) startValues_[i][j] = *fields.field[j];
