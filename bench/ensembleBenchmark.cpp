@@ -23,13 +23,13 @@
 #include <sstream>
 #include <thread>
 
-#include "ensemble/design.h"
-#include "ensemble/ensembleDirectory.h"
-#include "ensemble/ensembleRunner.h"
-#include "ensemble/modelEvaluator.h"
-#include "ensemble/sampling.h"
-#include "ensemble/variantWorld.h"
-#include "ensemble/workerPool.h"
+#include "designs/design.h"
+#include "running/ensembleDirectory.h"
+#include "running/ensembleRunner.h"
+#include "running/modelEvaluator.h"
+#include "designs/sampling.h"
+#include "designs/variantWorld.h"
+#include "running/workerPool.h"
 #include "run/runWorld.h"
 
 namespace fs = std::filesystem;

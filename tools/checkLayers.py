@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
 """Checks that no source under src/ includes a header of a higher layer.
 
-Each folder of src/ has a layer; a file may include headers of its own
-folder and of folders of a lower layer only (folders of the same layer do
-not include one another). A folder missing from LAYERS is an error, so that
-a new folder is placed on purpose. Exit status 0 when every include keeps
+Each folder of src/ has a layer, given by src/layers.txt (one line a layer,
+lowest first); a file may include headers of its own folder and of folders
+of a lower layer only (folders of the same layer do not include one
+another). A folder missing from src/layers.txt is an error, so that a new
+folder is placed on purpose. Exit status 0 when every include keeps
 to the order, 1 otherwise, each offending include on standard error.
 
 usage: checkLayers.py [SOURCE_ROOT]   (default: the project of this script)
@@ -14,20 +15,18 @@ import pathlib
 import re
 import sys
 
-# Lowest first: the records, readers and errors; the equations; the
-# investment planner; the yearly cycle; the layers users drive; the tools;
-# the program fronts.
-LAYERS = {
-    "model": 0,
-    "reports": 1, "markets": 1, "welfare": 1, "population": 1,
-    "investment": 2,
-    "run": 3,
-    "scenario": 4, "data": 4,
-    "reportTool": 5,
-    "ensemble": 6,
-    "python": 7,
-    "programs": 8,
-}
+
+def layers_of(src):
+    """The layer of each folder, from src/layers.txt: one line a layer,
+    lowest first, folders separated by blanks, # starts a comment."""
+    lines = (src / "layers.txt").read_text(encoding="utf-8").splitlines()
+    folders = [line.split("#", 1)[0].split() for line in lines]
+    layers = {}
+    for layer, line in enumerate(line for line in folders if line):
+        for folder in line:
+            layers[folder] = layer
+    return layers
+
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z0-9_]+)/', re.MULTILINE)
 
@@ -35,11 +34,12 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*"([A-Za-z0-9_]+)/', re.MULTILINE)
 def problems(source_root):
     found = []
     src = source_root / "src"
+    layers = layers_of(src)
     for folder in sorted(p for p in src.iterdir() if p.is_dir()):
-        if folder.name not in LAYERS:
-            found.append(f"src/{folder.name}: a folder with no layer (add it to LAYERS in tools/checkLayers.py)")
+        if folder.name not in layers:
+            found.append(f"src/{folder.name}: a folder with no layer (add it to src/layers.txt)")
             continue
-        own = LAYERS[folder.name]
+        own = layers[folder.name]
         for path in sorted(folder.rglob("*")):
             if path.suffix not in (".h", ".cpp"):
                 continue
@@ -49,10 +49,10 @@ def problems(source_root):
                     continue
                 line = path.read_text(encoding="utf-8", errors="replace").count("\n", 0, match.start()) + 1
                 where = f"{path.relative_to(source_root)}:{line}"
-                if target not in LAYERS:
+                if target not in layers:
                     found.append(f"{where}: includes src/{target}, a folder with no layer")
-                elif LAYERS[target] >= own:
-                    found.append(f"{where}: {folder.name} (layer {own}) includes {target} (layer {LAYERS[target]})")
+                elif layers[target] >= own:
+                    found.append(f"{where}: {folder.name} (layer {own}) includes {target} (layer {layers[target]})")
     return found
 
 

@@ -9,11 +9,11 @@
 #include <set>
 #include <sstream>
 
-#include "ensemble/ensembleCharts.h"
-#include "ensemble/designNames.h"
-#include "ensemble/discovery.h"
-#include "ensemble/ensembleDirectory.h"
-#include "ensemble/sensitivityReport.h"
+#include "charts/ensembleCharts.h"
+#include "designs/designNames.h"
+#include "analysis/discovery.h"
+#include "running/ensembleDirectory.h"
+#include "analysis/sensitivityReport.h"
 
 namespace fs = std::filesystem;
 

@@ -11,10 +11,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "ensemble/analyseFiles.h"
-#include "ensemble/ensembleDirectory.h"
-#include "ensemble/sampling.h"
-#include "ensemble/sensitivity.h"
+#include "analysis/analysisDesign.h"
 
 // Exit codes of `analyse` beyond 0 (done), 1 (an error while writing or
 // drawing), 64 (bad command line) and notAnEnsembleExit (OUTDIR lacks an
@@ -22,55 +19,6 @@
 inline constexpr int usageExit = 64;
 inline constexpr int nothingToAnalyseExit = 5;  // no completed run has a value of any outcome; the
                                                 // summary saying so is written all the same
-
-// What the analysis needs of the design.
-enum class DesignMethod { morris, saltelli, other };
-
-struct AnalysisFactor {
-  std::string name;  // as design.csv names its column
-  FactorScale scale;
-};
-
-struct AnalysisOutcome {
-  std::string name;      // as outcomes.csv names it
-  std::string variable;  // of the data file
-  std::string country;   // rich1 .. poor2 or world
-};
-
-struct AnalysisDesign {
-  DesignMethod method = DesignMethod::other;
-  std::string methodName;  // as the design file names it
-  int samples = 0;     // base points of a Saltelli replicate
-  int replicates = 1;  // independent randomisations of a Saltelli design's points
-  bool secondOrder = false;  // a Saltelli design's blocks hold the BA points too
-  std::vector<AnalysisFactor> factors;
-  std::vector<AnalysisOutcome> outcomes;
-  // Morris designs: each run's point in the unit cube, by run number, with
-  // its factor values to check design.csv against.
-  std::map<long, Variant> variants;
-  // The series of every run that data.csv keeps, as [data] names them.
-  std::vector<std::string> dataVariables;  // empty: none; "*": all
-  std::vector<std::string> dataCountries;  // empty: all
-  bool keepsSeries(const std::string& variable, const std::string& country) const;
-};
-
-// The design a copied design file describes, for the analysis. Throws
-// EnsembleFileError when it cannot be read.
-AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile);
-
-struct DiscoveryCondition;
-
-struct AnalyseOptions {
-  BootstrapSettings bootstrap;
-  // Scenario discovery of the runs of interest this marks, when given.
-  std::shared_ptr<const DiscoveryCondition> discover;
-  // A user's own outcomes (run,outcome,value) in place of the ensemble's
-  // status.csv and outcomes.csv: every run with a finite value of any
-  // outcome counts as completed. Empty: the ensemble's.
-  std::filesystem::path outcomesFile;
-  std::vector<SeriesKey> fans;  // empty: each outcome's variable and country
-  bool charts = true;
-};
 
 // Reads the ensemble in `outDir` laid out by `design`, writes
 // sensitivity.csv, sensitivity.txt, with options.discover

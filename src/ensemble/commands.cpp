@@ -17,12 +17,12 @@
 #include <stdexcept>
 #include <thread>
 
-#include "ensemble/design.h"
-#include "ensemble/ensembleDirectory.h"
-#include "ensemble/ensembleRunner.h"
-#include "ensemble/fileText.h"
-#include "ensemble/sampling.h"
-#include "ensemble/slurmJob.h"
+#include "designs/design.h"
+#include "running/ensembleDirectory.h"
+#include "running/ensembleRunner.h"
+#include "running/fileText.h"
+#include "designs/sampling.h"
+#include "running/slurmJob.h"
 #include "model/mathVariant.h"
 
 extern char** environ;

@@ -13,7 +13,7 @@
 
 #include "ensemble/analyse.h"
 #include "ensemble/commands.h"
-#include "ensemble/ensembleDirectory.h"
+#include "running/ensembleDirectory.h"
 #include "reportTool/commandWords.h"
 #include "reports/standardStreams.h"
 #include "scenario/printableText.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "data/variableCollector.h"
-#include "ensemble/outcomeName.h"
+#include "designs/outcomeName.h"
 #include "python/runs.h"
 #include "run/runWorld.h"
 #include "scenario/changedWorld.h"

@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "ensemble/analyse.h"
-#include "ensemble/analyseFiles.h"
+#include "analysis/analyseFiles.h"
 #include "data/csvText.h"
-#include "ensemble/ensembleCharts.h"
+#include "charts/ensembleCharts.h"
 #include "sensitivitySamples.h"
 
 namespace fs = std::filesystem;

@@ -5,8 +5,8 @@
 #include <sstream>
 
 #include "ensemble/analyse.h"
-#include "ensemble/cautions.h"
-#include "ensemble/ensembleDirectory.h"
+#include "analysis/cautions.h"
+#include "running/ensembleDirectory.h"
 #include "ensembleSupport.h"
 #include "sensitivitySamples.h"
 

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ensemble/design.h"
-#include "ensemble/sampling.h"
+#include "designs/design.h"
+#include "designs/sampling.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "ensemble/analyse.h"
-#include "ensemble/discovery.h"
+#include "analysis/discovery.h"
 #include "ensembleSupport.h"
 #include "sensitivitySamples.h"
 

@@ -9,9 +9,9 @@
 
 #include <boost/math/distributions/normal.hpp>
 
-#include "ensemble/design.h"
-#include "ensemble/givenData.h"
-#include "ensemble/sampling.h"
+#include "designs/design.h"
+#include "analysis/givenData.h"
+#include "designs/sampling.h"
 #include "sensitivitySamples.h"
 
 namespace {

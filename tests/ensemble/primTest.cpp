@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "ensemble/prim.h"
+#include "analysis/prim.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <boost/random/sobol.hpp>
 
-#include "ensemble/sampling.h"
+#include "designs/sampling.h"
 
 namespace {
 

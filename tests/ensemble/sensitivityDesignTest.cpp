@@ -10,9 +10,9 @@
 #include <map>
 
 #include "data/csvText.h"
-#include "ensemble/design.h"
-#include "ensemble/ensembleDirectory.h"
-#include "ensemble/sampling.h"
+#include "designs/design.h"
+#include "running/ensembleDirectory.h"
+#include "designs/sampling.h"
 #include "ensembleSupport.h"
 #include "sensitivitySamples.h"
 

@@ -12,7 +12,7 @@
 #include <span>
 #include <vector>
 
-#include "ensemble/sensitivity.h"
+#include "analysis/sensitivity.h"
 
 using Model = std::function<double(const std::vector<double>&)>;
 inline constexpr double pi = std::numbers::pi;

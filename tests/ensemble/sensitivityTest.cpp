@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "ensemble/sensitivity.h"
+#include "analysis/sensitivity.h"
 #include "sensitivitySamples.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <thread>
 
 #include "data/csvText.h"
-#include "ensemble/workerPool.h"
+#include "running/workerPool.h"
 #include "ensembleSupport.h"
 
 namespace {

@@ -1,0 +1,287 @@
+#include "analysis/analyseFiles.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <string_view>
+
+#include "data/csvText.h"
+#include "running/ensembleDirectory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+
+// Reads a table line by line, naming its file and line in every error. An
+// ensemble that is running appends to its results files as runs end: a
+// last line without its line end is one being written, and a reader of
+// such a file leaves it out (it is the torn tail).
+class TableReader {
+ public:
+  enum class Tail { kept, tornLeftOut };
+
+  explicit TableReader(const fs::path& file, Tail tail = Tail::tornLeftOut)
+      : file_(file), in_(file), tail_(tail) {
+    if (!in_) {
+      throw EnsembleFileError("cannot read " + file.string());
+    }
+  }
+
+  // The next line that is not blank, without its line end; false at the end.
+  bool nextLine(std::string_view& line) {
+    while (std::getline(in_, line_)) {
+      ++lineNumber_;
+      if (in_.eof() && tail_ == Tail::tornLeftOut) {
+        tornTail_ = line_;
+        return false;
+      }
+      if (!line_.empty() && line_.back() == '\r') {
+        line_.pop_back();
+      }
+      if (!line_.empty()) {
+        line = line_;
+        return true;
+      }
+    }
+    if (in_.bad()) {
+      throw EnsembleFileError("cannot read " + file_.string());
+    }
+    return false;
+  }
+
+  // The next line's fields; false at the end.
+  bool next(std::vector<std::string>& fields) {
+    std::string_view line;
+    if (!nextLine(line)) {
+      return false;
+    }
+    fields = splitCsvLine(line);
+    return true;
+  }
+
+  // The header, which must start with `expected`.
+  std::vector<std::string> header(const std::vector<std::string>& expected) {
+    std::vector<std::string> fields;
+    if (!next(fields)) {
+      fail("is empty");
+    }
+    if (fields.size() < expected.size() || !std::equal(expected.begin(), expected.end(), fields.begin())) {
+      std::string names;
+      for (const std::string& name : expected) {
+        names += (names.empty() ? "" : ",") + name;
+      }
+      fail("does not start with the header " + names);
+    }
+    return fields;
+  }
+
+  [[noreturn]] void fail(const std::string& what) const {
+    throw EnsembleFileError(file_.string() + (lineNumber_ > 0 ? ":" + std::to_string(lineNumber_) : "") + ": " +
+                            what);
+  }
+
+  template <typename Number>
+  Number number(std::string_view text, const char* what) const {
+    Number value{};
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) {
+      fail(std::string(what) + " '" + std::string(text) + "' is not a number");
+    }
+    return value;
+  }
+
+  double real(std::string_view text, const char* what) const {
+    return text.empty() ? notANumber : number<double>(text, what);
+  }
+
+  // The last line left out for want of its line end; empty when there was none.
+  const std::string& tornTail() const { return tornTail_; }
+
+ private:
+  fs::path file_;
+  std::ifstream in_;
+  Tail tail_;
+  std::string line_;
+  std::string tornTail_;
+  int lineNumber_ = 0;
+};
+
+size_t rowOf(const TableReader& reader, const DesignTable& design, std::string_view runText) {
+  long run = reader.number<long>(runText, "run");
+  auto row = design.rowOfRun.find(run);
+  if (row == design.rowOfRun.end()) {
+    reader.fail("run " + std::to_string(run) + " is not in design.csv");
+  }
+  return row->second;
+}
+
+}  // namespace
+
+DesignTable readDesignTable(const fs::path& file) {
+  TableReader reader(file, TableReader::Tail::kept);  // written whole before any run
+  std::vector<std::string> header = reader.header({"run", "block", "point"});
+  DesignTable table;
+  table.factorNames.assign(header.begin() + 3, header.end());
+  if (table.factorNames.empty()) {
+    reader.fail("has no factor columns");
+  }
+  std::vector<std::string> fields;
+  while (reader.next(fields)) {
+    if (fields.size() != header.size()) {
+      reader.fail("has " + std::to_string(fields.size()) + " fields, the header " + std::to_string(header.size()));
+    }
+    long run = reader.number<long>(fields[0], "run");
+    DesignRun row{reader.number<int>(fields[1], "block"), reader.number<int>(fields[2], "point"), {}, {}};
+    for (size_t f = 3; f < fields.size(); ++f) {
+      double value = reader.number<double>(fields[f], "factor value");
+      if (!std::isfinite(value)) {
+        reader.fail("factor value '" + fields[f] + "' is not finite");
+      }
+      row.factors.push_back(value);
+    }
+    if (!table.rowOfRun.emplace(run, table.runs.size()).second) {
+      reader.fail("run " + fields[0] + " appears twice");
+    }
+    table.runIds.push_back(run);
+    table.runs.push_back(std::move(row));
+  }
+  if (table.runs.empty()) {
+    reader.fail("lists no runs");
+  }
+  return table;
+}
+
+std::vector<RunRecord> readStatusTable(const fs::path& file, const DesignTable& design) {
+  TableReader reader(file);
+  reader.header({"run", "status", "exit_code", "year"});
+  std::vector<RunRecord> status(design.runs.size());
+  std::vector<std::string> fields;
+  while (reader.next(fields)) {
+    if (fields.size() < 4) {
+      reader.fail("has fewer than 4 fields");
+    }
+    RunRecord& run = status[rowOf(reader, design, fields[0])];
+    static const std::set<std::string> known = {"completed", "stopped", "timeout", "crashed"};
+    if (!known.contains(fields[1])) {
+      reader.fail("unknown status '" + fields[1] + "'");
+    }
+    // A resumed ensemble may list a run again: the last line counts.
+    run.status = fields[1];
+    run.exitCode = fields[2].empty() ? 0 : reader.number<int>(fields[2], "exit code");
+    run.year = fields[3].empty() ? 0 : reader.number<int>(fields[3], "year");
+  }
+  // The run whose status line is being written, once the comma after its
+  // number shows that number whole.
+  const std::string& torn = reader.tornTail();
+  if (torn.find(',') != std::string::npos) {
+    auto row = design.rowOfRun.find(leadingRun(torn));
+    if (row != design.rowOfRun.end() && status[row->second].status == "not run") {
+      status[row->second].status = "incomplete";
+    }
+  }
+  return status;
+}
+
+OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status,
+                              const std::vector<std::string>& named) {
+  TableReader reader(file);
+  reader.header({"run", "outcome", "value"});
+  OutcomeTable table;
+  std::map<std::string, size_t> indexOf;
+  // Whether a completed run has a line with a value, by outcome and row.
+  std::vector<std::vector<char>> given;
+  auto column = [&](const std::string& name) {
+    auto [entry, added] = indexOf.try_emplace(name, table.names.size());
+    if (added) {
+      table.names.push_back(name);
+      table.values.emplace_back(design.runs.size(), notANumber);
+      given.emplace_back(design.runs.size(), 0);
+    }
+    return entry->second;
+  };
+  for (const std::string& name : named) {
+    column(name);
+  }
+  std::vector<std::string> fields;
+  while (reader.next(fields)) {
+    if (fields.size() != 3) {
+      reader.fail("has " + std::to_string(fields.size()) + " fields, not 3");
+    }
+    size_t row = rowOf(reader, design, fields[0]);
+    size_t outcome = column(fields[1]);
+    if (status[row].status == "completed") {
+      double value = reader.real(fields[2], "value");
+      table.values[outcome][row] = std::isfinite(value) ? value : notANumber;
+      given[outcome][row] = fields[2].empty() ? 0 : std::isfinite(value) ? 1 : 2;
+    }
+  }
+  for (size_t o = 0; o < table.names.size(); ++o) {
+    OutcomeLosses losses;
+    for (size_t row = 0; row < status.size(); ++row) {
+      if (status[row].status != "completed") {
+        continue;
+      }
+      ++losses.completed;
+      losses.nonFinite += given[o][row] == 2;
+      losses.empty += given[o][row] == 0;
+    }
+    table.losses.push_back(losses);
+  }
+  return table;
+}
+
+SeriesValues readDataSeries(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status,
+                            const std::vector<SeriesKey>& wanted) {
+  TableReader reader(file);
+  reader.header({"run", "year", "country", "variable", "value"});
+  SeriesValues series;
+  for (const SeriesKey& key : wanted) {
+    series[key];
+  }
+  // The file is large and its lines rarely quoted: fields as views into the
+  // line where it has no quote, compared with the few wanted series.
+  std::string_view line;
+  std::vector<std::string> quoted;
+  std::string_view fields[5];
+  while (reader.nextLine(line)) {
+    size_t count = 0;
+    if (line.find('"') == std::string_view::npos) {
+      for (size_t start = 0;; ++count) {
+        size_t comma = line.find(',', start);
+        if (count < 5) {
+          fields[count] = line.substr(start, comma - start);
+        }
+        if (comma == std::string_view::npos) {
+          ++count;
+          break;
+        }
+        start = comma + 1;
+      }
+    } else {
+      quoted = splitCsvLine(line);
+      count = quoted.size();
+      for (size_t f = 0; f < std::min<size_t>(count, 5); ++f) {
+        fields[f] = quoted[f];
+      }
+    }
+    if (count != 5) {
+      reader.fail("has " + std::string(count > 5 ? "more" : "fewer") + " than 5 fields");
+    }
+    auto entry = std::find_if(series.begin(), series.end(), [&](const auto& wantedSeries) {
+      return wantedSeries.first.first == fields[3] && wantedSeries.first.second == fields[2];
+    });
+    if (entry == series.end() || status[rowOf(reader, design, fields[0])].status != "completed") {
+      continue;
+    }
+    double value = reader.real(fields[4], "value");
+    if (std::isfinite(value)) {
+      entry->second[reader.number<int>(fields[1], "year")].push_back(value);
+    }
+  }
+  return series;
+}

@@ -1,0 +1,64 @@
+// The analysis's view of a design file, read by the ensemble's design parser.
+#include <algorithm>
+
+#include "analysis/analysisDesign.h"
+#include "designs/design.h"
+#include "designs/sampling.h"
+
+namespace {
+
+FactorScale scaleOf(const Factor& factor) {
+  switch (factor.distribution) {
+    case Distribution::logUniform:
+      return {factor.low, factor.high, true};
+    case Distribution::values: {
+      auto [low, high] = std::minmax_element(factor.values.begin(), factor.values.end());
+      return {*low, *high, false, factor.values};
+    }
+    case Distribution::uniform:
+      break;
+  }
+  return {factor.low, factor.high, false};
+}
+
+}  // namespace
+
+AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
+  Design design;
+  try {
+    design = readDesign(designFile, {}, DesignUse::pointsOnly);
+  } catch (const DesignError& error) {
+    throw EnsembleFileError(error.what());
+  }
+  AnalysisDesign result;
+  result.method = design.sampling == Sampling::morris     ? DesignMethod::morris
+                  : design.sampling == Sampling::saltelli ? DesignMethod::saltelli
+                                                          : DesignMethod::other;
+  result.methodName = samplingName(design.sampling);
+  result.samples = design.samples;
+  result.replicates = design.replicates;
+  result.secondOrder = design.secondOrder;
+  for (const Factor& factor : design.factors) {
+    result.factors.push_back({factor.name, scaleOf(factor)});
+  }
+  for (const Outcome& outcome : design.outcomes) {
+    result.outcomes.push_back({outcome.name, outcome.variable, outcome.country});
+  }
+  result.dataVariables = design.dataVariables;
+  result.dataCountries = design.dataCountries;
+  if (result.method == DesignMethod::morris) {
+    for (Variant& variant : makeVariants(design)) {
+      long run = variant.run;
+      result.variants.emplace(run, std::move(variant));
+    }
+  }
+  return result;
+}
+
+bool AnalysisDesign::keepsSeries(const std::string& variable, const std::string& country) const {
+  auto holds = [](const std::vector<std::string>& names, const std::string& name) {
+    return std::find(names.begin(), names.end(), name) != names.end();
+  };
+  const bool variableKept = holds(dataVariables, "*") || holds(dataVariables, variable);
+  return variableKept && (dataCountries.empty() || holds(dataCountries, country));
+}

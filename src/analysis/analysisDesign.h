@@ -1,0 +1,63 @@
+// What the analysis reads of a design and how it is asked to run: the
+// factors, outcomes and kept series of a copied design file, and the options.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/analyseFiles.h"
+#include "analysis/sensitivity.h"
+#include "designs/sampling.h"
+#include "running/ensembleDirectory.h"
+
+// What the analysis needs of the design.
+enum class DesignMethod { morris, saltelli, other };
+
+struct AnalysisFactor {
+  std::string name;  // as design.csv names its column
+  FactorScale scale;
+};
+
+struct AnalysisOutcome {
+  std::string name;      // as outcomes.csv names it
+  std::string variable;  // of the data file
+  std::string country;   // rich1 .. poor2 or world
+};
+
+struct AnalysisDesign {
+  DesignMethod method = DesignMethod::other;
+  std::string methodName;  // as the design file names it
+  int samples = 0;     // base points of a Saltelli replicate
+  int replicates = 1;  // independent randomisations of a Saltelli design's points
+  bool secondOrder = false;  // a Saltelli design's blocks hold the BA points too
+  std::vector<AnalysisFactor> factors;
+  std::vector<AnalysisOutcome> outcomes;
+  // Morris designs: each run's point in the unit cube, by run number, with
+  // its factor values to check design.csv against.
+  std::map<long, Variant> variants;
+  // The series of every run that data.csv keeps, as [data] names them.
+  std::vector<std::string> dataVariables;  // empty: none; "*": all
+  std::vector<std::string> dataCountries;  // empty: all
+  bool keepsSeries(const std::string& variable, const std::string& country) const;
+};
+
+// The design a copied design file describes, for the analysis. Throws
+// EnsembleFileError when it cannot be read.
+AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile);
+
+struct DiscoveryCondition;
+
+struct AnalyseOptions {
+  BootstrapSettings bootstrap;
+  // Scenario discovery of the runs of interest this marks, when given.
+  std::shared_ptr<const DiscoveryCondition> discover;
+  // A user's own outcomes (run,outcome,value) in place of the ensemble's
+  // status.csv and outcomes.csv: every run with a finite value of any
+  // outcome counts as completed. Empty: the ensemble's.
+  std::filesystem::path outcomesFile;
+  std::vector<SeriesKey> fans;  // empty: each outcome's variable and country
+  bool charts = true;
+};

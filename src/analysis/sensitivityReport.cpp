@@ -1,0 +1,471 @@
+#include "analysis/sensitivityReport.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <numeric>
+
+#include "data/csvText.h"
+
+namespace {
+
+// Full precision; NaN for undefined.
+std::string fullPrecision(double value) { return std::isnan(value) ? "NaN" : shortestReal(value); }
+
+std::string formatted(const char* format, double value) {
+  if (std::isnan(value)) {
+    return "-";
+  }
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+std::string plural(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+// Factor indices sorted by `key`, largest first, NaN last, ties in design order.
+std::vector<size_t> rankedBy(size_t count, auto key) {
+  std::vector<size_t> order(count);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+    double ka = key(a);
+    double kb = key(b);
+    if (std::isnan(kb)) {
+      return !std::isnan(ka);
+    }
+    return ka > kb;
+  });
+  return order;
+}
+
+void addCautions(const AnalysisDesign& design, OutcomeSensitivity& result) {
+  auto add = [&](const std::vector<std::string>& lines) {
+    result.cautions.insert(result.cautions.end(), lines.begin(), lines.end());
+  };
+  if (result.morris) {
+    add(blockCautions(result.morris->trajectories, fewestTrajectories, "trajectories"));
+  }
+  if (result.sobol) {
+    add(blockCautions(result.sobol->blocks, fewestBlocks, "blocks"));
+    std::vector<NamedIndex> indices;
+    for (size_t f = 0; f < result.sobol->factors.size(); ++f) {
+      const SobolFactor& s = result.sobol->factors[f];
+      indices.push_back({"S1 of " + design.factors[f].name, s.first, s.firstInterval});
+      indices.push_back({"ST of " + design.factors[f].name, s.total, s.totalInterval});
+    }
+    add(rangeCautions(indices));
+  }
+}
+
+}  // namespace
+
+std::string levelPercent(double level) { return formatted("%g", 100 * level) + " %"; }
+
+bool OutcomeSensitivity::hasIndices() const {
+  return (morris && !morris->factors.empty()) || (sobol && !sobol->factors.empty());
+}
+
+RunCounts countRuns(const std::vector<RunRecord>& status) {
+  RunCounts counts;
+  for (const RunRecord& run : status) {
+    ++counts.total;
+    const std::string& s = run.status;
+    ++(s == "completed"    ? counts.completed
+       : s == "stopped"    ? counts.stopped
+       : s == "timeout"    ? counts.timeout
+       : s == "crashed"    ? counts.crashed
+       : s == "incomplete" ? counts.incomplete
+                           : counts.notRun);
+  }
+  return counts;
+}
+
+OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTable& table, const std::string& outcome,
+                                  const std::vector<double>& values, const OutcomeLosses& losses,
+                                  const BootstrapSettings& bootstrap) {
+  OutcomeSensitivity result;
+  result.outcome = outcome;
+  result.losses = losses;
+  result.runs = static_cast<int>(std::count_if(values.begin(), values.end(), [](double v) { return std::isfinite(v); }));
+  const size_t k = design.factors.size();
+  if (design.method == DesignMethod::morris) {
+    std::vector<FactorScale> scales;
+    for (const AnalysisFactor& factor : design.factors) {
+      scales.push_back(factor.scale);
+    }
+    result.morris = morrisEffects(table.runs, values, scales, bootstrap);
+  } else if (design.method == DesignMethod::saltelli) {
+    const int factors = static_cast<int>(k);
+    result.sobol = design.replicates > 1 ? replicatedSobolIndices(table.runs, values, factors, design.samples,
+                                                                 bootstrap.level, design.secondOrder)
+                                         : sobolIndices(table.runs, values, factors, bootstrap, design.secondOrder);
+    result.convergence = sobolConvergence(table.runs, values, factors, design.replicates > 1 ? design.samples : 0,
+                                          design.secondOrder);
+  }
+  std::vector<std::vector<double>> columns(k, std::vector<double>(table.runs.size()));
+  for (size_t f = 0; f < k; ++f) {
+    for (size_t r = 0; r < table.runs.size(); ++r) {
+      columns[f][r] = table.runs[r].factors[f];
+    }
+    result.spearman.push_back(spearmanCorrelation(columns[f], values));
+  }
+  // Given data needs independent draws: every run of a grid, random, lhs or
+  // sobol design; the A and B points of a Saltelli design (its AB points
+  // repeat their coordinates); none of a Morris design, whose points each
+  // repeat all but one coordinate of the one before.
+  if (design.method == DesignMethod::saltelli) {
+    std::vector<double> independent = values;
+    for (size_t r = 0; r < table.runs.size(); ++r) {
+      if (table.runs[r].point > 1) {
+        independent[r] = std::numeric_limits<double>::quiet_NaN();
+      }
+    }
+    result.given = givenDataIndices(columns, independent, bootstrap);
+  } else if (design.method == DesignMethod::other) {
+    result.given = givenDataIndices(columns, values, bootstrap);
+  }
+  addCautions(design, result);
+  if (result.morris && !result.morris->factors.empty()) {
+    result.ranking = rankedBy(k, [&](size_t f) { return result.morris->factors[f].muStar; });
+  } else if (result.sobol && !result.sobol->factors.empty()) {
+    result.ranking = rankedBy(k, [&](size_t f) { return result.sobol->factors[f].total; });
+  } else if (!result.given.factors.empty()) {
+    result.ranking = rankedBy(k, [&](size_t f) { return result.given.factors[f].delta; });
+  } else {
+    result.ranking = rankedBy(k, [&](size_t f) { return std::fabs(result.spearman[f]); });
+  }
+  return result;
+}
+
+std::vector<QuarterCounts> leftOutByRange(const AnalysisDesign& design, const DesignTable& table,
+                                          const std::vector<RunRecord>& status) {
+  std::vector<QuarterCounts> counts(design.factors.size());
+  for (size_t row = 0; row < table.runs.size(); ++row) {
+    const std::string& s = status[row].status;
+    if (s == "not run" || s == "incomplete") {
+      continue;
+    }
+    for (size_t f = 0; f < counts.size(); ++f) {
+      int q = quarterOf(unitPosition(design.factors[f].scale, table.runs[row].factors[f]));
+      ++counts[f].runs[q];
+      counts[f].leftOut[q] += s != "completed";
+    }
+  }
+  return counts;
+}
+
+void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design,
+                         const std::vector<OutcomeSensitivity>& results) {
+  out << "outcome,factor,measure,value,low,high,count\n";
+  for (const OutcomeSensitivity& r : results) {
+    for (size_t f = 0; f < design.factors.size(); ++f) {
+      std::string prefix = csvField(r.outcome) + "," + csvField(design.factors[f].name) + ",";
+      auto row = [&](const char* measure, double value, const Interval* interval, int count) {
+        out << prefix << measure << ',' << fullPrecision(value) << ',';
+        if (interval != nullptr) {
+          out << fullPrecision(interval->low) << ',' << fullPrecision(interval->high);
+        } else {
+          out << ',';
+        }
+        out << ',' << count << '\n';
+      };
+      if (r.morris && !r.morris->factors.empty()) {
+        const MorrisFactor& m = r.morris->factors[f];
+        int used = r.morris->trajectories.used;
+        row("mu_star", m.muStar, &m.muStarInterval, used);
+        row("mu", m.mu, nullptr, used);
+        row("sigma", m.sigma, nullptr, used);
+      }
+      if (r.sobol && !r.sobol->factors.empty()) {
+        const SobolFactor& s = r.sobol->factors[f];
+        row("S1", s.first, &s.firstInterval, r.sobol->blocks.used);
+        row("ST", s.total, &s.totalInterval, r.sobol->blocks.used);
+      }
+      if (!r.given.factors.empty()) {
+        const GivenDataFactor& g = r.given.factors[f];
+        row("S1_given", g.first, &g.firstInterval, r.given.runs);
+        row("delta", g.delta, &g.deltaInterval, r.given.runs);
+      }
+      row("spearman", r.spearman[f], nullptr, r.runs);
+    }
+    if (r.sobol) {
+      for (const SecondOrderIndex& p : r.sobol->pairs) {
+        out << csvField(r.outcome) << ',' << csvField(design.factors[p.i].name + ":" + design.factors[p.j].name)
+            << ",S2," << fullPrecision(p.value) << ',' << fullPrecision(p.interval.low) << ','
+            << fullPrecision(p.interval.high) << ',' << r.sobol->blocks.used << '\n';
+      }
+    }
+  }
+}
+
+namespace {
+
+void writeLeftOut(std::ostream& out, const RunCounts& runs) {
+  out << "Runs: " << runs.completed << " of " << runs.total << " completed";
+  if (runs.leftOut() == 0) {
+    out << ", none left out.\n";
+    return;
+  }
+  out << "; " << runs.leftOut() << " left out (";
+  std::string causes;
+  const std::pair<int, const char*> kinds[] = {
+      {runs.stopped, "stopped by an error"}, {runs.timeout, "timed out"}, {runs.crashed, "crashed"},
+      {runs.incomplete, "incomplete (still being written)"}, {runs.notRun, runs.notRunMeans.c_str()}};
+  for (auto [count, what] : kinds) {
+    if (count > 0) {
+      causes += (causes.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    }
+  }
+  out << causes << ").\n";
+}
+
+// Rows of cells written with each column as wide as its widest cell, two
+// blanks apart, the first column to the left and the others as given.
+struct TextTable {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<bool> rightAligned;  // by column; missing: left
+
+  void write(std::ostream& out, const std::string& indent) const {
+    std::vector<size_t> widths;
+    for (const auto& row : rows) {
+      widths.resize(std::max(widths.size(), row.size()), 0);
+      for (size_t c = 0; c < row.size(); ++c) {
+        widths[c] = std::max(widths[c], row[c].size());
+      }
+    }
+    for (const auto& row : rows) {
+      out << indent;
+      for (size_t c = 0; c < row.size(); ++c) {
+        const size_t gap = widths[c] - row[c].size();
+        const bool right = c < rightAligned.size() && rightAligned[c];
+        if (c > 0) {
+          out << "  ";
+        }
+        if (right) {
+          out << std::string(gap, ' ');
+        }
+        out << row[c];
+        if (!right && c + 1 < row.size()) {
+          out << std::string(gap, ' ');
+        }
+      }
+      out << '\n';
+    }
+  }
+};
+
+std::string percentText(int part, int whole) {
+  return whole == 0 ? "-" : formatted("%.0f", 100.0 * part / whole) + " %";
+}
+
+void writeLeftOutByRange(std::ostream& out, const AnalysisDesign& design, const RunCounts& runs,
+                         const std::vector<QuarterCounts>& byRange) {
+  if (runs.stopped + runs.timeout + runs.crashed == 0) {
+    return;
+  }
+  out << "Runs that did not complete, by quarter of each factor's range (share of the runs there):\n";
+  TextTable table;
+  table.rows.push_back({"factor", "0-25 %", "25-50 %", "50-75 %", "75-100 %"});
+  table.rightAligned = {false, true, true, true, true};
+  std::vector<std::string> cautions;
+  for (size_t f = 0; f < byRange.size(); ++f) {
+    const QuarterCounts& c = byRange[f];
+    std::vector<std::string> row{design.factors[f].name};
+    for (size_t q = 0; q < 4; ++q) {
+      row.push_back(percentText(c.leftOut[q], c.runs[q]));
+    }
+    table.rows.push_back(row);
+    const double p = equalRatesPValue(c);
+    if (p < concentrationLevel) {
+      size_t worst = 0;
+      for (size_t q = 1; q < 4; ++q) {
+        if (c.runs[q] > 0 && (c.runs[worst] == 0 || c.leftOut[q] * c.runs[worst] > c.leftOut[worst] * c.runs[q])) {
+          worst = q;
+        }
+      }
+      cautions.push_back("caution: the runs that did not complete concentrate in part of " + design.factors[f].name +
+                         "'s range (" + percentText(c.leftOut[worst], c.runs[worst]) + " of those in its " +
+                         table.rows[0][worst + 1] + " quarter; equal rates p = " + formatted("%.2g", p) +
+                         "): the figures describe the rest of the range");
+    }
+  }
+  table.write(out, "  ");
+  for (const std::string& caution : cautions) {
+    out << caution << '\n';
+  }
+}
+
+std::string withInterval(const char* format, double value, const Interval& interval) {
+  return formatted(format, value) + " [" + formatted(format, interval.low) + ", " +
+         formatted(format, interval.high) + "]";
+}
+
+void writeValues(std::ostream& out, const OutcomeSensitivity& r) {
+  const OutcomeLosses& l = r.losses;
+  out << l.withValue() << " of " << plural(l.completed, "completed run", "completed runs") << " with a value";
+  if (l.nonFinite + l.empty > 0) {
+    std::string lost;
+    if (l.nonFinite > 0) {
+      lost = std::to_string(l.nonFinite) + " not a finite number";
+    }
+    if (l.empty > 0) {
+      lost += (lost.empty() ? "" : ", ") + std::to_string(l.empty) + " with no value";
+    }
+    out << " (left out: " << lost << ")";
+  }
+}
+
+// The second-order indices, largest first, at most ten.
+void writePairs(std::ostream& out, const AnalysisDesign& design, std::vector<SecondOrderIndex> pairs) {
+  std::stable_sort(pairs.begin(), pairs.end(), [](const SecondOrderIndex& a, const SecondOrderIndex& b) {
+    return std::isnan(b.value) ? !std::isnan(a.value) : a.value > b.value;
+  });
+  const size_t shown = std::min<size_t>(pairs.size(), 10);
+  out << "  second-order indices S2 [interval], largest first (" << shown << " of " << pairs.size()
+      << " pairs; all in sensitivity.csv):\n";
+  TextTable table;
+  for (size_t p = 0; p < shown; ++p) {
+    table.rows.push_back({design.factors[pairs[p].i].name + " : " + design.factors[pairs[p].j].name,
+                          withInterval("%.3f", pairs[p].value, pairs[p].interval)});
+  }
+  table.write(out, "    ");
+}
+
+void writeOutcome(std::ostream& out, const AnalysisDesign& design, const OutcomeSensitivity& r) {
+  out << '\n' << r.outcome << ": ";
+  writeValues(out, r);
+  if (r.morris) {
+    out << "; " << plural(r.morris->trajectories.used, "complete trajectory", "complete trajectories");
+    if (r.morris->trajectories.dropped > 0) {
+      out << ", " << plural(r.morris->trajectories.dropped, "incomplete one", "incomplete ones") << " left out";
+    }
+  } else if (r.sobol) {
+    out << "; " << plural(r.sobol->blocks.used, "complete block", "complete blocks");
+    if (r.sobol->blocks.dropped > 0) {
+      out << ", " << plural(r.sobol->blocks.dropped, "incomplete one", "incomplete ones") << " left out whole";
+    }
+  }
+  if (!r.given.factors.empty()) {
+    out << "; given data in up to " << r.given.firstClasses << " classes (S1 given) and " << r.given.deltaClasses
+        << " (delta)";
+  }
+  out << '\n';
+  for (const std::string& caution : r.cautions) {
+    out << "  " << caution << '\n';
+  }
+  if (r.runs == 0) {
+    out << "  nothing to analyse: no completed run has a value\n";
+    return;
+  }
+  bool morris = r.morris && !r.morris->factors.empty();
+  bool sobol = r.sobol && !r.sobol->factors.empty();
+  if ((r.morris || r.sobol) && !morris && !sobol) {
+    out << "  no indices: no complete " << (r.morris ? "trajectory" : "block") << '\n';
+  }
+  if (sobol && !(r.sobol->variance > 0)) {
+    out << "  no indices: the outcome does not vary\n";
+    sobol = false;
+  }
+  TextTable table;
+  std::vector<std::string> header{"factor"};
+  if (morris) {
+    header.insert(header.end(), {"mu* [interval]", "mu", "sigma"});
+  }
+  if (sobol) {
+    header.insert(header.end(), {"S1 [interval]", "ST [interval]"});
+  }
+  const bool given = !r.given.factors.empty();
+  if (given) {
+    header.insert(header.end(), {"S1 given [interval]", "delta [interval]"});
+  }
+  header.push_back("Spearman");
+  table.rows.push_back(header);
+  // Intervals to the left, single numbers to the right.
+  for (const std::string& name : header) {
+    table.rightAligned.push_back(name.find('[') == std::string::npos && name != "factor");
+  }
+  for (size_t f : r.ranking) {
+    std::vector<std::string> row{design.factors[f].name};
+    if (morris) {
+      const MorrisFactor& m = r.morris->factors[f];
+      row.insert(row.end(), {withInterval("%.4g", m.muStar, m.muStarInterval), formatted("%.4g", m.mu),
+                             formatted("%.4g", m.sigma)});
+    }
+    if (sobol) {
+      const SobolFactor& s = r.sobol->factors[f];
+      row.insert(row.end(),
+                 {withInterval("%.3f", s.first, s.firstInterval), withInterval("%.3f", s.total, s.totalInterval)});
+    }
+    if (given) {
+      const GivenDataFactor& g = r.given.factors[f];
+      row.insert(row.end(),
+                 {withInterval("%.3f", g.first, g.firstInterval), withInterval("%.3f", g.delta, g.deltaInterval)});
+    }
+    row.push_back(formatted("%+.3f", r.spearman[f]));
+    table.rows.push_back(row);
+  }
+  table.write(out, "  ");
+  if (sobol && !r.sobol->pairs.empty()) {
+    writePairs(out, design, r.sobol->pairs);
+  }
+}
+
+void writeGivenDataNote(std::ostream& out, const AnalysisDesign& design, const BootstrapSettings& bootstrap) {
+  out << "Given data ("
+      << (design.method == DesignMethod::saltelli ? "the A and B points of every block, completed with a value"
+                                                  : "every completed run with a value")
+      << "): S1 given, the share of the outcome's variance its means "
+         "over classes of each factor explain (about the square root of the runs in classes of equal count), less "
+         "what classes explain by chance; delta, Borgonovo's moment-independent measure from the outcome's "
+         "densities over fewer classes, bias-corrected. "
+      << levelPercent(bootstrap.level) << " bootstrap intervals from " << bootstrap.resamples
+      << " resamples of the runs, seed " << bootstrap.seed << ".\n";
+}
+
+}  // namespace
+
+void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, const AnalysisDesign& design,
+                             const RunCounts& runs, const std::vector<QuarterCounts>& byRange,
+                             const std::vector<OutcomeSensitivity>& results, const BootstrapSettings& bootstrap) {
+  out << "Sensitivity of the ensemble " << ensemble << " (" << design.methodName << " design, "
+      << plural(static_cast<int>(design.factors.size()), "factor", "factors") << ", "
+      << plural(static_cast<int>(results.size()), "outcome", "outcomes") << ")\n";
+  writeLeftOut(out, runs);
+  writeLeftOutByRange(out, design, runs, byRange);
+  if (design.method == DesignMethod::morris) {
+    out << "Morris: elementary effects per whole range of each factor; a trajectory with a run left out is left out "
+           "whole.\n";
+  } else if (design.method == DesignMethod::saltelli) {
+    out << "Sobol indices: first order by Saltelli's 2010 estimator, total by Jansen's; a block with a run left "
+           "out is left out whole.\n";
+  } else {
+    out << "The " << design.methodName
+        << " design gives no Morris or Sobol indices (those need method morris or saltelli): the given-data "
+           "measures stand in.\n";
+  }
+  if (design.method != DesignMethod::morris) {
+    writeGivenDataNote(out, design, bootstrap);
+  }
+
+  if (design.method == DesignMethod::saltelli && design.replicates > 1) {
+    out << "Intervals: " << levelPercent(bootstrap.level) << " Student t intervals from the spread of the estimates "
+        << "over " << design.replicates << " independent replicates of " << design.samples
+        << " randomly shifted Sobol points each; the estimate is their mean.\n";
+  } else if (design.method != DesignMethod::other) {
+    out << "Intervals: " << levelPercent(bootstrap.level) << " bootstrap percentile intervals from "
+        << bootstrap.resamples << " resamples of the " << (design.method == DesignMethod::morris ? "trajectories" : "blocks")
+        << ", seed " << bootstrap.seed << ".\n";
+    if (design.method == DesignMethod::saltelli) {
+      out << "  (Blocks of Sobol points are not independent draws, so these intervals are too wide, often two or "
+             "three times; [sampling] replicates = 20 gives intervals from independent replicates.)\n";
+    }
+  }
+  out << "Spearman: rank correlation of the outcome with the factor over every completed run.\n";
+  for (const OutcomeSensitivity& r : results) {
+    writeOutcome(out, design, r);
+  }
+}

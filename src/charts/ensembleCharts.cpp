@@ -1,0 +1,533 @@
+#include "charts/ensembleCharts.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <stdexcept>
+
+#include "data/variables.h"
+#include "running/ensembleDirectory.h"
+#include "reports/reportFile.h"
+#include "reportTool/charts.h"
+#include "reportTool/gnuplotRunner.h"
+#include "reportTool/reportReader.h"
+#include "reportTool/stagedDirectory.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The Okabe-Ito colours, which stay apart for the common colour vision
+// deficiencies; black first.
+constexpr const char* palette[] = {"#000000", "#E69F00", "#56B4E9", "#009E73",
+                                   "#F0E442", "#0072B2", "#D55E00", "#CC79A7"};
+constexpr const char* blue = "#0072B2";
+constexpr const char* orange = "#E69F00";
+// Tints of the blue for the fan chart's bands.
+constexpr const char* outerBand = "#C2DDEF";
+constexpr const char* innerBand = "#78B3DC";
+
+std::string number(double value) {
+  if (!std::isfinite(value)) {
+    return "NaN";
+  }
+  return shortestReal(value);
+}
+
+// A string column of a data file: in double quotes, without double quotes
+// or control characters inside.
+std::string dataString(const std::string& text) {
+  std::string quoted = "\"";
+  for (char c : text) {
+    quoted += c == '"' || static_cast<unsigned char>(c) < 32 ? '\'' : c;
+  }
+  return quoted + "\"";
+}
+
+struct Script {
+  fs::path directory;
+  std::string text;
+  std::vector<std::string> names;
+  int dataFiles = 0;
+};
+
+// A new data file in the script's data/ directory, as the script names it.
+std::string writeData(Script& script, const std::string& content) {
+  std::string name = "data/d" + std::to_string(++script.dataFiles) + ".dat";
+  writeWholeFile(script.directory / name, content);
+  return name;
+}
+
+// The chart `name` as PNG and SVG, each drawn by `body`.
+void addChart(Script& script, const std::string& name, int width, int height, const std::string& body) {
+  const char* terminals[][2] = {
+      {".png", "pngcairo size %d,%d font 'DejaVu Sans,11' noenhanced background rgb 'white'"},
+      {".svg", "svg size %d,%d dynamic font 'DejaVu Sans,11' noenhanced background rgb 'white'"},
+  };
+  for (auto [extension, terminal] : terminals) {
+    char definition[160];
+    std::snprintf(definition, sizeof definition, terminal, width, height);
+    script.text += "reset\nset terminal " + std::string(definition) + "\nset output " +
+                   gnuplotString(name + extension) + "\n" + body + "set output\n";
+  }
+  script.names.push_back(name);
+}
+
+void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::vector<double>>& years) {
+  std::string rows = "# year q05 q25 median q75 q95 runs\n";
+  size_t most = 0;
+  for (const auto& [year, unsorted] : years) {
+    std::vector<double> values = unsorted;
+    std::sort(values.begin(), values.end());
+    if (values.empty()) {
+      continue;
+    }
+    most = std::max(most, values.size());
+    rows += std::to_string(year);
+    for (double q : {0.05, 0.25, 0.5, 0.75, 0.95}) {
+      rows += " " + number(quantileOfSorted(values, q));
+    }
+    rows += " " + std::to_string(values.size()) + "\n";
+  }
+  if (most == 0) {
+    return;  // analyse notes the series without values
+  }
+  const auto& [variable, country] = key;
+  const Variable* known = findVariable(variable);
+  std::string axis = variable;
+  if (known != nullptr && !known->unit.empty()) {
+    axis += " (" + std::string(known->unit) + ")";
+  }
+  std::string title = (country == "world" ? variable : variable + " of " + country) +
+                      ": median and the middle 50 % and 90 % of " + std::to_string(most) + " completed runs";
+  std::string body = "set title " + gnuplotString(title) + "\nset xlabel 'year'\nset ylabel " +
+                     gnuplotString(axis) + "\nset grid\nset key top left\nset xrange [1:102]\n";
+  std::string data = gnuplotString(writeData(script, rows));
+  body += "plot " + data + " using 1:2:6 with filledcurves fc rgb '" + outerBand +
+          "' fs solid noborder title '90 %', \\\n     " + data + " using 1:3:5 with filledcurves fc rgb '" +
+          innerBand + "' fs solid noborder title '50 %', \\\n     " + data +
+          " using 1:4 with lines lc rgb '#000000' lw 2 title 'median'\n";
+  addChart(script, "fan_" + chartFileStem(variable + "_" + country), 900, 560, body);
+}
+
+// Horizontal bars, one row a factor, the most influential on top; each
+// series has a value and optionally an interval per factor.
+struct BarSeries {
+  std::string title;
+  const char* colour;
+  std::vector<double> value;
+  std::vector<Interval> interval;  // empty: none
+};
+
+void addBarChart(Script& script, const std::string& name, const std::string& title, const std::string& axis,
+                 const AnalysisDesign& design, const std::vector<size_t>& ranking,
+                 const std::vector<BarSeries>& series, const std::string& intervalTitle) {
+  const size_t k = ranking.size();
+  const double height = 0.8 / static_cast<double>(series.size());
+  std::string rows = "# row factor";
+  for (const BarSeries& s : series) {
+    rows += " value low high";
+    (void)s;
+  }
+  rows += "\n";
+  for (size_t rank = 0; rank < k; ++rank) {
+    size_t f = ranking[rank];
+    rows += std::to_string(k - rank) + " " + dataString(design.factors[f].name);
+    for (const BarSeries& s : series) {
+      rows += " " + number(s.value[f]);
+      rows += s.interval.empty() ? " NaN NaN" : " " + number(s.interval[f].low) + " " + number(s.interval[f].high);
+    }
+    rows += "\n";
+  }
+  std::string data = gnuplotString(writeData(script, rows));
+  std::string body = "set title " + gnuplotString(title) + "\nset xlabel " + gnuplotString(axis) +
+                     "\nset grid x\nset key inside bottom right vertical opaque box\nset style fill solid 0.9 noborder\n"
+                     "set yrange [0.4:" + std::to_string(k) + ".6]\nset ytics nomirror\nset xzeroaxis\n"
+                     "set offsets graph 0, graph 0.05, 0, 0\nset datafile missing 'NaN'\n";
+  std::string plot = "plot ";
+  for (size_t s = 0; s < series.size(); ++s) {
+    // Series from the top of each factor's row downwards.
+    double centre = 0.4 - height * (static_cast<double>(s) + 0.5);
+    std::string y = "($1+(" + number(centre) + "))";
+    int column = 3 + 3 * static_cast<int>(s);
+    std::string value = std::to_string(column);
+    plot += (s == 0 ? "" : ", \\\n     ") + data + " using " + value + ":" + y + ":(0):" + value + ":(" + y +
+            "-" + number(height / 2) + "):(" + y + "+" + number(height / 2) + ")" +
+            (s == 0 ? ":ytic(2)" : "") + " with boxxyerror fc rgb '" + series[s].colour + "' title " +
+            gnuplotString(series[s].title);
+    if (!series[s].interval.empty()) {
+      plot += ", \\\n     " + data + " using " + value + ":" + y + ":" + std::to_string(column + 1) + ":" +
+              std::to_string(column + 2) + " with xerrorbars lc rgb '#000000' pt 0 " +
+              (s == 0 ? "title " + gnuplotString(intervalTitle) : std::string("notitle"));
+    }
+  }
+  int pixels = 170 + 34 * static_cast<int>(k) * static_cast<int>(series.size());
+  addChart(script, name, 900, std::max(pixels, 320), body + plot + "\n");
+}
+
+void addInfluenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
+  const AnalysisDesign& design = data.design;
+  std::string interval = levelPercent(data.level) + " bootstrap interval";
+  if (r.sobol && r.sobol->replicates > 1) {
+    interval = levelPercent(data.level) + " interval over " + std::to_string(r.sobol->replicates) + " replicates";
+  }
+  if (r.morris && !r.morris->factors.empty()) {
+    BarSeries bars{"mu*", orange, {}, {}};
+    for (const MorrisFactor& m : r.morris->factors) {
+      bars.value.push_back(m.muStar);
+      bars.interval.push_back(m.muStarInterval);
+    }
+    addBarChart(script, "mustar_" + chartFileStem(r.outcome),
+                r.outcome + ": mean absolute elementary effect (" +
+                    std::to_string(r.morris->trajectories.used) + " trajectories)",
+                "mu* (change of the outcome over each factor's whole range)", design, r.ranking, {bars}, interval);
+  } else if (r.sobol && !r.sobol->factors.empty()) {
+    BarSeries first{"first order S1", blue, {}, {}};
+    BarSeries total{"total ST", orange, {}, {}};
+    for (const SobolFactor& s : r.sobol->factors) {
+      first.value.push_back(s.first);
+      first.interval.push_back(s.firstInterval);
+      total.value.push_back(s.total);
+      total.interval.push_back(s.totalInterval);
+    }
+    addBarChart(script, "sobol_" + chartFileStem(r.outcome),
+                r.outcome + ": Sobol indices (" + std::to_string(r.sobol->blocks.used) + " blocks)",
+                "share of the outcome's variance", design, r.ranking, {total, first}, interval);
+  } else if (!r.given.factors.empty()) {
+    BarSeries delta{"delta", orange, {}, {}};
+    BarSeries first{"first order S1 (given data)", blue, {}, {}};
+    for (const GivenDataFactor& g : r.given.factors) {
+      delta.value.push_back(g.delta);
+      delta.interval.push_back(g.deltaInterval);
+      first.value.push_back(g.first);
+      first.interval.push_back(g.firstInterval);
+    }
+    addBarChart(script, "given_" + chartFileStem(r.outcome),
+                r.outcome + ": delta and first-order indices from " + std::to_string(r.given.runs) + " runs",
+                "delta: distance of the outcome's distribution; S1: share of its variance", design, r.ranking,
+                {delta, first}, interval);
+  } else {
+    BarSeries rho{"Spearman rank correlation", blue, r.spearman, {}};
+    addBarChart(script, "spearman_" + chartFileStem(r.outcome),
+                r.outcome + ": rank correlation with each factor (" + std::to_string(r.runs) + " runs)",
+                "Spearman's rho", design, r.ranking, {rho}, "");
+  }
+}
+
+constexpr size_t scatterPoints = 4000;
+
+// Up to about five ticks at round values from low to high: steps of 1, 2
+// or 5 times a power of ten.
+std::vector<double> roundTicks(double low, double high) {
+  const double span = high - low;
+  if (!(span > 0)) {
+    return {low};
+  }
+  const double rough = span / 4;
+  const double power = std::pow(10, std::floor(std::log10(rough)));
+  double step = power;
+  for (double m : {1.0, 2.0, 5.0, 10.0}) {
+    step = m * power;
+    if (span / step <= 5) {
+      break;
+    }
+  }
+  std::vector<double> ticks;
+  for (double t = std::ceil(low / step - 1e-9) * step; t <= high + 1e-9 * step; t += step) {
+    ticks.push_back(std::fabs(t) < 1e-12 * step ? 0 : t);
+  }
+  return ticks;
+}
+
+// The x axis of a factor's scatter panel: its whole range, a log axis for a
+// log-uniform factor, and a few round ticks that leave each other room.
+std::string factorAxis(const FactorScale& scale) {
+  double low = scale.low;
+  double high = scale.high;
+  std::string axis = scale.logarithmic ? "set logscale x\n" : "unset logscale x\n";
+  // A margin of 3 % of the range (of its logarithm on a log axis) each side.
+  if (scale.logarithmic) {
+    const double margin = std::pow(high / low, 0.03);
+    axis += "set xrange [" + number(low / margin) + ":" + number(high * margin) + "]\n";
+  } else {
+    const double margin = 0.03 * (high - low);
+    axis += "set xrange [" + number(low - margin) + ":" + number(high + margin) + "]\n";
+  }
+  // A list factor's own entries, when they are few enough to stand apart.
+  std::vector<double> tickValues = roundTicks(low, high);
+  if (!scale.values.empty()) {
+    std::vector<double> entries = scale.values;
+    std::sort(entries.begin(), entries.end());
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    if (entries.size() <= 6) {
+      tickValues = entries;
+    }
+  }
+  std::string ticks;
+  for (double t : tickValues) {
+    ticks += (ticks.empty() ? "" : ", ") + number(t);
+  }
+  return axis + "set xtics (" + ticks + ")\nset mxtics default\n";
+}
+
+void addScatterChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r,
+                     const std::vector<double>& values) {
+  const AnalysisDesign& design = data.design;
+  const size_t k = design.factors.size();
+  // At most scatterPoints points (every n-th run) keep the files small.
+  const size_t stride = std::max<size_t>(1, (static_cast<size_t>(r.runs) + scatterPoints - 1) / scatterPoints);
+  size_t seen = 0;
+  int shown = 0;
+  std::string rows = "# factors... outcome\n";
+  for (size_t run = 0; run < values.size(); ++run) {
+    if (!std::isfinite(values[run]) || seen++ % stride != 0) {
+      continue;
+    }
+    ++shown;
+    for (double x : data.table.runs[run].factors) {
+      rows += number(x) + " ";
+    }
+    rows += number(values[run]) + "\n";
+  }
+  std::string file = gnuplotString(writeData(script, rows));
+  int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(k))));
+  int rowCount = static_cast<int>((k + columns - 1) / columns);
+  std::string body = "set multiplot layout " + std::to_string(rowCount) + "," + std::to_string(columns) +
+                     " title " +
+                     gnuplotString(r.outcome + " against each factor (" +
+                                   (shown < r.runs ? std::to_string(shown) + " of " : std::string()) +
+                                   std::to_string(r.runs) + " completed runs)") +
+                     "\nset grid\nunset key\n";
+  for (size_t f : r.ranking) {
+    char rho[48];
+    std::snprintf(rho, sizeof rho, "  (rho %+.2f)", r.spearman[f]);
+    body += factorAxis(design.factors[f].scale) + "set xlabel " + gnuplotString(design.factors[f].name + rho) +
+            "\nset ylabel " + gnuplotString(r.outcome) + "\n";
+    body += "plot " + file + " using " + std::to_string(f + 1) + ":" + std::to_string(k + 1) +
+            " with points pt 7 ps 0.35 lc rgb '" + blue + "'\n";
+  }
+  body += "unset multiplot\n";
+  addChart(script, "scatter_" + chartFileStem(r.outcome), 420 * columns, 320 * rowCount + 40, body);
+}
+
+void addStoppedChart(Script& script, const EnsembleChartData& data) {
+  // Count by error number and year; the bars of a year stack by error number.
+  std::map<int, std::map<int, int>> byErrorAndYear;
+  for (const RunRecord& run : data.status) {
+    if (run.status == "stopped") {
+      ++byErrorAndYear[run.exitCode][run.year];
+    }
+  }
+  const RunCounts& runs = data.runs;
+  std::string title = std::to_string(runs.stopped) + " of " + std::to_string(runs.total) +
+                      " runs stopped by an error, by year and error number";
+  if (runs.timeout + runs.crashed > 0) {
+    title += " (not shown: " + std::to_string(runs.timeout) + " timed out, " + std::to_string(runs.crashed) +
+             " crashed)";
+  }
+  std::string body = "set title " + gnuplotString(title) +
+                     "\nset xlabel 'year of the stop (0: not known)'\nset ylabel 'runs'\nset grid y\n"
+                     "set style fill solid 0.9 noborder\nset key top left\nset xrange [-1:103]\n";
+  if (runs.stopped == 0) {
+    return;
+  }
+  std::map<int, int> height;  // stacked so far, by year
+  std::string plot = "plot ";
+  size_t colour = 1;
+  for (const auto& [error, years] : byErrorAndYear) {
+    std::string rows = "# year bottom top\n";
+    for (auto [year, count] : years) {
+      int& bottom = height[year];
+      rows += std::to_string(year) + " " + std::to_string(bottom) + " " + std::to_string(bottom + count) + "\n";
+      bottom += count;
+    }
+    std::string file = gnuplotString(writeData(script, rows));
+    plot += (colour == 1 ? "" : ", \\\n     ") + file +
+            " using 1:(($2+$3)/2):($1-0.4):($1+0.4):2:3 with boxxyerror fc rgb '" +
+            palette[colour % std::size(palette)] + "' title " + gnuplotString("error " + std::to_string(error));
+    colour = colour % (std::size(palette) - 1) + 1;
+  }
+  int highest = 0;
+  for (auto [year, top] : height) {
+    highest = std::max(highest, top);
+  }
+  // Whole runs on the axis, with room above the highest bar for the key.
+  body += "set yrange [0:" + std::to_string(highest + 1 + highest / 4) + "]\nset ytics " +
+          std::to_string(std::max(1, highest / 8)) + "\n";
+  addChart(script, "stopped", 900, 480, body + plot + "\n");
+}
+
+// Each of the most influential factors' S1 and ST against the blocks they
+// rest on: whether the design has enough.
+void addConvergenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
+  const SobolConvergence& c = r.convergence;
+  if (c.counts.size() < 2 || r.ranking.empty()) {
+    return;
+  }
+  const size_t shown = std::min<size_t>(r.ranking.size(), std::size(palette) - 1);
+  std::string rows = "# blocks, then S1 and ST of each factor shown\n";
+  for (size_t n = 0; n < c.counts.size(); ++n) {
+    rows += std::to_string(c.counts[n]);
+    for (size_t j = 0; j < shown; ++j) {
+      rows += " " + number(c.first[n][r.ranking[j]]) + " " + number(c.total[n][r.ranking[j]]);
+    }
+    rows += "\n";
+  }
+  const std::string file = gnuplotString(writeData(script, rows));
+  const bool replicated = data.design.replicates > 1;
+  std::string body =
+      "set multiplot layout 1,2 title " +
+      gnuplotString(r.outcome + ": Sobol indices against the blocks used" +
+                    (replicated ? " (per replicate; the mean over " + std::to_string(data.design.replicates) +
+                                      " replicates)"
+                                : std::string(" (the first n of the design)"))) +
+      "\nset logscale x 2\nset grid\nset xlabel 'blocks'\nset key outside right top\nset datafile missing 'NaN'\n";
+  for (int panel = 0; panel < 2; ++panel) {
+    body += std::string("set ylabel ") + (panel == 0 ? "'first order S1'" : "'total ST'") + "\n";
+    body += panel == 0 ? "unset key\n" : "set key outside right top\n";
+    std::string plot = "plot ";
+    for (size_t j = 0; j < shown; ++j) {
+      const int column = 2 + 2 * static_cast<int>(j) + panel;
+      plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column) +
+              " with linespoints pt 7 ps 0.6 lw 1.5 lc rgb '" + palette[j + 1] + "' title " +
+              gnuplotString(data.design.factors[r.ranking[j]].name);
+    }
+    body += plot + "\n";
+  }
+  body += "unset multiplot\n";
+  addChart(script, "convergence_" + chartFileStem(r.outcome), 1500, 520, body);
+}
+
+// Coverage against density along the peeling trajectory, the chosen box
+// marked.
+void addTradeoffChart(Script& script, const Discovery& discovery) {
+  const PrimResult& p = discovery.prim;
+  std::string rows = "# coverage density restricted chosen\n";
+  for (size_t i = 0; i < p.trajectory.size(); ++i) {
+    const BoxStep& s = p.trajectory[i];
+    rows += number(s.coverage) + " " + number(s.density) + " " + std::to_string(s.restricted) + " " +
+            std::to_string(i == p.chosen ? 1 : 0) + "\n";
+  }
+  const BoxStep& chosen = p.box;
+  rows += "\n\n" + number(chosen.coverage) + " " + number(chosen.density) + "\n";  // block 1: the box reported
+  std::string file = gnuplotString(writeData(script, rows));
+  char label[96];
+  std::snprintf(label, sizeof label, "chosen, chance restrictions dropped: coverage %.2f, density %.2f, %d factors",
+                chosen.coverage, chosen.density, chosen.restricted);
+  std::string body = "set title " +
+                     gnuplotString(discovery.condition.text + ": peeling trajectory of " +
+                                   std::to_string(p.trajectory.size()) + " boxes (" + std::to_string(p.cases) +
+                                   " cases of " + std::to_string(p.runs) + " runs)") +
+                     "\nset xlabel 'coverage (share of the cases inside the box)'\n"
+                     "set ylabel 'density (share of the box''s runs that are cases)'\nset grid\n"
+                     "set xrange [0:1.05]\nset yrange [0:1.05]\nset key bottom left opaque box\n"
+                     "set cblabel 'restricted factors'\nset palette defined (0 '#56B4E9', 1 '#0072B2', 2 '#E69F00', "
+                     "3 '#D55E00')\nset cbtics 1\n";
+  body += "plot " + file + " index 0 using 1:2:3 with linespoints pt 7 ps 0.8 lc palette title 'boxes, whole range first', \\\n     " +
+          file + " index 0 using ($4 == 1 ? $1 : NaN):2 with points pt 6 ps 2.5 lw 2 lc rgb '#000000' title "
+          "'chosen on the trajectory', \\\n     " + file + " index 1 using 1:2 with points pt 4 ps 2.5 lw 2 lc rgb '" +
+          palette[6] + "' title " + gnuplotString(label) + "\n";
+  addChart(script, "discovery_tradeoff", 900, 560, body);
+}
+
+// The chosen box's limits of each restricted factor against its range.
+void addBoxChart(Script& script, const AnalysisDesign& design, const Discovery& discovery) {
+  const PrimResult& p = discovery.prim;
+  const BoxStep& box = p.box;
+  std::vector<size_t> restricted;
+  for (size_t f = 0; f < design.factors.size(); ++f) {
+    if (p.restricts[f]) {
+      restricted.push_back(f);
+    }
+  }
+  if (restricted.empty()) {
+    return;
+  }
+  std::string rows = "# row factor low high label\n";
+  for (size_t i = 0; i < restricted.size(); ++i) {
+    const size_t f = restricted[i];
+    const double span = discovery.rangeHigh[f] - discovery.rangeLow[f];
+    // A box of one value of a factor still shows as a thin bar.
+    const double middle = (box.box.low[f] + box.box.high[f]) / 2;
+    const double half = std::max((box.box.high[f] - box.box.low[f]) / 2, 0.005 * span);
+    const double low = std::max(0.0, (middle - half - discovery.rangeLow[f]) / span);
+    const double high = std::min(1.0, (middle + half - discovery.rangeLow[f]) / span);
+    char label[96];
+    std::snprintf(label, sizeof label, "%.4g to %.4g of %.4g to %.4g (quasi-p %.2g)", box.box.low[f], box.box.high[f],
+                  discovery.rangeLow[f], discovery.rangeHigh[f], p.quasiP[f]);
+    rows += std::to_string(restricted.size() - i) + " " + dataString(design.factors[f].name) + " " + number(low) +
+            " " + number(high) + " " + dataString(label) + "\n";
+  }
+  std::string file = gnuplotString(writeData(script, rows));
+  const int k = static_cast<int>(restricted.size());
+  std::string body =
+      "set title " +
+      gnuplotString(discovery.condition.text + ": the chosen box (coverage " + number(std::round(box.coverage * 1000) / 1000) +
+                    ", density " + number(std::round(box.density * 1000) / 1000) + ")") +
+      "\nset xlabel 'position in the factor''s range over the runs (0 its lowest, 1 its highest value)'\n"
+      "set xrange [-0.02:1.02]\nset yrange [0.4:" + std::to_string(k) + ".6]\nset grid x\nunset key\n"
+      "set style fill solid 0.9 noborder\nset ytics nomirror\n";
+  body += "plot " + file + " using (0.5):1:(0):(1):($1-0.3):($1+0.3):ytic(2) with boxxyerror fc rgb '#E5E5E5', \\\n     " +
+          file + " using (($3+$4)/2):1:3:4:($1-0.3):($1+0.3) with boxxyerror fc rgb '" + orange + "', \\\n     " +
+          file + " using (0.5):($1+0.42):5 with labels font ',10'\n";
+  addChart(script, "discovery_box", 900, std::max(260, 150 + 70 * k), body);
+}
+
+}  // namespace
+
+std::string chartFileStem(const std::string& text) {
+  std::string stem = text;
+  for (char& c : stem) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                 c == '-' || c == '_';
+    if (!plain) {
+      c = '_';
+    }
+  }
+  return stem;
+}
+
+std::vector<std::string> drawEnsembleCharts(const fs::path& target, const EnsembleChartData& data) {
+  StagedDirectory staged = stageDirectory(target);
+  try {
+    Script script;
+    script.directory = staged.temporary;
+    fs::create_directory(staged.temporary / "data");
+    for (const auto& [key, years] : data.fans) {
+      addFanChart(script, key, years);
+    }
+    for (size_t o = 0; o < data.results.size(); ++o) {
+      if (data.results[o].runs == 0) {
+        continue;  // nothing to draw: the summary says so
+      }
+      addInfluenceChart(script, data, data.results[o]);
+      addScatterChart(script, data, data.results[o], data.outcomes.values[o]);
+      addConvergenceChart(script, data, data.results[o]);
+    }
+    addStoppedChart(script, data);
+    if (data.discovery != nullptr && data.discovery->prim.cases > 0) {
+      addTradeoffChart(script, *data.discovery);
+      addBoxChart(script, data.design, *data.discovery);
+    }
+    const std::string scriptName = "charts.gp";
+    writeWholeFile(staged.temporary / scriptName, script.text);
+    runGnuplot(staged.temporary, scriptName);
+    std::vector<std::string> files;
+    for (const std::string& name : script.names) {
+      for (const char* extension : {".png", ".svg"}) {
+        const std::string file = name + extension;
+        std::error_code error;
+        if (!fs::is_regular_file(staged.temporary / file, error) ||
+            !chartIsComplete(file, readRegularFile(staged.temporary / file))) {
+          throw std::runtime_error("gnuplot did not draw " + file);
+        }
+        files.push_back(file);
+      }
+    }
+    commitFiles(staged, files);
+    return script.names;
+  } catch (...) {
+    discardDirectory(staged);
+    throw;
+  }
+}

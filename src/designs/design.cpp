@@ -1,0 +1,562 @@
+// Reading and checking a design file.
+#include "designs/design.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+
+#include <toml++/toml.h>
+
+#include "designs/designNames.h"
+#include "designs/sampling.h"
+#include "scenario/scenarioError.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs beyond this are surely a mistake in the design (a grid of too many
+// levels); the limit keeps the run numbers and counts in range.
+constexpr long long mostRuns = 100'000'000;
+
+int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
+
+class Reader {
+ public:
+  Reader(fs::path file, fs::path base) : file_(std::move(file)), base_(std::move(base)) {}
+
+  [[noreturn]] void fail(int line, const std::string& what) const {
+    throw DesignError(file_.string(), line, what);
+  }
+  [[noreturn]] void fail(const toml::node& node, const std::string& what) const {
+    fail(lineOf(node), what);
+  }
+
+  // Refuses keys of `table` outside `known`, so that a misspelt key is not
+  // silently ignored.
+  void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> known,
+                const std::string& where) const {
+    for (const auto& [key, value] : table) {
+      if (std::find(known.begin(), known.end(), key.str()) == known.end())
+        fail(value, "unknown key '" + std::string(key.str()) + "' " + where);
+    }
+  }
+
+  // The value of `key`, which `table` (on `line`) must have.
+  const toml::node& required(const toml::table& table, const char* key, int line, const std::string& missing) const {
+    const toml::node* node = table.get(key);
+    if (node == nullptr) fail(line, missing);
+    return *node;
+  }
+
+  std::string text(const toml::node& node, const std::string& what) const {
+    if (!node.is_string()) fail(node, what + " must be a string");
+    return std::string(**node.as_string());
+  }
+
+  double number(const toml::node& node, const std::string& what) const {
+    if (node.is_integer()) return static_cast<double>(**node.as_integer());
+    if (node.is_floating_point()) {
+      const double value = **node.as_floating_point();
+      if (!std::isfinite(value)) fail(node, what + " must be a finite number");
+      return value;
+    }
+    fail(node, what + " must be a number");
+  }
+
+  long long integer(const toml::node& node, const std::string& what) const {
+    if (!node.is_integer()) fail(node, what + " must be a whole number");
+    return **node.as_integer();
+  }
+
+  const toml::array& array(const toml::node& node, const std::string& what) const {
+    if (!node.is_array()) fail(node, what + " must be a list in [ ]");
+    return *node.as_array();
+  }
+
+  std::vector<std::string> texts(const toml::node& node, const std::string& what) const {
+    std::vector<std::string> result;
+    for (const toml::node& item : array(node, what)) result.push_back(text(item, "each of " + what));
+    return result;
+  }
+
+  const toml::table& table(const toml::node& node, const std::string& what) const {
+    if (!node.is_table()) fail(node, what + " must be a table");
+    return *node.as_table();
+  }
+
+  // The array of tables written as [[name]], or none.
+  std::vector<const toml::table*> tables(const toml::table& root, const char* name) const {
+    std::vector<const toml::table*> result;
+    const toml::node* node = root.get(name);
+    if (node == nullptr) return result;
+    if (!node->is_array_of_tables())
+      fail(*node, std::string("'") + name + "' must be written as [[" + name + "]] tables");
+    for (const toml::node& item : *node->as_array()) result.push_back(item.as_table());
+    return result;
+  }
+
+  fs::path relative(const std::string& path) const {
+    fs::path p(path);
+    return p.is_absolute() ? p : base_ / p;
+  }
+
+  const fs::path& file() const { return file_; }
+
+ private:
+  fs::path file_;
+  fs::path base_;  // of relative paths
+};
+
+// The `name` of `table`, which names a column of the ensemble's tables, or
+// `otherwise` when it has none.
+std::string columnName(const Reader& reader, const toml::table& table, const std::string& what,
+                       std::string otherwise) {
+  const toml::node* node = table.get("name");
+  if (node == nullptr) return otherwise;
+  std::string name = reader.text(*node, "name");
+  if (name.empty() || name.find_first_of(",\"\n\r") != std::string::npos)
+    reader.fail(*node, what + " name must not be empty or hold , \" or a line end");
+  return name;
+}
+
+Sampling samplingFrom(const Reader& reader, const toml::node& node) {
+  const std::string name = reader.text(node, "method");
+  for (Sampling s : {Sampling::grid, Sampling::random, Sampling::latinHypercube, Sampling::sobol,
+                     Sampling::morris, Sampling::saltelli}) {
+    if (name == samplingName(s)) return s;
+  }
+  reader.fail(node, "unknown sampling method '" + name +
+                        "' (grid, random, lhs, sobol, morris or saltelli)");
+}
+
+void readSampling(const Reader& reader, const toml::table& root, Design& design) {
+  const toml::node* node = root.get("sampling");
+  if (node == nullptr) reader.fail(0, "a [sampling] table with its method is missing");
+  const toml::table& sampling = reader.table(*node, "sampling");
+  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels", "replicates", "second_order"}, "in [sampling]");
+  const toml::node* method = sampling.get("method");
+  if (method == nullptr) reader.fail(*node, "[sampling] needs a method");
+  design.sampling = samplingFrom(reader, *method);
+  const int line = lineOf(*node);
+
+  const toml::node* samples = sampling.get("samples");
+  if (design.sampling == Sampling::grid) {
+    if (samples != nullptr) reader.fail(*samples, "a grid takes levels, not samples");
+  } else {
+    if (samples == nullptr) reader.fail(line, "[sampling] needs the sample count 'samples'");
+    const long long count = reader.integer(*samples, "samples");
+    const long long least = leastSamples(design.sampling);
+    if (count < least)
+      reader.fail(*samples, std::string(samplingName(design.sampling)) + " sampling needs at least " +
+                                std::to_string(least) + " samples, got " + std::to_string(count));
+    if (count > mostRuns) reader.fail(*samples, "samples must be at most " + std::to_string(mostRuns));
+    design.samples = static_cast<int>(count);
+  }
+
+  const toml::node* levels = sampling.get("levels");
+  if (levels != nullptr && design.sampling != Sampling::grid && design.sampling != Sampling::morris)
+    reader.fail(*levels, "levels belong to grid and morris sampling only");
+  if (design.sampling == Sampling::grid || design.sampling == Sampling::morris) {
+    const long long count = levels != nullptr ? reader.integer(*levels, "levels") : 4;
+    const int at = levels != nullptr ? lineOf(*levels) : line;
+    if (count < 2) reader.fail(at, "levels must be at least 2, got " + std::to_string(count));
+    if (design.sampling == Sampling::morris && count % 2 != 0)
+      reader.fail(at, "morris sampling needs an even number of levels, got " + std::to_string(count));
+    if (count > 1000) reader.fail(at, "levels must be at most 1000");
+    design.levels = static_cast<int>(count);
+  }
+
+  if (const toml::node* replicates = sampling.get("replicates")) {
+    if (design.sampling != Sampling::saltelli) reader.fail(*replicates, "replicates belong to saltelli sampling only");
+    const long long count = reader.integer(*replicates, "replicates");
+    if (count < 1 || count > 1000) reader.fail(*replicates, "replicates must be 1 to 1000, got " + std::to_string(count));
+    design.replicates = static_cast<int>(count);
+  }
+
+  if (const toml::node* second = sampling.get("second_order")) {
+    if (design.sampling != Sampling::saltelli) reader.fail(*second, "second_order belongs to saltelli sampling only");
+    if (!second->is_boolean()) reader.fail(*second, "second_order must be true or false");
+    design.secondOrder = **second->as_boolean();
+  }
+
+  if (const toml::node* seed = sampling.get("seed")) {
+    const long long value = reader.integer(*seed, "seed");
+    if (value < 0) reader.fail(*seed, "seed must not be negative");
+    design.seed = static_cast<unsigned long long>(value);
+  }
+}
+
+void readRange(const Reader& reader, const toml::table& table, Factor& factor) {
+  const toml::node* values = table.get("values");
+  const toml::node* range = table.get("range");
+  const toml::node* distribution = table.get("distribution");
+  if (values != nullptr) {
+    if (range != nullptr || distribution != nullptr)
+      reader.fail(*values, "a factor takes either values or a range with its distribution");
+    for (const toml::node& item : reader.array(*values, "values"))
+      factor.values.push_back(reader.number(item, "each value"));
+    if (factor.values.empty()) reader.fail(*values, "the list of values is empty");
+    factor.distribution = Distribution::values;
+    return;
+  }
+  if (range == nullptr) reader.fail(factor.line, "factor '" + factor.name + "' needs a range or values");
+  const toml::array& bounds = reader.array(*range, "range");
+  if (bounds.size() != 2) reader.fail(*range, "a range is two numbers [low, high]");
+  factor.low = reader.number(*bounds.get(0), "the low end");
+  factor.high = reader.number(*bounds.get(1), "the high end");
+  if (factor.low > factor.high) reader.fail(*range, "the range is reversed (low above high)");
+  if (factor.low == factor.high) reader.fail(*range, "the range is empty (low equals high)");
+  // A sample is low + u (high - low): a width beyond the largest real would
+  // make every sample infinite.
+  if (!std::isfinite(factor.high - factor.low))
+    reader.fail(*range, "the range is wider than the largest real number");
+  if (distribution != nullptr) {
+    const std::string name = reader.text(*distribution, "distribution");
+    if (name == "uniform") {
+      factor.distribution = Distribution::uniform;
+    } else if (name == "log-uniform") {
+      factor.distribution = Distribution::logUniform;
+      if (factor.low <= 0) reader.fail(*range, "a log-uniform range must be above 0");
+    } else {
+      reader.fail(*distribution, "unknown distribution '" + name + "' (uniform or log-uniform)");
+    }
+  }
+}
+
+int yearOfRun(const Reader& reader, const toml::node& node, const std::string& what) {
+  const long long year = reader.integer(node, what);
+  if (year < firstModelYear || year > lastModelYear)
+    reader.fail(node, what + " must lie in " + std::to_string(firstModelYear) + " to " + std::to_string(lastModelYear));
+  return static_cast<int>(year);
+}
+
+// `from = 20` and `to = 30` time the change; `from = [10, 40]` with
+// `value = V` makes the first year the factor.
+void readYears(const Reader& reader, const toml::table& table, Factor& factor) {
+  const toml::node* from = table.get("from");
+  const toml::node* to = table.get("to");
+  const toml::node* value = table.get("value");
+  if (from != nullptr && from->is_array()) {
+    const toml::array& bounds = reader.array(*from, "from");
+    if (bounds.size() != 2) reader.fail(*from, "a start-year factor's from is two years [first, last]");
+    factor.years.first = yearOfRun(reader, *bounds.get(0), "the first start year");
+    factor.lastStart = yearOfRun(reader, *bounds.get(1), "the last start year");
+    if (factor.lastStart <= factor.years.first) reader.fail(*from, "the start years must rise: [first, last]");
+    if (value == nullptr) reader.fail(*from, "a start-year factor needs the value its change makes: value = V");
+    if (table.get("range") != nullptr || table.get("values") != nullptr || table.get("distribution") != nullptr)
+      reader.fail(*from, "a start-year factor takes value = V, not a range or values");
+    factor.value = reader.number(*value, "value");
+    factor.startYearVaries = true;
+    for (int year = factor.years.first; year <= factor.lastStart; ++year) factor.values.push_back(year);
+    factor.distribution = Distribution::values;
+  } else if (from != nullptr) {
+    factor.years.first = yearOfRun(reader, *from, "from");
+  }
+  if (value != nullptr && !factor.startYearVaries)
+    reader.fail(*value, "value belongs to a start-year factor (from = [first, last])");
+  factor.years.last = factor.startYearVaries ? factor.lastStart : factor.years.first;
+  if (to != nullptr) {
+    if (from == nullptr) reader.fail(*to, "to needs from: the year the path starts");
+    factor.years.last = yearOfRun(reader, *to, "to");
+    if (factor.years.last < (factor.startYearVaries ? factor.lastStart : factor.years.first))
+      reader.fail(*to, "the path must end in or after the year it starts");
+  }
+  if (!factor.startYearVaries) return;
+  if (to == nullptr) factor.years.last = 0;  // a step: it ends where it starts
+}
+
+// The changes of a factor's extreme samples must be ones worldsim makes.
+void checkChanges(const Reader& reader, const toml::table& table, const Factor& factor) {
+  std::vector<double> samples = factor.values;
+  if (samples.empty()) samples = {factor.low, factor.high};
+  for (double sample : {samples.front(), samples.back()}) {
+    try {
+      factorChange(factor, sample);
+    } catch (const ScenarioError& error) {
+      const toml::node* at = table.get("from");
+      reader.fail(at != nullptr ? lineOf(*at) : factor.line, "factor '" + factor.name + "': " + error.what());
+    }
+  }
+}
+
+Factor readFactor(const Reader& reader, const toml::table& table) {
+  Factor factor;
+  factor.line = lineOf(table);
+  reader.onlyKeys(table, {"name", "input", "change", "range", "distribution", "values", "from", "to", "value"},
+                  "in a [[factor]]");
+  const toml::node& input = reader.required(table, "input", factor.line, "a [[factor]] needs the input it changes");
+  factor.input = reader.text(input, "input");
+  if (const std::string problem = inputProblem(factor.input); !problem.empty())
+    reader.fail(input, "factor input '" + factor.input + "': " + problem + " (worldsim --list-inputs lists them)");
+  factor.name = columnName(reader, table, "a factor", factor.input);
+  const toml::node& change =
+      reader.required(table, "change", factor.line, "factor '" + factor.name + "' needs change = \"set\" or \"scale\"");
+  const std::string how = reader.text(change, "change");
+  if (how == "set") {
+    factor.change = FactorChange::set;
+  } else if (how == "scale") {
+    factor.change = FactorChange::scale;
+  } else {
+    reader.fail(change, "change must be \"set\" or \"scale\", not '" + how + "'");
+  }
+  readYears(reader, table, factor);
+  if (!factor.startYearVaries) readRange(reader, table, factor);
+  checkChanges(reader, table, factor);
+  return factor;
+}
+
+std::optional<Statistic> statisticFrom(const std::string& name) {
+  if (name == "mean") return Statistic::mean;
+  if (name == "last") return Statistic::last;
+  return std::nullopt;
+}
+
+int yearFrom(const Reader& reader, const toml::node& node) {
+  const long long year = reader.integer(node, "a year");
+  if (year < firstModelYear || year > lastModelYear)
+    reader.fail(node, "year " + std::to_string(year) + " is outside the run's years " +
+                          std::to_string(firstModelYear) + ".." + std::to_string(lastModelYear));
+  return static_cast<int>(year);
+}
+
+Outcome readOutcome(const Reader& reader, const toml::table& table) {
+  Outcome outcome;
+  outcome.line = lineOf(table);
+  reader.onlyKeys(table, {"name", "variable", "country", "year", "years", "statistic"}, "in an [[outcome]]");
+  const toml::node& variable = reader.required(table, "variable", outcome.line, "an [[outcome]] needs its variable");
+  outcome.variable = reader.text(variable, "variable");
+  const toml::node& country =
+      reader.required(table, "country", outcome.line, "an [[outcome]] needs its country (rich1 .. poor2 or world)");
+  outcome.country = reader.text(country, "country");
+  if (!isDataCountry(outcome.country))
+    reader.fail(country, "unknown country '" + outcome.country + "' (rich1, rich2, middle1, middle2, middle3, poor1, poor2 or world)");
+  if (const std::string problem = variableProblem(outcome.variable, outcome.country); !problem.empty())
+    reader.fail(variable, "outcome variable '" + outcome.variable + "': " + problem);
+
+  const toml::node* year = table.get("year");
+  const toml::node* years = table.get("years");
+  const toml::node* statistic = table.get("statistic");
+  std::string suffix;
+  if (year != nullptr) {
+    if (years != nullptr || statistic != nullptr)
+      reader.fail(*year, "an outcome takes either a year or years with a statistic");
+    outcome.firstYear = outcome.lastYear = yearFrom(reader, *year);
+    suffix = std::to_string(outcome.firstYear);
+  } else if (years != nullptr) {
+    const toml::array& span = reader.array(*years, "years");
+    if (span.size() != 2) reader.fail(*years, "years are two years [first, last]");
+    outcome.firstYear = yearFrom(reader, *span.get(0));
+    outcome.lastYear = yearFrom(reader, *span.get(1));
+    if (outcome.firstYear > outcome.lastYear) reader.fail(*years, "the years are reversed (first after last)");
+    if (statistic == nullptr) reader.fail(*years, "years need a statistic: \"mean\" or \"last\"");
+    const std::string name = reader.text(*statistic, "statistic");
+    const std::optional<Statistic> chosen = statisticFrom(name);
+    if (!chosen) reader.fail(*statistic, "statistic must be \"mean\" or \"last\", not '" + name + "'");
+    outcome.statistic = *chosen;
+    suffix = name + std::to_string(outcome.firstYear) + "-" + std::to_string(outcome.lastYear);
+  } else {
+    reader.fail(outcome.line, "an [[outcome]] needs a year, or years with a statistic");
+  }
+  outcome.name = columnName(reader, table, "an outcome", outcome.country + "." + outcome.variable + "." + suffix);
+  return outcome;
+}
+
+void readData(const Reader& reader, const toml::table& root, Design& design) {
+  const toml::node* node = root.get("data");
+  if (node == nullptr) return;
+  const toml::table& data = reader.table(*node, "data");
+  reader.onlyKeys(data, {"variables", "countries"}, "in [data]");
+  if (const toml::node* variables = data.get("variables")) {
+    design.dataVariables = reader.texts(*variables, "variables");
+    for (const std::string& name : design.dataVariables) {
+      if (name == "*" && design.dataVariables.size() == 1) continue;
+      if (!isDataVariable(name)) reader.fail(*variables, "unknown data variable '" + name + "' (or \"*\" alone for all)");
+    }
+  }
+  if (const toml::node* countries = data.get("countries")) {
+    design.dataCountries = reader.texts(*countries, "countries");
+    for (const std::string& name : design.dataCountries)
+      if (!isDataCountry(name)) reader.fail(*countries, "unknown country '" + name + "'");
+    if (design.dataVariables.empty()) reader.fail(*countries, "[data] countries need variables");
+  }
+}
+
+template <typename Item>
+void refuseDuplicateNames(const Reader& reader, const std::vector<Item>& items, const char* what) {
+  std::set<std::string> seen;
+  for (const Item& item : items)
+    if (!seen.insert(item.name).second)
+      reader.fail(item.line, std::string("a second ") + what + " named '" + item.name + "'");
+}
+
+// Two factors that set one input from the same years would have the second
+// override the first in every run; factors that set it from different
+// years make a path, and factors that scale an input multiply.
+void refuseSharedSetInputs(const Reader& reader, const std::vector<Factor>& factors) {
+  std::map<std::string, std::vector<const Factor*>> setBy;
+  for (const Factor& factor : factors) {
+    if (factor.change != FactorChange::set || factor.startYearVaries) continue;
+    for (const std::string& input : inputsNamed(factor.input)) {
+      std::vector<const Factor*>& others = setBy[input];
+      for (const Factor* other : others)
+        if (other->years == factor.years)
+          reader.fail(factor.line, "factors '" + other->name + "' and '" + factor.name + "' both set " + input +
+                                       " from the same year: the second would override the first in every run "
+                                       "(two scale factors may share an input; they multiply)");
+      others.push_back(&factor);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+std::string placed(const std::string& file, int line, const std::string& what) {
+  std::string message = file;
+  if (line > 0) message.append(":").append(std::to_string(line));
+  return message.append(": ").append(what);
+}
+}  // namespace
+
+DesignError::DesignError(const std::string& file, int lineNumber, const std::string& what)
+    : std::runtime_error(placed(file, lineNumber, what)), line(lineNumber) {}
+
+const char* samplingName(Sampling sampling) {
+  switch (sampling) {
+    case Sampling::grid: return "grid";
+    case Sampling::random: return "random";
+    case Sampling::latinHypercube: return "lhs";
+    case Sampling::sobol: return "sobol";
+    case Sampling::morris: return "morris";
+    case Sampling::saltelli: return "saltelli";
+  }
+  return "?";
+}
+
+namespace {
+
+// keep_reports = N (the first N runs) or [run, ...].
+void readKeptReports(const Reader& reader, const toml::node& node, Design& design) {
+  const std::string what = "keep_reports";
+  if (node.is_integer()) {
+    const long long count = reader.integer(node, what);
+    if (count < 0 || count > mostRuns) reader.fail(node, what + " must be a count of runs from 0, or a list of runs");
+    design.keptFirstRuns = static_cast<int>(count);
+    return;
+  }
+  if (!node.is_array()) reader.fail(node, what + " must be a count of runs, or a list of runs in [ ]");
+  for (const toml::node& item : reader.array(node, what)) {
+    const long long run = reader.integer(item, "each run of " + what);
+    if (run < 1 || run > mostRuns) reader.fail(item, "runs are numbered from 1, not " + std::to_string(run));
+    design.keptRuns.insert(static_cast<int>(run));
+  }
+}
+
+}  // namespace
+
+Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
+  const Reader reader(file, base.empty() ? file.parent_path() : base);
+  toml::table root;
+  try {
+    root = toml::parse_file(file.string());
+  } catch (const toml::parse_error& error) {
+    if (!fs::exists(file)) reader.fail(0, "cannot read the design file (no such file)");
+    reader.fail(static_cast<int>(error.source().begin.line), std::string(error.description()));
+  }
+  Design design;
+  design.file = file;
+  reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome"},
+                  "at the top of the design");
+  const toml::node* world = root.get("world");
+  if (world == nullptr) reader.fail(0, "world = \"DIR\", the directory of the base world, is missing");
+  design.world = reader.relative(reader.text(*world, "world"));
+  design.worldLine = lineOf(*world);
+  if (const toml::node* scenarios = root.get("scenarios")) {
+    design.scenariosLine = lineOf(*scenarios);
+    for (const std::string& name : reader.texts(*scenarios, "scenarios"))
+      design.scenarios.push_back(reader.relative(name));
+  }
+
+  readSampling(reader, root, design);
+  for (const toml::table* table : reader.tables(root, "factor")) design.factors.push_back(readFactor(reader, *table));
+  if (design.factors.empty()) reader.fail(0, "the design has no [[factor]]");
+  refuseDuplicateNames(reader, design.factors, "factor");
+  refuseSharedSetInputs(reader, design.factors);
+  if (static_cast<int>(design.factors.size()) > mostFactors(design.sampling))
+    reader.fail(design.factors[mostFactors(design.sampling)].line,
+                std::string(samplingName(design.sampling)) + " sampling takes at most " +
+                    std::to_string(mostFactors(design.sampling)) + " factors");
+  for (const toml::table* table : reader.tables(root, "outcome")) design.outcomes.push_back(readOutcome(reader, *table));
+  refuseDuplicateNames(reader, design.outcomes, "outcome");
+  readData(reader, root, design);
+  if (use == DesignUse::run && design.outcomes.empty() && design.dataVariables.empty())
+    reader.fail(0, "the design keeps nothing of its runs: give an [[outcome]] or [data] variables");
+
+  if (const toml::node* node = root.get("run")) {
+    const toml::table& run = reader.table(*node, "run");
+    reader.onlyKeys(run, {"time_limit", "keep_reports"}, "in [run]");
+    if (const toml::node* limit = run.get("time_limit")) {
+      design.timeLimit = reader.number(*limit, "time_limit");
+      if (design.timeLimit <= 0) reader.fail(*limit, "time_limit must be above 0 seconds");
+    }
+    if (const toml::node* keep = run.get("keep_reports")) readKeptReports(reader, *keep, design);
+  }
+  for (int run : {design.keptFirstRuns, design.keptRuns.empty() ? 0 : *design.keptRuns.rbegin()})
+    if (run > runCount(design))
+      reader.fail(*root.get("run")->as_table()->get("keep_reports"),
+                  "keep_reports names run " + std::to_string(run) + ", but the design has " +
+                      std::to_string(runCount(design)) + " runs");
+  if (runCount(design) > mostRuns)
+    reader.fail(0, "the design makes " + std::to_string(runCount(design)) + " runs, more than " +
+                       std::to_string(mostRuns));
+  return design;
+}
+
+Change factorChange(const Factor& factor, double sample) {
+  const ChangeKind kind = factor.change == FactorChange::set ? ChangeKind::set : ChangeKind::scale;
+  ChangeYears years = factor.years;
+  double value = sample;
+  if (factor.startYearVaries) {
+    value = factor.value;
+    years.first = static_cast<int>(sample);
+    if (years.last == 0) years.last = years.first;
+  }
+  return makeChange(kind, factor.input, inputValueText(value), "factor", years);
+}
+
+std::vector<std::string> designWarnings(const Design& design) {
+  std::vector<std::string> warnings;
+  std::vector<double> world;  // read for the first scale factor
+  for (const Factor& factor : design.factors) {
+    const bool scaled = factor.change == FactorChange::scale;
+    if (scaled && world.empty()) world = worldInputValues(design.world);
+    std::vector<double> ends = factor.startYearVaries ? std::vector<double>{factor.value} : factor.values;
+    if (ends.empty()) ends = {factor.low, factor.high};
+    std::set<std::string> outside;
+    for (double value : ends)
+      for (const std::string& input :
+           scaled ? scaledInputsOutOfRange(factor.input, value, world) : inputsOutOfRange(factor.input, value))
+        outside.insert(input);
+    for (const std::string& input : outside)
+      warnings.push_back(placed(design.file.string(), factor.line,
+                                "warning: factor '" + factor.name + "' reaches outside the sensible range of " + input));
+  }
+  return warnings;
+}
+
+void checkRunnable(const Design& design) {
+  const std::string file = design.file.string();
+  for (const char* input : {"input.txt", "inpop.txt"}) {
+    if (!fs::is_regular_file(design.world / input))
+      throw DesignError(file, design.worldLine, "the world " + design.world.string() + " has no " + input);
+  }
+  for (const fs::path& scenario : design.scenarios) {
+    if (!fs::is_regular_file(scenario))
+      throw DesignError(file, design.scenariosLine, "the scenario file " + scenario.string() + " does not exist");
+  }
+}

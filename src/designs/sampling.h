@@ -1,0 +1,39 @@
+// The points of an ensemble: each run's factor values, drawn by the design's
+// sampling method, with the block and point that Morris and Saltelli
+// designs are analysed by.
+#pragma once
+
+#include <vector>
+
+#include "designs/design.h"
+
+struct Variant {
+  int run = 0;    // 1, 2, ... in the order of the design
+  int block = 0;  // Morris trajectory or Saltelli base point (1, 2, ...; replicate r holds
+                  // blocks (r - 1) N + 1 .. r N); else the run
+  int point = 0;  // Morris 0..k; Saltelli 0 = A, 1 = B, 1 + i = A with factor i from B,
+                  // k + 1 + i = B with factor i from A (second order); else 0
+  std::vector<double> unit;    // the point in the unit cube, one coordinate per factor
+  std::vector<double> values;  // the factors' values at it
+};
+
+// The fewest samples a method takes.
+int leastSamples(Sampling sampling);
+
+// Factors a method can take at most (Sobol points come in at most 3667
+// dimensions, a Saltelli design uses two of them per factor).
+int mostFactors(Sampling sampling);
+
+// Runs the design makes: samples, the grid's product of levels, r (k + 1)
+// Morris or R N (k + 2) Saltelli runs (R replicates; R N (2k + 2) with
+// second-order points).
+long long runCount(const Design& design);
+
+// Every run of the design, reproducible from its seed.
+std::vector<Variant> makeVariants(const Design& design);
+
+// A factor's value at unit coordinate u in [0, 1].
+double factorValue(const Factor& factor, double u);
+
+// Morris's step in the unit cube for p levels: p / (2 (p - 1)).
+double morrisDelta(int levels);
