@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "run/runWorld.h"
 #include "scenario/changes.h"
 #include "scenario/printableText.h"
+#include "scenario/recordedWorldRun.h"
 #include "scenario/scenarioError.h"
 #include "scenario/scenarioRun.h"
 #include "scenario/timedSchedule.h"
@@ -143,24 +145,27 @@ std::vector<Change> changesInOrder(const CLI::App& app, const RunOptions& option
   stopRun(error);
 }
 
-// Runs the model with its run files open; an error stop ends the process.
-void runModel(const RunOptions& options, RunFiles& files) {
+// Runs the model: the world of --in, or the world `recorded` into --out
+// first; an error stop ends the process.
+void runModel(const RunOptions& options, RunFiles& files, const std::optional<RecordedWorld>& recorded) {
   std::unique_ptr<DataRecorder> data;
+  std::vector<OutputFile> others;  // created with the reports
   try {
-    std::vector<OutputFile> others;  // created with the reports
     if (options.data) {
       data = std::make_unique<DataRecorder>();
       const auto dataFiles = data->outputFiles();
       others.assign(dataFiles.begin(), dataFiles.end());
     }
-    openRunFiles(files, options.inDirectory, options.outDirectory, others);
-  } catch (const RunError& error) {
-    endStopped(files, data.get(), error);
   } catch (const std::bad_alloc&) {
     endStopped(files, data.get(), RunError(outOfMemory, "an allocation failed"));
   }
   RunObserver* const observers[] = {data.get()};
-  const RunOutcome outcome = runWorld(files, data ? Observers(observers) : Observers());
+  const Observers shown = data ? Observers(observers) : Observers();
+  const RunOutcome outcome =
+      recorded ? runRecordedWorld(files, *recorded, options.outDirectory, shown, others)
+               : runWorld(files, shown, [&](RunFiles& opened) {
+                   openRunFiles(opened, options.inDirectory, options.outDirectory, others);
+                 });
   if (outcome.stop) endStopped(*outcome.stop, data.get());
   try {
     if (data) data->close();
@@ -198,6 +203,7 @@ int main(int argc, char** argv) {
   // The run's files, and the lock on its output directory from the first
   // write into it.
   const auto files = std::make_unique<RunFiles>();
+  std::optional<RecordedWorld> recorded;
   try {
     const std::vector<Change> changes = changesInOrder(app, options);
     if (options.listInputs) {
@@ -205,11 +211,11 @@ int main(int argc, char** argv) {
       return finishProcess();
     }
     if (hasChanges) {
-      prepareScenarioRun(changes, options.inDirectory, options.outDirectory, files->outputLock);
-      options.inDirectory = options.outDirectory;
+      recorded = prepareScenarioRun(changes, options.inDirectory, options.outDirectory);
+    } else {
+      // A recorded run keeps its changes in later years in changes.txt.
+      files->timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
     }
-    // A recorded run keeps its changes in later years in changes.txt.
-    files->timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
   } catch (const ScenarioError& error) {
     std::fprintf(stderr, "worldsim: %s\n", error.what());
     return error.exitCode;
@@ -218,7 +224,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     stopRun(RunError(outOfMemory, "an allocation failed while reading the changes"));
   }
-  runModel(options, *files);
+  runModel(options, *files, recorded);
   files->outputLock.holdUntilExit();
   return finishProcess();
 }

@@ -42,8 +42,7 @@ void translateErrors(std::exception_ptr thrown) {
   } catch (const ScenarioError& error) {
     raise("InputError", error.what(), error.exitCode);
   } catch (const RunError& error) {
-    const std::string message = "Runtime error " + std::to_string(error.number) + ": " +
-                                errorDescription(error.number) + " (" + error.what() + ")";
+    const std::string message = runtimeErrorLine(error.number, stopMessage(error));
     raise(error.number == invalidNumericFormat ? "InputError" : "WorldFileError", message,
           error.number);
   }

@@ -17,6 +17,7 @@
 #include "run/runFiles.h"
 #include "run/runWorld.h"
 #include "scenario/changedWorld.h"
+#include "scenario/recordedWorldRun.h"
 #include "scenario/scenarioRun.h"
 
 namespace py = pybind11;
@@ -77,30 +78,18 @@ py::tuple collected(const Names& names, const std::optional<std::string>& report
   return py::make_tuple(stopOf(outcome), columnsOf(collector));
 }
 
-// The run of a changed world whose reports go into `directory`, which first
-// receives the world's input files and changes.txt, as the program's --out
-// with changes; a failure to write them is the run's stop.
-RunOutcome recordedRun(const ChangedWorld& world, const std::string& directory, Observers observers) {
-  const auto files = std::make_unique<RunFiles>();
-  files->console.silent = true;
-  try {
-    recordChangedWorld(world, directory, files->outputLock);
-    openRunFiles(*files, world.texts, directory);
-  } catch (const RunError& error) {
-    RunStop stop;  // before the first year, in no routine or country
-    stop.number = error.number;
-    stop.message = std::string(errorDescription(error.number)) + " (" + error.what() + ")";
-    return {stop};
-  }
-  return runWorld(*files, observers);
-}
-
+// A changed world whose reports go into a directory runs as the program's
+// --out with changes: the directory first receives the world's input files
+// and changes.txt.
 py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>& reportsTo,
                      const Names& names) {
+  std::optional<RecordedWorld> recorded;
+  if (reportsTo && !world.changes.empty()) recorded = recordOfChangedWorld(world, *reportsTo);
   return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
-    if (output.reportDirectory && !world.changes.empty())
-      return recordedRun(world, *output.reportDirectory, observers);
-    return runWorld(world.texts, output, observers);
+    if (!recorded) return runWorld(world.texts, output, observers);
+    const auto files = std::make_unique<RunFiles>();
+    files->console.silent = true;
+    return runRecordedWorld(*files, *recorded, *output.reportDirectory, observers);
   });
 }
 

@@ -2,6 +2,7 @@
 // returning how it ended. Runs on several threads at once are independent.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -56,3 +57,8 @@ RunOutcome runWorldIn(const std::string& inDirectory, const RunOutput& output = 
 // leaves the reports cut back to their last whole line, and leaves the other
 // outputs (those of the observers) to their owner.
 RunOutcome runWorld(RunFiles& files, Observers observers = {});
+
+// The same for the files that `open` opens first (into `files`, which the
+// caller keeps, with the lock on their directory): a failure of `open` is a
+// stop before the first year, as the failures of the run are.
+RunOutcome runWorld(RunFiles& files, Observers observers, const std::function<void(RunFiles&)>& open);

@@ -1,0 +1,15 @@
+#include "scenario/recordedWorldRun.h"
+
+#include "run/runFiles.h"
+#include "scenario/recordedRun.h"
+
+RunOutcome runRecordedWorld(RunFiles& files, const RecordedWorld& recorded, const std::string& directory,
+                            Observers observers, std::span<const OutputFile> others) {
+  return runWorld(files, observers, [&](RunFiles& opened) {
+    writeRecordedWorld(opened.outputLock, directory, recorded.world, recorded.record);
+    WorldTexts texts = recorded.world.texts;
+    texts.inputName = pathIn(directory, "input.txt");
+    texts.inpopName = pathIn(directory, "inpop.txt");
+    openRunFiles(opened, texts, directory, others);
+  });
+}

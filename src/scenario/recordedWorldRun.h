@@ -1,0 +1,26 @@
+// The run of a changed world in a directory of its own, which first
+// receives the effective input files and changes.txt: the one way the
+// program, the Python package and the ensemble make such a run.
+#pragma once
+
+#include <span>
+#include <string>
+
+#include "run/runWorld.h"
+#include "scenario/effectiveWorld.h"
+
+// A world to run with its record: the effective world and the text of its
+// changes.txt.
+struct RecordedWorld {
+  EffectiveWorld world;
+  std::string record;
+};
+
+// Writes the recorded world's input files and changes.txt into `directory`
+// (created when missing and claimed into `files.outputLock`), opens the
+// reports and `others` there, and runs the effective world, its inputs named
+// as the files recorded, each observer shown it. A failure to write or open
+// is the run's stop, before any report is touched when the record fails.
+// `files` are the caller's (its console and the lock, held on return).
+RunOutcome runRecordedWorld(RunFiles& files, const RecordedWorld& world, const std::string& directory,
+                            Observers observers = {}, std::span<const OutputFile> others = {});
