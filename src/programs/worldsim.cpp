@@ -147,7 +147,8 @@ std::vector<Change> changesInOrder(const CLI::App& app, const RunOptions& option
 
 // Runs the model: the world of --in, or the world `recorded` into --out
 // first; an error stop ends the process.
-void runModel(const RunOptions& options, RunFiles& files, const std::optional<RecordedWorld>& recorded) {
+void runModel(const RunOptions& options, RunFiles& files, const std::optional<RecordedWorld>& recorded,
+              const StopRequest& signals) {
   std::unique_ptr<DataRecorder> data;
   std::vector<OutputFile> others;  // created with the reports
   try {
@@ -162,10 +163,11 @@ void runModel(const RunOptions& options, RunFiles& files, const std::optional<Re
   RunObserver* const observers[] = {data.get()};
   const Observers shown = data ? Observers(observers) : Observers();
   const RunOutcome outcome =
-      recorded ? runRecordedWorld(files, *recorded, options.outDirectory, shown, others)
-               : runWorld(files, shown, [&](RunFiles& opened) {
-                   openRunFiles(opened, options.inDirectory, options.outDirectory, others);
-                 });
+      recorded ? runRecordedWorld(files, *recorded, options.outDirectory, shown, others, &signals)
+               : runWorld(
+                     files, shown,
+                     [&](RunFiles& opened) { openRunFiles(opened, options.inDirectory, options.outDirectory, others); },
+                     &signals);
   if (outcome.stop) endStopped(*outcome.stop, data.get());
   try {
     if (data) data->close();
@@ -177,7 +179,8 @@ void runModel(const RunOptions& options, RunFiles& files, const std::optional<Re
 }  // namespace
 
 int main(int argc, char** argv) {
-  prepareProcess();
+  static StopRequest signals;  // the run's, asked by SIGINT, SIGTERM and SIGHUP
+  prepareProcess(signals);
   CLI::App app("worldsim", "worldsim");
   RunOptions options;
   describeOptions(app, options);
@@ -224,7 +227,7 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     stopRun(RunError(outOfMemory, "an allocation failed while reading the changes"));
   }
-  runModel(options, *files, recorded);
+  runModel(options, *files, recorded, signals);
   files->outputLock.holdUntilExit();
   return finishProcess();
 }

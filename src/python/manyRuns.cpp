@@ -34,6 +34,7 @@ struct Batch {
   std::vector<RunOutcome> ends;             // by run
   std::atomic<size_t> next{0}, done{0};
   std::atomic<bool> cancelled{false};
+  StopRequest stop;                         // of the runs under way, once cancelled
   std::mutex mutex;
   std::condition_variable finished;         // one more run done
 };
@@ -41,7 +42,7 @@ struct Batch {
 void runOne(Batch& batch, size_t run) {
   VariableCollector collector(batch.collected);
   RunObserver* const observers[] = {&collector};
-  batch.ends[run] = runWorld(batch.worlds[run]->texts, RunOutput{}, Observers(observers));
+  batch.ends[run] = runWorld(batch.worlds[run]->texts, RunOutput{.stop = &batch.stop}, Observers(observers));
   // As the ensemble keeps them: none of a run that stopped.
   const bool completed = batch.ends[run].completed();
   for (size_t k = 0; k < batch.outcomes.size(); ++k) {
@@ -64,7 +65,8 @@ void work(Batch& batch) {
 
 // Waits for the runs, calling `progress(done)` (with the interpreter) at
 // most every tenth of a second and when all are done; a signal's exception
-// (KeyboardInterrupt) or the callback's own cancels the runs not started.
+// (KeyboardInterrupt) or the callback's own cancels the runs not started
+// and stops those under way at the start of their next year.
 void waitForRuns(Batch& batch, std::vector<std::thread>& threads, const py::object& progress) {
   size_t shown = 0;
   const size_t total = batch.worlds.size();
@@ -84,6 +86,7 @@ void waitForRuns(Batch& batch, std::vector<std::thread>& threads, const py::obje
     }
   } catch (...) {
     batch.cancelled = true;
+    batch.stop.request(interruptStop);
     {
       py::gil_scoped_release interpreterFree;
       for (std::thread& thread : threads) thread.join();

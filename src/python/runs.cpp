@@ -60,6 +60,32 @@ py::tuple columnsOf(const VariableCollector& collector) {
   return py::make_tuple(years, countries, names, values);
 }
 
+// Looks at the interpreter's signals at the end of each year of a run in
+// the calling thread, the interpreter free meanwhile: Ctrl-C (the exception
+// its handler raises, KeyboardInterrupt) asks the run to stop at the start
+// of the next year, and is raised once the run has stopped.
+class InterpreterSignals final : public RunObserver {
+ public:
+  void observe(RunMoment, const ModelState&, int) override {
+    if (raised_) return;
+    const py::gil_scoped_acquire interpreter;
+    if (PyErr_CheckSignals() == 0) return;
+    raised_.emplace();  // takes the exception from the interpreter
+    stop_.request(interruptStop);
+  }
+  bool watches(RunMoment moment) const override { return moment == RunMoment::yearEnd; }
+
+  const StopRequest* request() const { return &stop_; }
+
+  void raiseIfRaised() {
+    if (raised_) throw *raised_;
+  }
+
+ private:
+  StopRequest stop_;
+  std::optional<py::error_already_set> raised_;
+};
+
 // Runs `world` with a collector of `names` (all variables when none);
 // returns (stop, columns).
 template <typename Run>
@@ -67,14 +93,17 @@ py::tuple collected(const Names& names, const std::optional<std::string>& report
   std::vector<std::string_view> kept;
   if (names) kept.assign(names->begin(), names->end());
   VariableCollector collector(kept);
+  InterpreterSignals signals;
   RunOutput output;
   output.reportDirectory = reportsTo;
-  RunObserver* const observers[] = {&collector};
+  output.stop = signals.request();
+  RunObserver* const observers[] = {&collector, &signals};
   RunOutcome outcome;
   {
     py::gil_scoped_release interpreterFree;
     outcome = run(output, Observers(observers));
   }
+  signals.raiseIfRaised();
   return py::make_tuple(stopOf(outcome), columnsOf(collector));
 }
 
@@ -89,7 +118,7 @@ py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>
     if (!recorded) return runWorld(world.texts, output, observers);
     const auto files = std::make_unique<RunFiles>();
     files->console.silent = true;
-    return runRecordedWorld(*files, *recorded, *output.reportDirectory, observers);
+    return runRecordedWorld(*files, *recorded, *output.reportDirectory, observers, {}, output.stop);
   });
 }
 

@@ -29,14 +29,15 @@ RunOutcome openedAndRun(const RunOutput& output, Observers observers,
                         const std::function<void(RunFiles&)>& open) {
   const auto files = std::make_unique<RunFiles>();
   files->console.silent = !output.console;
-  return runWorld(*files, observers, open);
+  return runWorld(*files, observers, open, output.stop);
 }
 
 }  // namespace
 
 std::string stopLine(const RunStop& stop) { return runtimeErrorLine(stop.number, stop.message); }
 
-RunOutcome runWorld(RunFiles& files, Observers observers, const std::function<void(RunFiles&)>& open) {
+RunOutcome runWorld(RunFiles& files, Observers observers, const std::function<void(RunFiles&)>& open,
+                    const StopRequest* stop) {
   try {
     open(files);
   } catch (const RunError& error) {
@@ -44,15 +45,15 @@ RunOutcome runWorld(RunFiles& files, Observers observers, const std::function<vo
   } catch (const std::bad_alloc&) {
     return stopped(files, RunContext{}, allocationFailure());
   }
-  return runWorld(files, observers);
+  return runWorld(files, observers, stop);
 }
 
-RunOutcome runWorld(RunFiles& files, Observers observers) {
+RunOutcome runWorld(RunFiles& files, Observers observers, const StopRequest* stop) {
   RunContext context;
   try {
     // Owned here: a trap leaves the frames below without their destructors.
     const auto state = std::make_unique<ModelState>();
-    runWithArithmeticStops(context, [&] { runSimulation(*state, files, observers); });
+    runWithArithmeticStops(context, [&] { runSimulation(*state, files, observers, stop); });
     closeRunFiles(files);
     flushConsole(files.console);
     return {};

@@ -24,7 +24,6 @@
 #include "population/vitalRates.h"
 #include "reports/console.h"
 #include "run/modelState.h"
-#include "run/processSetup.h"
 #include "run/reportWriter.h"
 #include "run/timedChanges.h"
 #include "run/worldIndicators.h"
@@ -439,7 +438,7 @@ void ageAndMove(ModelState& s, const Watchers& w) {
 
 }  // namespace
 
-void runSimulation(ModelState& s, RunFiles& files, Observers observers) {
+void runSimulation(ModelState& s, RunFiles& files, Observers observers, const StopRequest* stop) {
   s.marketsMemory.countries = &s.countries;
   const RunMemory<MarketsMemory>::Use markets(s.marketsMemory);
   const RunMemory<InvestmentMemory>::Use investment(s.investmentMemory);
@@ -451,7 +450,7 @@ void runSimulation(ModelState& s, RunFiles& files, Observers observers) {
   TimedSchedule schedule(files.timedChanges);
   for (s.year = 1; s.year <= finalYear; ++s.year) {
     setRunYear(s.year);
-    stopIfSignalled(s.year);
+    if (stop != nullptr) stop->stopIfRequested(s.year);
     applyTimedChanges(s, s.year, schedule);
     produceAndAccount(s, w);
     saveAndInvest(s, w);

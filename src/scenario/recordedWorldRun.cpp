@@ -4,12 +4,13 @@
 #include "scenario/recordedRun.h"
 
 RunOutcome runRecordedWorld(RunFiles& files, const RecordedWorld& recorded, const std::string& directory,
-                            Observers observers, std::span<const OutputFile> others) {
+                            Observers observers, std::span<const OutputFile> others,
+                            const StopRequest* stop) {
   return runWorld(files, observers, [&](RunFiles& opened) {
     writeRecordedWorld(opened.outputLock, directory, recorded.world, recorded.record);
     WorldTexts texts = recorded.world.texts;
     texts.inputName = pathIn(directory, "input.txt");
     texts.inpopName = pathIn(directory, "inpop.txt");
     openRunFiles(opened, texts, directory, others);
-  });
+  }, stop);
 }

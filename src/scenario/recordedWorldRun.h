@@ -21,6 +21,8 @@ struct RecordedWorld {
 // reports and `others` there, and runs the effective world, its inputs named
 // as the files recorded, each observer shown it. A failure to write or open
 // is the run's stop, before any report is touched when the record fails.
-// `files` are the caller's (its console and the lock, held on return).
+// `files` are the caller's (its console and the lock, held on return);
+// `stop` as in RunOutput.
 RunOutcome runRecordedWorld(RunFiles& files, const RecordedWorld& world, const std::string& directory,
-                            Observers observers = {}, std::span<const OutputFile> others = {});
+                            Observers observers = {}, std::span<const OutputFile> others = {},
+                            const StopRequest* stop = nullptr);
