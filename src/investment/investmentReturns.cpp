@@ -241,8 +241,7 @@ double summedAnnuity(double depreciationRate, double interestRate, PowerLadder& 
 
 }  // namespace
 
-double capitalAnnuity(double depreciationRate, double interestRate) {
-  InvestmentMemory& memory = investmentMemory();
+double capitalAnnuity(double depreciationRate, double interestRate, InvestmentMemory& memory) {
   return memory.capitalAnnuities.get({depreciationRate, interestRate}, [&] {
     PowerBase interestGrowth(1 + interestRate);
     return summedAnnuity(depreciationRate, interestRate,
@@ -251,20 +250,20 @@ double capitalAnnuity(double depreciationRate, double interestRate) {
 }
 
 InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
-                                        const PlanningWorld& world) {
+                                        const PlanningWorld& world, InvestmentMemory& memory) {
   InvestmentContext c{
       .country = country,
       .year = year,
       .world = world,
       .interestGrowth = PowerBase(1 + country.interestRate),
-      .depreciationKept = investmentMemory().depreciationLadder(1 - world.depreciationRate),
+      .depreciationKept = memory.depreciationLadder(1 - world.depreciationRate),
   };
   // In this order, the order of their possible arithmetic stops.
   // The wage and rent enter without the real-to-nominal factor.
   c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, world.prices.resourcePrice,
                                           country.industry.technology,
                                           country.service.humanCapital);
-  c.capitalAnnuity = capitalAnnuity(world.depreciationRate, country.interestRate);
+  c.capitalAnnuity = capitalAnnuity(world.depreciationRate, country.interestRate, memory);
   c.meanTechnology =
       (country.industry.technology + country.service.technology + country.resourceTechnology) /
       3;

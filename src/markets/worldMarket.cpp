@@ -1,7 +1,5 @@
 #include "markets/worldMarket.h"
 
-#include "markets/marketsMemory.h"
-
 #include <array>
 
 #include "markets/optimalSupply.h"
@@ -84,11 +82,10 @@ double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& 
 }  // namespace
 
 void adjustWorldPrices(int year, const Countries& countries, const WorldBalances& balances,
-                       WorldPrices& prices) {
+                       WorldPrices& prices, MarketsMemory& memory) {
   const double serviceSupply = balances.serviceSupply, serviceDemand = balances.serviceDemand;
   const double industrySupply = balances.industrySupply,
                industryDemand = balances.industryDemand;
-  MarketsMemory& memory = marketsMemory();
   double& servicePrice = prices.servicePrice;
   double& industryPrice = prices.industryPrice;
   double& resourcePrice = prices.resourcePrice;
@@ -118,7 +115,7 @@ void adjustWorldPrices(int year, const Countries& countries, const WorldBalances
              country.wageRate;
     }
     factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice, goodsPowers,
-                                       memory.of(countries[c]));
+                                       memory.factorPowers[c]);
   }
 
   double trialPrice = resourcePrice;

@@ -42,7 +42,9 @@ struct Batch {
 void runOne(Batch& batch, size_t run) {
   VariableCollector collector(batch.collected);
   RunObserver* const observers[] = {&collector};
-  batch.ends[run] = runWorld(batch.worlds[run]->texts, RunOutput{.stop = &batch.stop}, Observers(observers));
+  RunOutput output;
+  output.stop = &batch.stop;
+  batch.ends[run] = runWorld(batch.worlds[run]->texts, output, Observers(observers));
   // As the ensemble keeps them: none of a run that stopped.
   const bool completed = batch.ends[run].completed();
   for (size_t k = 0; k < batch.outcomes.size(); ++k) {

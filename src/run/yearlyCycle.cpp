@@ -104,17 +104,17 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   // 2.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
-    clearLabourMarket(s.year, c[k], s.prices, s.expectedWage[k]);
+    clearLabourMarket(s.year, c[k], s.prices, s.expectedWage[k], s.marketsMemory.factorPowers[k]);
   }
   // 3.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceResource", k);
-    produceResource(c[k]);
+    produceResource(c[k], s.marketsMemory.factorPowers[k]);
   }
   // 4.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceSector", k);  // the routine a stop names, as it always did
-    produceGoods(c[k], s.prices.resourcePrice);
+    produceGoods(c[k], s.prices.resourcePrice, s.marketsMemory.factorPowers[k]);
   }
   // 5.
   for (int k = 1; k <= countryCount; ++k) {
@@ -188,7 +188,7 @@ void allocateCountryInvestment(ModelState& s, const Watchers& w, int k) {
                             .richLaggardIncome = s.incomes.richLaggardIncome,
                             .middleIncome = s.incomes.middleIncome,
                             .welfareIncomeBase = s.welfareIncomeBase};
-  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world);
+  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world, s.investmentMemory);
   show(w, RunMoment::countryPlanned, s, k);
 }
 
@@ -209,12 +209,13 @@ void saveAndInvest(ModelState& s, const Watchers& w) {
   // stocks entry and its working-life value.
   show(w, RunMoment::stocksEntry, s, rich1);
   setRunContext("collectForeignInvestment");
-  collectForeignInvestment(s.year, s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2],
-                           c[middle3],
-                           s.incomes.richLaggardIncome, s.prices.resourcePrice, s.depreciationRate,
-                           (c[poor1].rentRate + c[poor2].rentRate) / 2);
+  const ForeignInvestmentWorld foreignWorld{.richLaggardIncome = s.incomes.richLaggardIncome,
+                                            .resourcePrice = s.prices.resourcePrice,
+                                            .depreciationRate = s.depreciationRate,
+                                            .poorRentRate = (c[poor1].rentRate + c[poor2].rentRate) / 2};
+  collectForeignInvestment(s.year, s.fdiAccount, c, foreignWorld, s.investmentMemory);
   setRunContext("placeForeignInvestment");
-  placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.prices, s.depreciationRate);
+  placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.prices, s.depreciationRate, s.investmentMemory);
   allocateCountryInvestment(s, w, rich1);
   // 16.2
   for (int k = rich2; k <= countryCount; ++k) {
@@ -314,7 +315,7 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   }
   // 31.
   setRunContext("adjustWorldPrices");
-  adjustWorldPrices(s.year, c, s.balances, s.prices);
+  adjustWorldPrices(s.year, c, s.balances, s.prices, s.marketsMemory);
   // 32.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("lowerWageOffer", k);
@@ -353,7 +354,7 @@ void migrate(ModelState& s, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeEntryBarriers", k);
     computeEntryBarriers(c[k].entryBarrier, c[k].population / c[k].initialResourceReserve,
-                         c[k].pop65plus / c[k].population, s.skillLevel, k);
+                         c[k].pop65plus / c[k].population, s.skillLevel, k, s.populationMemory);
   }
   // 38.5: each origin sees every other country's barrier toward it.
   for (int k = firstEmigrant; k <= countryCount; ++k) {
@@ -365,7 +366,7 @@ void migrate(ModelState& s, const Watchers& w) {
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeDestinationShares", k);
     computeDestinationShares(s.destinationShare, k, c[k].pastEmigration, s.expectedWage,
-                             s.skillLevel, c[k].barrierAbroad);
+                             s.skillLevel, c[k].barrierAbroad, s.populationMemory);
   }
   // 38.7
   for (int k = firstEmigrant; k <= countryCount; ++k) {
@@ -439,10 +440,6 @@ void ageAndMove(ModelState& s, const Watchers& w) {
 }  // namespace
 
 void runSimulation(ModelState& s, RunFiles& files, Observers observers, const StopRequest* stop) {
-  s.marketsMemory.countries = &s.countries;
-  const RunMemory<MarketsMemory>::Use markets(s.marketsMemory);
-  const RunMemory<InvestmentMemory>::Use investment(s.investmentMemory);
-  const RunMemory<PopulationMemory>::Use population(s.populationMemory);
   ReportWriter reports(files);
   const Watchers w{reports, observers};
   startUp(s, files, w);

@@ -45,13 +45,14 @@ TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
   country.wageRate = 0.1;
   const double resourcePrice = 0.7, industryPrice = 1.2, servicePrice = 0.9;
   double expectedWage = 0;
+  FactorPowers kept;
   clearLabourMarket(year, country,
                     {.servicePrice = servicePrice, .industryPrice = industryPrice, .resourcePrice = resourcePrice},
-                    expectedWage);
+                    expectedWage, kept);
   ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
   const double wage = country.wageRate;
-  produceResource(country);
-  produceGoods(country, resourcePrice);
+  produceResource(country, kept);
+  produceGoods(country, resourcePrice, kept);
 
   for (const auto& [sector, price] : {std::pair{&country.service, servicePrice},
                                       std::pair{&country.industry, industryPrice}}) {
