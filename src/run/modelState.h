@@ -6,6 +6,7 @@
 
 #include "investment/foreignInvestment.h"
 #include "investment/investmentMemory.h"
+#include "markets/foreignCapital.h"
 #include "markets/labourMarket.h"
 #include "markets/marketsMemory.h"
 #include "model/countryRecord.h"
@@ -42,8 +43,7 @@ struct ModelState {
   double workingLifeExpectancy = 0;  // expected working years of the country being planned
 
   FdiAccount fdiAccount;
-  double repatriatedProfits = 0;   // profits paid by the poor countries this year, real
-  double depreciatedFdiStock = 0;  // the FDI stock after this year's depreciation
+  ForeignEarnings foreignEarnings;  // paid by the poor countries this year, and the stock after them
 
   ByCountry expectedWage{};        // smoothed expected wage per unit of human capital
   // The investment planner's pass about to run (0 .. 6) and its research trial amount.

@@ -122,26 +122,16 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
     computeNationalAccounts(s.year, c[k], s.prices, s.basePrices);
   }
   // 6.
-  s.repatriatedProfits = 0;
+  s.foreignEarnings.repatriatedProfits = 0;
   // 7.
   for (int k : {poor1, poor2}) {
-    CountryRecord& p = c[k];
     setRunContext("repatriateForeignEarnings", k);
-    repatriateForeignEarnings(s.fdiAccount.stock, p.realGdp, p.nominalGdp, s.repatriatedProfits,
-                              s.depreciatedFdiStock, p.rentRate, p.realToNominal,
-                              p.service.foreignShare, p.service.capital, p.industry.foreignShare,
-                              p.industry.capital, p.resourceForeignShare, p.resourceCapital,
-                              s.depreciationRate);
+    repatriateForeignEarnings(c[k], s.fdiAccount, s.foreignEarnings, s.depreciationRate);
   }
   // 8.
   for (int i = 1; i <= 5; ++i) {
-    CountryRecord& investor = c[i];
     setRunContext("distributeForeignEarnings", i);
-    distributeForeignEarnings(investor.realGdp, investor.nominalGdp, investor.fdiIncome,
-                              investor.fdiHoldings, s.fdiAccount.pendingFunds, s.fdiAccount.stock,
-                              s.repatriatedProfits, investor.realToNominal,
-                              s.fdiAccount.sourceShare[i], s.depreciatedFdiStock,
-                              investor.fdiConsumptionShare);
+    distributeForeignEarnings(c[i], i, s.fdiAccount, s.foreignEarnings);
   }
   // 9.
   if (s.year >= 2) {
@@ -275,12 +265,8 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   }
   // 26.
   for (int i = 1; i <= 2; ++i) {
-    CountryRecord& p = c[poor1 + i - 1];
     setRunContext("applyForeignInvestment", poor1 + i - 1);
-    applyForeignInvestment(p.service.foreignShare, p.service.capital, p.industry.foreignShare,
-                           p.industry.capital, p.resourceForeignShare, p.resourceCapital,
-                           p.totalCapital, p.service.newForeignShare, p.industry.newForeignShare,
-                           p.resourceNewForeignShare, fdi, i);
+    applyForeignInvestment(c[poor1 + i - 1], fdi, i);
   }
   // 27.
   for (int k = 1; k <= countryCount; ++k) {
