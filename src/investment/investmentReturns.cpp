@@ -104,11 +104,8 @@ void prepareExploration(InvestmentContext& c) {
   c.fiveYearDiscount = 1 / (c.interestGrowth.raisedTo(5) * r);
   c.baseReserve = country.initialResourceReserve + country.cumulativeDiscoveries;
   FactorPowers ownPowers;  // the planner's capital and experience are its own
-  c.reserveFactors = reserveSupplyFactors(
-      country.resourceHumanCapital, country.resourceLabourExponent, country.wageRate,
-      country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
-      country.resourceCapitalExponent, country.resourceExperienceExponent,
-      c.projectedExperience, c.world.prices.resourcePrice, ownPowers);
+  c.reserveFactors =
+      reserveSupplyFactors(country, c.projectedExperience, country.wageRate, c.world.prices.resourcePrice, ownPowers);
   c.baseResourceOutput = resourceOutputAt(c, c.baseReserve);
   c.explorationReady = true;
 }

@@ -55,17 +55,10 @@ ResourceMarketFactors resourceMarketFactors(const CountryRecord& country, double
                                             double servicePrice, double industryPrice,
                                             GoodsFactorPowers& goodsPowers, FactorPowers& kept) {
   ResourceMarketFactors factors;
-  factors.supply = resourceSupplyFactors(
-      country.resourceHumanCapital, country.resourceLabourExponent, wage,
-      country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
-      country.resourceCapitalExponent, country.resourceReserve,
-      country.resourceExperienceExponent, country.resourceExperience, kept);
+  factors.supply = resourceSupplyFactors(country, wage, kept);
   const auto goods = [wage, &goodsPowers](const SectorRecord& sector, double price,
                                           RecentPowers<1>& capitalPower) {
-    return goodsOutputFactors(sector.labourExponent, sector.resourceExponent,
-                              sector.productivity, sector.technology, sector.humanCapital,
-                              sector.capital, sector.capitalExponent, wage, price, goodsPowers,
-                              capitalPower);
+    return goodsOutputFactors(sector, wage, price, goodsPowers, capitalPower);
   };
   factors.industry = goods(country.industry, industryPrice, kept.industryCapital);
   factors.service = goods(country.service, servicePrice, kept.serviceCapital);
