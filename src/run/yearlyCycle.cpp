@@ -229,19 +229,13 @@ void tradeAndLive(ModelState& s, const Watchers& w) {
   }
   // 20.
   for (int k = 1; k <= countryCount; ++k) {
-    CountryRecord& x = c[k];
     setRunContext("settlePollution", k);
-    settlePollution(x.pollution, x.abatedPollution, s.pollutionByCountry[k], x.industry.output,
-                    x.consumption, x.population, x.smoothedIncome, x.abatementSpending,
-                    s.incomes.richLaggardIncome, s.incomes.middleIncome);
+    settlePollution(c[k], s.pollutionByCountry[k], s.incomes.richLaggardIncome, s.incomes.middleIncome);
   }
   // 21.
   for (int k = 1; k <= countryCount; ++k) {
-    CountryRecord& x = c[k];
     setRunContext("computeWelfare", k);
-    s.welfareTerms[k] = computeWelfare(x.welfarePollution, x.welfare, x.environmentQuality,
-                   x.consumption / x.population, x.pollution, x.smoothedIncome,
-                   s.welfareIncomeBase, x.environmentCapacity, s.pollutionByCountry, k);
+    s.welfareTerms[k] = computeWelfare(c[k], s.welfareIncomeBase, s.pollutionByCountry, k);
   }
   // 22.
   show(w, RunMoment::welfareReport, s);
@@ -270,11 +264,8 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   }
   // 27.
   for (int k = 1; k <= countryCount; ++k) {
-    CountryRecord& x = c[k];
     setRunContext("advanceTechnology", k);
-    advanceTechnology(s.year, x.technologyPipeline, x.service.technology, x.industry.technology,
-                      x.resourceTechnology, x.smoothedResearch, x.researchSpending,
-                      s.diffusionCoefficient, x.service.humanCapital);
+    advanceTechnology(s.year, c[k], s.diffusionCoefficient);
   }
   // 28.
   for (int i = 1; i <= 2; ++i) {
@@ -407,9 +398,11 @@ void ageAndMove(ModelState& s, const Watchers& w) {
       setRunContext("updateVitalRates", k);
       auto growthsTaken = [&] { show(w, RunMoment::reviewGrowthsTaken, s, k); };
       auto ratesMoved = [&] { show(w, RunMoment::reviewRatesMoved, s, k); };
-      updateVitalRates(s.year, c[k], s.incomes.richLaggardIncome, s.startHumanCapitals.richStartHumanCapital,
-                       s.richStartInfantMortality, s.richStartChildMortality,
-                       s.originFertility20to29[k], s.originFertility30to34[k], s.skillLevel[k],
+      const RichBenchmarks rich{.richLaggardIncome = s.incomes.richLaggardIncome,
+                                .richStartHumanCapital = s.startHumanCapitals.richStartHumanCapital,
+                                .richStartInfantMortality = s.richStartInfantMortality,
+                                .richStartChildMortality = s.richStartChildMortality};
+      updateVitalRates(s.year, c[k], rich, {s.originFertility20to29[k], s.originFertility30to34[k], s.skillLevel[k]},
                        {growthsTaken, ratesMoved});
     }
     s.fiveYearCounter = 1;
