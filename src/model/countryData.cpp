@@ -6,12 +6,15 @@
 #include "model/inputFields.h"
 #include "model/inputSections.h"
 
-void readCountryData(InputFile& inputFile, CountryRecord& country, Callback<> nameRead) {
+void readCountryData(InputFile& inputFile, CountryRecord& country, Callback<> nameRead,
+                     std::span<const StartValue> replaced) {
   SectionValues read = emptySection(InputSection::country);
   readSectionLines(inputFile, InputSection::country, 1, 1, read);
+  replaceReadValues(replaced, read.numbers, read.name);
   country.name = read.name;
   nameRead();
   readSectionLines(inputFile, InputSection::country, 2, linesOf(InputSection::country), read);
+  replaceReadValues(replaced, read.numbers, read.name);
   const std::vector<double>& v = read.numbers;
   for (int i = 0; i < countryInput::count; ++i) {
     setFields(countryFieldsOf(InputSection::country, i), country, v[static_cast<size_t>(i)]);

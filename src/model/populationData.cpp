@@ -7,11 +7,13 @@
 #include "model/inputFields.h"
 #include "model/inputSections.h"
 
-void readPopulationData(InputFile& inpopFile, CountryRecord& country, Callback<> nameRead) {
+void readPopulationData(InputFile& inpopFile, CountryRecord& country, Callback<> nameRead,
+                        std::span<const StartValue> replaced) {
   SectionValues read = emptySection(InputSection::population);
   readSectionLines(inpopFile, InputSection::population, 1, 3, read);
   nameRead();
   readSectionLines(inpopFile, InputSection::population, 4, linesOf(InputSection::population), read);
+  replaceReadValues(replaced, read.numbers, read.name);
   const std::vector<double>& v = read.numbers;
   for (int i = 0; i < populationInput::ageShare0; ++i) {
     setFields(countryFieldsOf(InputSection::population, i), country, v[static_cast<size_t>(i)]);

@@ -5,9 +5,10 @@
 #include "model/inputFields.h"
 #include "model/inputSections.h"
 
-WorldValues readWorldValues(InputFile& inputFile) {
+WorldValues readWorldValues(InputFile& inputFile, std::span<const StartValue> replaced) {
   SectionValues read = emptySection(InputSection::world);
   readSectionLines(inputFile, InputSection::world, 1, linesOf(InputSection::world), read);
+  replaceReadValues(replaced, read.numbers, read.name);
   const std::vector<double>& v = read.numbers;
   WorldValues world;
   WorldParts parts{world.production, world.prices, world.depreciationRate};

@@ -44,7 +44,7 @@ void runOne(Batch& batch, size_t run) {
   RunObserver* const observers[] = {&collector};
   RunOutput output;
   output.stop = &batch.stop;
-  batch.ends[run] = runWorld(batch.worlds[run]->texts, output, Observers(observers));
+  batch.ends[run] = runWorld(batch.worlds[run]->run, output, Observers(observers));
   // As the ensemble keeps them: none of a run that stopped.
   const bool completed = batch.ends[run].completed();
   for (size_t k = 0; k < batch.outcomes.size(); ++k) {

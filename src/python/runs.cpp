@@ -115,7 +115,7 @@ py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>
   std::optional<RecordedWorld> recorded;
   if (reportsTo && !world.changes.empty()) recorded = recordOfChangedWorld(world, *reportsTo);
   return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
-    if (!recorded) return runWorld(world.texts, output, observers);
+    if (!recorded) return runWorld(world.run, output, observers);
     const auto files = std::make_unique<RunFiles>();
     files->console.silent = true;
     return runRecordedWorld(*files, *recorded, *output.reportDirectory, observers, {}, output.stop);

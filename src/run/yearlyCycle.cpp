@@ -59,7 +59,8 @@ void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
   setRunYear(s.year);
   s.fiveYearCounter = 1;
   setRunContext("readWorldValues");
-  const WorldValues world = readWorldValues(files.inputFile);
+  const WorldValues world =
+      readWorldValues(files.inputFile, startValuesOf(files.startValues, InputSection::world, 0));
   s.worldProduction = world.production;
   s.prices = world.prices;
   s.depreciationRate = world.depreciationRate;
@@ -70,13 +71,15 @@ void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readCountryData", k);
     auto nameRead = [&] { show(w, RunMoment::countryNameRead, s, k); };
-    readCountryData(files.inputFile, s.countries[k], nameRead);
+    readCountryData(files.inputFile, s.countries[k], nameRead,
+                    startValuesOf(files.startValues, InputSection::country, k));
     show(w, RunMoment::countryDataRead, s, k);
   }
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readPopulationData", k);
     auto nameRead = [&] { show(w, RunMoment::populationNameRead, s, k); };
-    readPopulationData(files.inpopFile, s.countries[k], nameRead);
+    readPopulationData(files.inpopFile, s.countries[k], nameRead,
+                       startValuesOf(files.startValues, InputSection::population, k));
   }
   Countries& c = s.countries;
   s.startHumanCapitals = {.richStartHumanCapital = c[rich1].service.humanCapital,

@@ -48,7 +48,7 @@ RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
       const RecordedWorld recorded{world, changesRecord(changes, world, design_.world.string(), directory)};
       outcome = runRecordedWorld(*files, recorded, directory, observers);
     } else {
-      outcome = runWorld(world.texts, RunOutput{}, observers);
+      outcome = runWorld(world.run, RunOutput{}, observers);
     }
     if (outcome.completed()) {
       result.status = RunEnd::completed;

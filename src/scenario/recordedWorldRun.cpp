@@ -8,7 +8,7 @@ RunOutcome runRecordedWorld(RunFiles& files, const RecordedWorld& recorded, cons
                             const StopRequest* stop) {
   return runWorld(files, observers, [&](RunFiles& opened) {
     writeRecordedWorld(opened.outputLock, directory, recorded.world, recorded.record);
-    WorldTexts texts = recorded.world.texts;
+    WorldTexts texts = recorded.world.run;
     texts.inputName = pathIn(directory, "input.txt");
     texts.inpopName = pathIn(directory, "inpop.txt");
     openRunFiles(opened, texts, directory, others);

@@ -106,7 +106,7 @@ TEST(TimedChange, TheEffectiveWorldCarriesItsTimedChangesIntoARunInProcess) {
                                        parseChangeArgument(ChangeKind::scale, options[3])};
   const EffectiveWorld effective = applyChanges(loadWorld(world), changes);
   ASSERT_EQ(effective.texts.timedChanges.size(), 2u);
-  const RunOutcome outcome = runWorld(effective.texts, RunOutput{.reportDirectory = scratch + "/library"});
+  const RunOutcome outcome = runWorld(effective.run, RunOutput{.reportDirectory = scratch + "/library"});
   ASSERT_TRUE(outcome.completed()) << stopLine(*outcome.stop);
   EXPECT_EQ(reportDifferences(scratch + "/program", scratch + "/library"), "");
 }
