@@ -34,6 +34,7 @@ struct RunOptions {
   std::vector<std::string> sets, scales, scenarios;  // in their own order; see changesInOrder
   bool listInputs = false;
   bool data = false;
+  std::string ages;  // "" or the word of an optional set of the data file
   bool help = false;
   bool version = false;
 };
@@ -98,9 +99,16 @@ void describeOptions(CLI::App& app, RunOptions& options) {
       ->type_name("FILE");
   app.add_flag("--list-inputs", options.listInputs,
                "print every input's name, value (with the changes made), unit, range and role");
-  app.add_flag("--data", options.data,
+  CLI::Option* data = app.add_flag("--data", options.data,
                "also write data.csv (every variable at full precision) and countries.csv "
                "into --out; docs/data-file.md");
+  app.add_option("--ages", options.ages,
+                 "with --data, also the population by single year of age (single) or by "
+                 "five-year band (five-year)")
+      ->type_name("SET")
+      ->check(CLI::IsMember({"single", "five-year"}))
+      ->needs(data)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 // The changes of --set, --scale and --scenario in the order they were given.
@@ -153,7 +161,7 @@ void runModel(const RunOptions& options, RunFiles& files, const std::optional<Re
   std::vector<OutputFile> others;  // created with the reports
   try {
     if (options.data) {
-      data = std::make_unique<DataRecorder>();
+      data = std::make_unique<DataRecorder>(ageSetOfWord(options.ages).value_or(AgeSet::none));
       const auto dataFiles = data->outputFiles();
       others.assign(dataFiles.begin(), dataFiles.end());
     }
@@ -163,7 +171,7 @@ void runModel(const RunOptions& options, RunFiles& files, const std::optional<Re
   RunObserver* const observers[] = {data.get()};
   const Observers shown = data ? Observers(observers) : Observers();
   const RunOutcome outcome =
-      recorded ? runRecordedWorld(files, *recorded, options.outDirectory, shown, others, &signals)
+      recorded ? runRecordedWorld(files, [&] { return *recorded; }, options.outDirectory, shown, others, &signals)
                : runWorld(
                      files, shown,
                      [&](RunFiles& opened) { openRunFiles(opened, options.inDirectory, options.outDirectory, others); },
@@ -213,7 +221,7 @@ int main(int argc, char** argv) {
       std::fputs(listScenarioInputs(changes, options.inDirectory).c_str(), stdout);
       return finishProcess();
     }
-    if (hasChanges) {
+    if (recordsTheRun(hasChanges, options.inDirectory, options.outDirectory)) {
       recorded = prepareScenarioRun(changes, options.inDirectory, options.outDirectory);
     } else {
       // A recorded run keeps its changes in later years in changes.txt.
@@ -227,7 +235,12 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     stopRun(RunError(outOfMemory, "an allocation failed while reading the changes"));
   }
-  runModel(options, *files, recorded, signals);
+  try {
+    runModel(options, *files, recorded, signals);
+  } catch (const ScenarioError& error) {  // a record larger than a run reads
+    std::fprintf(stderr, "worldsim: %s\n", error.what());
+    return error.exitCode;
+  }
   files->outputLock.holdUntilExit();
   return finishProcess();
 }

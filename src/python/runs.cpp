@@ -4,6 +4,7 @@
 #include <pybind11/stl.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +35,14 @@ py::object stopOf(const RunOutcome& outcome) {
 namespace {
 
 using Names = std::optional<std::vector<std::string>>;
+using AgesWord = std::optional<std::string>;  // "single", "five-year" or none
+
+AgeSet ageSetOf(const AgesWord& word) {
+  if (!word) return AgeSet::none;
+  const std::optional<AgeSet> set = ageSetOfWord(*word);
+  if (!set) throw py::value_error("ages is \"single\", \"five-year\" or None, not \"" + *word + "\"");
+  return *set;
+}
 
 // The values kept, as columns: year, country index (0 = world), the index
 // of the variable in the dictionary, value; in the data file's order.
@@ -89,10 +98,11 @@ class InterpreterSignals final : public RunObserver {
 // Runs `world` with a collector of `names` (all variables when none);
 // returns (stop, columns).
 template <typename Run>
-py::tuple collected(const Names& names, const std::optional<std::string>& reportsTo, Run run) {
+py::tuple collected(const Names& names, const AgesWord& ages,
+                    const std::optional<std::string>& reportsTo, Run run) {
   std::vector<std::string_view> kept;
   if (names) kept.assign(names->begin(), names->end());
-  VariableCollector collector(kept);
+  VariableCollector collector(kept, ageSetOf(ages));
   InterpreterSignals signals;
   RunOutput output;
   output.reportDirectory = reportsTo;
@@ -107,24 +117,37 @@ py::tuple collected(const Names& names, const std::optional<std::string>& report
   return py::make_tuple(stopOf(outcome), columnsOf(collector));
 }
 
-// A changed world whose reports go into a directory runs as the program's
-// --out with changes: the directory first receives the world's input files
-// and changes.txt.
+// The run of a world whose reports go into `directory`, which first
+// receives the world's input files and changes.txt (`record` makes them), as
+// the program's --out with changes; a failure to make or write them is the
+// run's stop.
+RunOutcome recordedRun(const std::function<RecordedWorld()>& record, const std::string& directory,
+                       Observers observers, const StopRequest* stop) {
+  const auto files = std::make_unique<RunFiles>();
+  files->console.silent = true;
+  return runRecordedWorld(*files, record, directory, observers, {}, stop);
+}
+
 py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>& reportsTo,
-                     const Names& names) {
-  std::optional<RecordedWorld> recorded;
-  if (reportsTo && !world.changes.empty()) recorded = recordOfChangedWorld(world, *reportsTo);
-  return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
-    if (!recorded) return runWorld(world.run, output, observers);
-    const auto files = std::make_unique<RunFiles>();
-    files->console.silent = true;
-    return runRecordedWorld(*files, *recorded, *output.reportDirectory, observers, {}, output.stop);
+                     const Names& names, const AgesWord& ages) {
+  return collected(names, ages, reportsTo, [&](const RunOutput& output, Observers observers) {
+    const std::optional<std::string>& directory = output.reportDirectory;
+    if (directory && recordsTheRun(!world.changes.empty(), world.directory, *directory)) {
+      return recordedRun([&] { return recordOfChangedWorld(world, *directory); }, *directory, observers,
+                         output.stop);
+    }
+    return runWorld(world.run, output, observers);
   });
 }
 
 py::tuple runDirectory(const std::string& directory, const std::optional<std::string>& reportsTo,
-                       const Names& names) {
-  return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
+                       const Names& names, const AgesWord& ages) {
+  return collected(names, ages, reportsTo, [&](const RunOutput& output, Observers observers) {
+    const std::optional<std::string>& into = output.reportDirectory;
+    if (into && recordsTheRun(false, directory, *into)) {
+      const ChangedWorld world = readChangedWorld(directory);
+      return recordedRun([&] { return recordOfChangedWorld(world, *into); }, *into, observers, output.stop);
+    }
     return runWorldIn(directory, output, observers);
   });
 }
@@ -133,9 +156,10 @@ py::tuple runDirectory(const std::string& directory, const std::optional<std::st
 
 void defineRuns(py::module_& module) {
   module.def("run", &runChanged, py::arg("world"), py::arg("reports_to") = py::none(),
-             py::arg("variables") = py::none());
+             py::arg("variables") = py::none(), py::arg("ages") = py::none());
   module.def("run_directory", &runDirectory, py::arg("directory"),
-             py::arg("reports_to") = py::none(), py::arg("variables") = py::none());
+             py::arg("reports_to") = py::none(), py::arg("variables") = py::none(),
+             py::arg("ages") = py::none());
   module.def("variable_names", [] {
     std::vector<std::string> names;
     for (const Variable& variable : variables()) names.emplace_back(variable.name);

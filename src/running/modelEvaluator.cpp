@@ -45,8 +45,10 @@ RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
       const std::string directory = keptReportsDirectory(resultsDirectory_, variant.run).string();
       const auto files = std::make_unique<RunFiles>();
       files->console.silent = true;
-      const RecordedWorld recorded{world, changesRecord(changes, world, design_.world.string(), directory)};
-      outcome = runRecordedWorld(*files, recorded, directory, observers);
+      const auto record = [&] {
+        return RecordedWorld{world, changesRecord(changes, world, design_.world.string(), directory)};
+      };
+      outcome = runRecordedWorld(*files, record, directory, observers);
     } else {
       outcome = runWorld(world.run, RunOutput{}, observers);
     }

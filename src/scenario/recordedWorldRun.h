@@ -3,6 +3,7 @@
 // program, the Python package and the ensemble make such a run.
 #pragma once
 
+#include <functional>
 #include <span>
 #include <string>
 
@@ -16,13 +17,15 @@ struct RecordedWorld {
   std::string record;
 };
 
-// Writes the recorded world's input files and changes.txt into `directory`
-// (created when missing and claimed into `files.outputLock`), opens the
-// reports and `others` there, and runs the effective world, its inputs named
-// as the files recorded, each observer shown it. A failure to write or open
-// is the run's stop, before any report is touched when the record fails.
+// Makes the recorded world (`record`), writes its input files and
+// changes.txt into `directory` (created when missing and claimed into
+// `files.outputLock`), opens the reports and `others` there, and runs the
+// effective world, its inputs named as the files recorded, each observer
+// shown it. A RunError of making, writing or opening is the run's stop,
+// before any report is touched when the record fails; a ScenarioError (a
+// change refused, a record too large) is thrown before anything is written.
 // `files` are the caller's (its console and the lock, held on return);
 // `stop` as in RunOutput.
-RunOutcome runRecordedWorld(RunFiles& files, const RecordedWorld& world, const std::string& directory,
-                            Observers observers = {}, std::span<const OutputFile> others = {},
-                            const StopRequest* stop = nullptr);
+RunOutcome runRecordedWorld(RunFiles& files, const std::function<RecordedWorld()>& record,
+                            const std::string& directory, Observers observers = {},
+                            std::span<const OutputFile> others = {}, const StopRequest* stop = nullptr);
