@@ -107,17 +107,17 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   // 2.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
-    clearLabourMarket(s.year, c[k], s.prices, s.expectedWage[k], s.marketsMemory.factorPowers[k]);
+    clearLabourMarket(s.year, c[k], s.prices, s.expectedWage[k], s.memories.markets.factorPowers[k]);
   }
   // 3.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceResource", k);
-    produceResource(c[k], s.marketsMemory.factorPowers[k]);
+    produceResource(c[k], s.memories.markets.factorPowers[k]);
   }
   // 4.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceSector", k);  // the routine a stop names, as it always did
-    produceGoods(c[k], s.prices.resourcePrice, s.marketsMemory.factorPowers[k]);
+    produceGoods(c[k], s.prices.resourcePrice, s.memories.markets.factorPowers[k]);
   }
   // 5.
   for (int k = 1; k <= countryCount; ++k) {
@@ -164,24 +164,24 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
 
 void allocateCountryInvestment(ModelState& s, const Watchers& w, int k) {
   setRunContext("expectedWorkingYears", k);
-  s.workingLifeExpectancy = expectedWorkingYears(s.countries[k]);
+  s.planner.workingLifeExpectancy = expectedWorkingYears(s.countries[k]);
   setRunContext("allocateInvestment", k);
   auto passBegun = [&](int pass, double researchTrial) {
-    s.planningPass = pass;
-    s.researchTrial = researchTrial;
+    s.planner.pass = pass;
+    s.planner.researchTrial = researchTrial;
     show(w, RunMoment::planningPass, s, k);
   };
   auto passesDone = [&] { show(w, RunMoment::planningPassesDone, s, k); };
   const PlanningWorld world{.depreciationRate = s.depreciationRate,
                             .prices = s.prices,
-                            .workingLifeExpectancy = s.workingLifeExpectancy,
+                            .workingLifeExpectancy = s.planner.workingLifeExpectancy,
                             .educationBenchmarks = s.educationBenchmarks,
                             .startHumanCapitals = s.startHumanCapitals,
                             .diffusionCoefficient = s.diffusionCoefficient,
                             .richLaggardIncome = s.incomes.richLaggardIncome,
                             .middleIncome = s.incomes.middleIncome,
                             .welfareIncomeBase = s.welfareIncomeBase};
-  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world, s.investmentMemory);
+  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world, s.memories.investment);
   show(w, RunMoment::countryPlanned, s, k);
 }
 
@@ -206,9 +206,9 @@ void saveAndInvest(ModelState& s, const Watchers& w) {
                                             .resourcePrice = s.prices.resourcePrice,
                                             .depreciationRate = s.depreciationRate,
                                             .poorRentRate = (c[poor1].rentRate + c[poor2].rentRate) / 2};
-  collectForeignInvestment(s.year, s.fdiAccount, c, foreignWorld, s.investmentMemory);
+  collectForeignInvestment(s.year, s.fdiAccount, c, foreignWorld, s.memories.investment);
   setRunContext("placeForeignInvestment");
-  placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.prices, s.depreciationRate, s.investmentMemory);
+  placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.prices, s.depreciationRate, s.memories.investment);
   allocateCountryInvestment(s, w, rich1);
   // 16.2
   for (int k = rich2; k <= countryCount; ++k) {
@@ -238,7 +238,7 @@ void tradeAndLive(ModelState& s, const Watchers& w) {
   // 21.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeWelfare", k);
-    s.welfareTerms[k] = computeWelfare(c[k], s.welfareIncomeBase, s.pollutionByCountry, k);
+    s.reported.welfareTerms[k] = computeWelfare(c[k], s.welfareIncomeBase, s.pollutionByCountry, k);
   }
   // 22.
   show(w, RunMoment::welfareReport, s);
@@ -295,7 +295,7 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   }
   // 31.
   setRunContext("adjustWorldPrices");
-  adjustWorldPrices(s.year, c, s.balances, s.prices, s.marketsMemory);
+  adjustWorldPrices(s.year, c, s.balances, s.prices, s.memories.markets);
   // 32.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("lowerWageOffer", k);
@@ -323,9 +323,9 @@ void migrate(ModelState& s, const Watchers& w) {
   // 38.3
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeEmigrationRate", k);
-    s.relativeWage[k] = relativeWage(s, k);
-    const EmigrationRate rate = computeEmigrationRate(s.relativeWage[k]);
-    s.unflooredEmigrationRate[k] = rate.unfloored;
+    s.reported.relativeWage[k] = relativeWage(s, k);
+    const EmigrationRate rate = computeEmigrationRate(s.reported.relativeWage[k]);
+    s.reported.unflooredEmigrationRate[k] = rate.unfloored;
     s.emigrationRate[k] = rate.rate;
     show(w, RunMoment::countryEmigration, s, k);
   }
@@ -334,7 +334,7 @@ void migrate(ModelState& s, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeEntryBarriers", k);
     computeEntryBarriers(c[k].entryBarrier, c[k].population / c[k].initialResourceReserve,
-                         c[k].pop65plus / c[k].population, s.skillLevel, k, s.populationMemory);
+                         c[k].pop65plus / c[k].population, s.skillLevel, k, s.memories.population);
   }
   // 38.5: each origin sees every other country's barrier toward it.
   for (int k = firstEmigrant; k <= countryCount; ++k) {
@@ -346,7 +346,7 @@ void migrate(ModelState& s, const Watchers& w) {
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeDestinationShares", k);
     computeDestinationShares(s.destinationShare, k, c[k].pastEmigration, s.expectedWage,
-                             s.skillLevel, c[k].barrierAbroad, s.populationMemory);
+                             s.skillLevel, c[k].barrierAbroad, s.memories.population);
   }
   // 38.7
   for (int k = firstEmigrant; k <= countryCount; ++k) {
