@@ -12,6 +12,7 @@
 #include <toml++/toml.h>
 
 #include "designs/designNames.h"
+#include "designs/factorTable.h"
 #include "designs/sampling.h"
 #include "scenario/scenarioError.h"
 
@@ -559,4 +560,9 @@ void checkRunnable(const Design& design) {
     if (!fs::is_regular_file(scenario))
       throw DesignError(file, design.scenariosLine, "the scenario file " + scenario.string() + " does not exist");
   }
+}
+
+Factor readFactorTable(const toml::table& table, const fs::path& file) {
+  const Reader reader(file, file.parent_path());
+  return readFactor(reader, table);
 }

@@ -68,13 +68,6 @@ std::pair<int, std::string> capture(const std::vector<std::string>& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
 }
 
-// The cores this process may run on (a Slurm task's or taskset's share).
-int usableCores() {
-  cpu_set_t cores;
-  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
-  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 // An empty path is the model in process.
 void checkProgram(const fs::path& program) {
   if (!program.empty() && access(program.c_str(), X_OK) != 0)
@@ -87,6 +80,12 @@ std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts)
 }
 
 }  // namespace
+
+int usableCores() {
+  cpu_set_t cores;
+  if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
 
 int runCommand(const RunOptions& options) {
   Design design = readDesign(options.design, options.relativeTo);

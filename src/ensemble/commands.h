@@ -45,6 +45,9 @@ struct DesignOptions {
   std::filesystem::path outDir;
 };
 
+// The cores this process may run on (a Slurm task's or taskset's share).
+int usableCores();
+
 // Each returns the program's exit code; errors are reported on stderr.
 int runCommand(const RunOptions& options);
 int slurmCommand(const SlurmOptions& options);
