@@ -46,7 +46,7 @@ std::vector<double> hypervolumeReference(const SearchDesign& design, const std::
   std::vector<double> reference(n);
   if (!design.search.reference.empty()) {
     for (std::size_t o = 0; o < n; ++o)
-      reference[o] = design.objectives[o].sense == Sense::maximise ? -design.search.reference[o] : design.search.reference[o];
+      reference[o] = design.objectives[o].maximised() ? -design.search.reference[o] : design.search.reference[o];
     return reference;
   }
   for (std::size_t o = 0; o < n; ++o) {

@@ -294,7 +294,7 @@ std::vector<std::vector<double>> PolicyRuns::fitness(const std::vector<std::vect
     for (std::size_t o = 0; o < design_.objectives.size(); ++o) {
       const double v = policy.objectives[o];
       policy.fitness.push_back(!policy.feasible ? infeasible * (1 + violation)
-                               : design_.objectives[o].sense == Sense::maximise ? -v : v);
+                               : design_.objectives[o].maximised() ? -v : v);
     }
     fitness.push_back(policy.fitness);
   }

@@ -75,7 +75,7 @@ std::string summaryText(const SearchDesign& design, const PolicyRuns& runs, cons
   text += "hypervolume: " + shortestReal(result.hypervolume) + " to the reference";
   for (std::size_t o = 0; o < reference.size(); ++o)
     text += " " + design.objectives[o].measure.name + "=" +
-            shortestReal(design.objectives[o].sense == Sense::maximise ? -reference[o] : reference[o]);
+            shortestReal(design.objectives[o].maximised() ? -reference[o] : reference[o]);
   text += "\n";
   if (!ends.empty()) {
     const std::vector<std::size_t>& front = ends.back().front;

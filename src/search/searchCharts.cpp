@@ -10,6 +10,16 @@
 
 namespace {
 
+// An x range of its own where all points share one x, which gnuplot would
+// warn of.
+std::string xRangeOf(const std::vector<double>& xs) {
+  if (xs.empty()) return "";
+  const auto [low, high] = std::minmax_element(xs.begin(), xs.end());
+  if (*low != *high) return "";
+  const double margin = *low == 0 ? 1 : std::fabs(*low) / 10;
+  return "set xrange [" + chartNumber(*low - margin) + ":" + chartNumber(*low + margin) + "]\n";
+}
+
 constexpr const char* blue = "#0072B2";
 constexpr const char* grey = "#BBBBBB";
 
@@ -66,17 +76,18 @@ void addParallelChart(Script& script, const SearchDesign& design, const std::vec
 void addTradeoffChart(Script& script, const SearchDesign& design, const std::vector<EvaluatedPolicy>& policies,
                       const std::vector<std::size_t>& front) {
   std::string all, best;
+  std::vector<double> xs;
   for (const EvaluatedPolicy& p : policies)
-    if (p.feasible) all += chartNumber(p.objectives[0]) + " " + chartNumber(p.objectives[1]) + "\n";
+    if (p.feasible) all += chartNumber(p.objectives[0]) + " " + chartNumber(p.objectives[1]) + "\n", xs.push_back(p.objectives[0]);
   std::vector<std::size_t> sorted = front;
   std::sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) { return policies[a].objectives[0] < policies[b].objectives[0]; });
   for (std::size_t i : sorted) best += chartNumber(policies[i].objectives[0]) + " " + chartNumber(policies[i].objectives[1]) + "\n";
   const auto label = [](const Objective& o) {
-    return o.measure.name + (o.sense == Sense::maximise ? " (more is better)" : " (less is better)");
+    return o.measure.name + (o.maximised() ? " (more is better)" : " (less is better)");
   };
   std::string body = "set title " + gnuplotString("trade-off: every feasible policy evaluated and the non-dominated ones") +
                      "\nset xlabel " + gnuplotString(label(design.objectives[0])) + "\nset ylabel " +
-                     gnuplotString(label(design.objectives[1])) + "\nset grid\nset key outside bottom center horizontal\n";
+                     gnuplotString(label(design.objectives[1])) + "\nset grid\nset key outside bottom center horizontal\n" + xRangeOf(xs);
   if (all.empty()) all = "NaN NaN\n";
   if (best.empty()) best = "NaN NaN\n";
   body += "plot " + gnuplotString(writeData(script, all)) + " using 1:2 with points pt 7 ps 0.5 lc rgb '" + grey +
@@ -88,10 +99,13 @@ void addTradeoffChart(Script& script, const SearchDesign& design, const std::vec
 void addConvergenceChart(Script& script, const std::vector<EvaluatedPolicy>& policies, const std::vector<GenerationEnd>& ends,
                          const std::vector<double>& reference) {
   std::string rows;
-  for (const GenerationEnd& end : ends)
+  std::vector<double> xs;
+  for (const GenerationEnd& end : ends) {
     rows += std::to_string(end.evaluations) + " " + chartNumber(hypervolumeOf(policies, end.front, reference)) + "\n";
+    xs.push_back(static_cast<double>(end.evaluations));
+  }
   std::string body = "set title " + gnuplotString("hypervolume of the non-dominated policies after each generation") +
-                     "\nset xlabel 'policies evaluated'\nset ylabel 'hypervolume'\nset grid\nset key off\n";
+                     "\nset xlabel 'policies evaluated'\nset ylabel 'hypervolume'\nset grid\nset key off\n" + xRangeOf(xs);
   body += "plot " + gnuplotString(writeData(script, rows)) + " using 1:2 with linespoints pt 7 lw 2 lc rgb '" + blue + "'\n";
   addChart(script, "convergence", 820, 500, body);
 }

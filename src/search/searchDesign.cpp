@@ -295,6 +295,30 @@ Calibration readCalibration(const Reader& reader, const toml::table& root) {
   return calibration;
 }
 
+// A lever or uncertainty whose values reach outside the range of an input it
+// changes: a search would spend its runs on worlds that make no sense, so
+// it is refused where an ensemble only warns.
+void refuseOutOfRange(const Reader& reader, const SearchDesign& design) {
+  std::vector<double> world;  // read for the first scale factor
+  std::vector<const Factor*> factors;
+  for (const Lever& decided : design.levers) factors.push_back(&decided.factor);
+  for (const Factor& factor : design.scenarios.uncertainties) factors.push_back(&factor);
+  for (const Factor* factor : factors) {
+    if (factor->startYearVaries) continue;
+    const bool scaled = factor->change == FactorChange::scale;
+    if (scaled && world.empty()) world = worldInputValues(design.world);
+    std::vector<double> ends = factor->values;
+    if (ends.empty()) ends = {factor->low, factor->high};
+    for (double value : ends) {
+      const std::vector<std::string> outside =
+          scaled ? scaledInputsOutOfRange(factor->input, value, world) : inputsOutOfRange(factor->input, value);
+      if (!outside.empty())
+        reader.fail(factor->line, "'" + factor->name + "' reaches " + shortestReal(value) + (scaled ? " times the world's value" : "") +
+                                      ", outside the range of " + outside.front());
+    }
+  }
+}
+
 }  // namespace
 
 const char* statisticName(RobustStatistic statistic) {
@@ -374,6 +398,8 @@ SearchDesign readSearchDesign(const fs::path& file, SearchUse use) {
     const Factor& added = design.scenarios.uncertainties.back();
     if (!names.insert(added.name).second) reader.fail(added.line, "a second lever or uncertainty named '" + added.name + "'");
   }
+
+  refuseOutOfRange(reader, design);
 
   if (use == SearchUse::calibration) {
     if (!design.scenarios.uncertainties.empty() || root.get("robustness") || root.get("objective") || root.get("constraint") ||

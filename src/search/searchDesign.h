@@ -43,7 +43,10 @@ struct PolicyMeasure {
 
 struct Objective {
   PolicyMeasure measure;
+  // Of a regret, which way the outcome is better: the regret itself is
+  // always minimised.
   Sense sense = Sense::minimise;
+  bool maximised() const { return sense == Sense::maximise && measure.statistic != RobustStatistic::regret; }
 };
 
 struct Constraint {
