@@ -254,6 +254,8 @@ Calibration readCalibration(const Reader& reader, const toml::table& root) {
     calibration.relative = name == "relative";
   }
 
+  if (!fs::is_regular_file(calibration.targetsFile))
+    reader.fail(*targets, "the targets file " + calibration.targetsFile.string() + " does not exist");
   const std::string text = readWholeFile(calibration.targetsFile);
   const std::string where = calibration.targetsFile.string();
   int line = 0;
