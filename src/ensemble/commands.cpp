@@ -34,8 +34,20 @@ namespace {
 constexpr int interruptedExit = 130;
 constexpr int missingRunsExit = 3;
 
-// Runs a program found on PATH and returns its exit code and standard output.
-std::pair<int, std::string> capture(const std::vector<std::string>& command) {
+// An empty path is the model in process.
+void checkProgram(const fs::path& program) {
+  if (!program.empty() && access(program.c_str(), X_OK) != 0)
+    throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
+}
+
+// The runs of part `part` of `parts`: a contiguous share of the design.
+std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts) {
+  return {runs * (part - 1) / parts, runs * part / parts};
+}
+
+}  // namespace
+
+std::pair<int, std::string> captureProgram(const std::vector<std::string>& command) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
   posix_spawn_file_actions_t files;
@@ -67,19 +79,6 @@ std::pair<int, std::string> capture(const std::vector<std::string>& command) {
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
 }
-
-// An empty path is the model in process.
-void checkProgram(const fs::path& program) {
-  if (!program.empty() && access(program.c_str(), X_OK) != 0)
-    throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
-}
-
-// The runs of part `part` of `parts`: a contiguous share of the design.
-std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts) {
-  return {runs * (part - 1) / parts, runs * part / parts};
-}
-
-}  // namespace
 
 int usableCores() {
   cpu_set_t cores;
@@ -218,7 +217,7 @@ int slurmCommand(const SlurmOptions& options) {
   };
   std::pair<int, std::string> submitted;
   try {
-    submitted = capture(sbatch);
+    submitted = captureProgram(sbatch);
   } catch (const std::exception& failure) {
     throw refused(failure.what());
   }

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunOptions {
@@ -44,6 +45,10 @@ struct DesignOptions {
   std::filesystem::path design;
   std::filesystem::path outDir;
 };
+
+// Runs a program found on PATH and returns its exit code and standard
+// output. Throws std::runtime_error when it cannot be started.
+std::pair<int, std::string> captureProgram(const std::vector<std::string>& command);
 
 // The cores this process may run on (a Slurm task's or taskset's share).
 int usableCores();

@@ -11,9 +11,12 @@
 #include "ensemble/analyse.h"
 #include "ensemble/commands.h"
 #include "scenario/printableText.h"
+#include "running/fileText.h"
 #include "search/calibration.h"
+#include "search/outputDirectory.h"
 #include "search/search.h"
 #include "search/searchDesign.h"
+#include "search/searchJob.h"
 
 namespace fs = std::filesystem;
 
@@ -25,7 +28,18 @@ struct CommonOptions {
   bool resume = false;
   double timeLimit = -1;
   bool quiet = false;
+  bool noCharts = false;
+  // As one Slurm job:
+  bool slurm = false, noSubmit = false, wait = false;
+  SearchJob job;
+  fs::path setup;
 };
+
+// This program, as the job calls it.
+fs::path thisProgram() {
+  std::error_code error;
+  return fs::read_symlink("/proc/self/exe", error);
+}
 
 void addCommonOptions(CLI::App& command, CommonOptions& options, const char* what) {
   command.add_option("DESIGN", options.design, std::string(what) + " design file (TOML)")->required();
@@ -35,6 +49,61 @@ void addCommonOptions(CLI::App& command, CommonOptions& options, const char* wha
   command.add_option("--time-limit", options.timeLimit, "seconds a run may take before it is stopped (default: the design's, else 60)")
       ->check(CLI::PositiveNumber);
   command.add_flag("-q,--quiet", options.quiet, "no progress output");
+  command.add_flag("--no-charts", options.noCharts, "no charts (gnuplot) in OUTDIR/charts");
+  CLI::Option* slurm = command.add_flag("--slurm", options.slurm, "submit it as one Slurm job on one node (OUTDIR on a shared file system)");
+  const auto needsSlurm = [slurm](CLI::Option* option) { option->needs(slurm); };
+  options.job.cpus = 8;
+  options.job.time = "1-00:00:00";
+  needsSlurm(command.add_option("--cpus-per-task", options.job.cpus, "cores of the job (default 8)")->check(CLI::PositiveNumber));
+  needsSlurm(command.add_option("--partition", options.job.partition, "partition (default: the cluster's)"));
+  needsSlurm(command.add_option("--time", options.job.time, "time limit of the job, as sbatch takes it (default 1-00:00:00)"));
+  needsSlurm(command.add_option("--sbatch", options.job.sbatchOptions, "further sbatch option, as an #SBATCH line (repeatable)"));
+  needsSlurm(command.add_option("--setup", options.setup, "file of shell lines the job runs first (module load ...)")
+                 ->check(CLI::ExistingFile)
+                 ->type_name("FILE"));
+  needsSlurm(command.add_flag("--no-submit", options.noSubmit, "write the job script only"));
+  needsSlurm(command.add_flag("--wait", options.wait, "wait for the job to end")->excludes("--no-submit"));
+}
+
+// Writes OUTDIR/slurm/job.sh and submits it; a job sbatch does not take
+// leaves no new directory behind.
+int submitJob(CommonOptions& options, const char* command) {
+  SearchJob& job = options.job;
+  job.command = command;
+  job.ensembleProgram = thisProgram();
+  job.design = fs::absolute(options.design);
+  job.outDir = fs::absolute(options.outDir);
+  if (!options.setup.empty()) job.setup = readWholeFile(options.setup);
+  { const OutputDirectory directory(job.design, job.outDir, options.resume); }
+  fs::create_directories(job.outDir / "slurm");
+  const fs::path script = job.outDir / "slurm" / "job.sh";
+  replaceWholeFile(script, searchJobScript(job));
+  fs::permissions(script, fs::perms::owner_exec | fs::perms::group_exec, fs::perm_options::add);
+  if (options.noSubmit) {
+    std::printf("wrote %s: the %s on %d cores; submit it with: sbatch %s\n", script.c_str(), command, job.cpus, script.c_str());
+    return 0;
+  }
+  std::vector<std::string> sbatch{"sbatch", "--parsable"};
+  if (options.wait) sbatch.push_back("--wait");
+  sbatch.push_back(script.string());
+  const auto refused = [&](const std::string& why) {
+    if (options.resume) return std::runtime_error(why + "; the script is " + script.string());
+    std::error_code ignored;
+    fs::remove_all(job.outDir, ignored);
+    return std::runtime_error(why + "; " + job.outDir.string() + " is removed again");
+  };
+  std::pair<int, std::string> submitted;
+  try {
+    submitted = captureProgram(sbatch);
+  } catch (const std::exception& failure) {
+    throw refused(failure.what());
+  }
+  const auto& [status, output] = submitted;
+  const std::string id = output.substr(0, output.find_first_of(";\n"));
+  if (status != 0 && (!options.wait || id.empty())) throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
+  std::printf("submitted job %s: the %s on %d cores into %s; its log is %s\n", id.c_str(), command, job.cpus,
+              job.outDir.c_str(), (job.outDir / "slurm" / (job.command + "-" + id + ".out")).c_str());
+  return options.wait ? status : 0;
 }
 
 // The design, or the exit code of a bad one (its message said).
@@ -53,18 +122,17 @@ std::unique_ptr<SearchDesign> designOrMessage(const CommonOptions& options, Sear
 
 std::function<int()> addSearchCommand(CLI::App& command) {
   auto options = std::make_shared<CommonOptions>();
-  auto noCharts = std::make_shared<bool>(false);
   addCommonOptions(command, *options, "search");
-  command.add_flag("--no-charts", *noCharts, "no charts (gnuplot) in OUTDIR/charts");
-  return [options, noCharts]() {
+  return [options]() {
     const std::unique_ptr<SearchDesign> design = designOrMessage(*options, SearchUse::search);
     if (!design) return usageExit;
+    if (options->slurm) return submitJob(*options, "search");
     SearchOptions settings;
     settings.jobs = options->jobs > 0 ? options->jobs : usableCores();
     settings.resume = options->resume;
     settings.timeLimit = options->timeLimit;
     settings.progress = !options->quiet && isatty(STDERR_FILENO) != 0;
-    settings.charts = !*noCharts;
+    settings.charts = !options->noCharts;
     const SearchResult result = runSearch(*design, options->outDir, settings);
     if (result.interrupted) {
       std::fprintf(stderr, "worldsim-ensemble: interrupted after %d generations; the runs made are kept, continue with --resume\n",
@@ -81,18 +149,17 @@ std::function<int()> addSearchCommand(CLI::App& command) {
 
 std::function<int()> addCalibrateCommand(CLI::App& command) {
   auto options = std::make_shared<CommonOptions>();
-  auto noCharts = std::make_shared<bool>(false);
   addCommonOptions(command, *options, "calibration");
-  command.add_flag("--no-charts", *noCharts, "no chart (gnuplot) in OUTDIR/charts");
-  return [options, noCharts]() {
+  return [options]() {
     const std::unique_ptr<SearchDesign> design = designOrMessage(*options, SearchUse::calibration);
     if (!design) return usageExit;
+    if (options->slurm) return submitJob(*options, "calibrate");
     CalibrationOptions settings;
     settings.jobs = options->jobs > 0 ? options->jobs : usableCores();
     settings.resume = options->resume;
     settings.timeLimit = options->timeLimit;
     settings.progress = !options->quiet && isatty(STDERR_FILENO) != 0;
-    settings.charts = !*noCharts;
+    settings.charts = !options->noCharts;
     const CalibrationResult result = runCalibration(*design, options->outDir, settings);
     if (result.interrupted) {
       std::fprintf(stderr, "worldsim-ensemble: interrupted; the runs made are kept, continue with --resume\n");

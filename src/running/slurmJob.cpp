@@ -13,17 +13,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// `text` quoted for the shell.
-std::string shellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
-
-}  // namespace
-
 int defaultTaskCount(long long runs) { return static_cast<int>(std::max(1LL, (runs + 999) / 1000)); }
 
 std::string defaultTaskTime(long long runs, int cpus) {
@@ -32,6 +21,12 @@ std::string defaultTaskTime(long long runs, int cpus) {
   char text[32];
   std::snprintf(text, sizeof text, "%lld-%02lld:%02lld:00", minutes / 1440, minutes / 60 % 24, minutes % 60);
   return text;
+}
+
+std::string shellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
 }
 
 std::string slurmScript(const SlurmJob& job) {

@@ -129,8 +129,8 @@ TEST(Search, EachPolicyIsTheStatisticsOfItsRecordedRuns) {
   const fs::path scratch = makeScratch("search-statistics");
   const fs::path out = scratch / "out";
   const int scenarios = 6;
-  const ProgramRun run = runEnsemble({"search", writeDesign(scratch, designText(2, scenarios)).string(), out.string(), "-j", "4", "--no-charts"});
-  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const ProgramRun searched = runEnsemble({"search", writeDesign(scratch, designText(2, scenarios)).string(), out.string(), "-j", "4", "--no-charts"});
+  ASSERT_EQ(searched.exitCode, 0) << searched.errors;
 
   // run -> outcome -> value
   std::map<int, std::map<std::string, double>> outcomes;
@@ -258,4 +258,22 @@ TEST(Search, BadDesignsExit64BeforeAnythingRuns) {
     EXPECT_NE(refused.errors.find("search.toml:"), std::string::npos) << refused.errors;
     EXPECT_FALSE(fs::exists(out));
   }
+}
+
+// The job script of --slurm runs the search it was written for: run here
+// as a shell script (the #SBATCH lines are comments), it resumes the
+// prepared directory into the same search as one run directly.
+TEST(Search, ItsSlurmJobScriptRunsTheSameSearch) {
+  const fs::path scratch = makeScratch("search-slurm");
+  const fs::path design = writeDesign(scratch, designText(1, 4));
+  const fs::path job = scratch / "job";
+  const ProgramRun written = runEnsemble({"search", design.string(), job.string(), "--slurm", "--no-submit", "--cpus-per-task", "3"});
+  ASSERT_EQ(written.exitCode, 0) << written.errors;
+  const std::string script = readText(job / "slurm" / "job.sh");
+  EXPECT_NE(script.find("#SBATCH --cpus-per-task=3\n"), std::string::npos) << script;
+  EXPECT_FALSE(fs::exists(job / "evaluations.csv"));
+  ASSERT_EQ(std::system(("sh '" + (job / "slurm" / "job.sh").string() + "' 2> /dev/null").c_str()), 0);
+  const ProgramRun direct = runEnsemble({"search", design.string(), (scratch / "direct").string(), "-q", "--no-charts"});
+  ASSERT_EQ(direct.exitCode, 0) << direct.errors;
+  EXPECT_EQ(readText(job / "evaluations.csv"), readText(scratch / "direct" / "evaluations.csv"));
 }
