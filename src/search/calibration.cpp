@@ -17,6 +17,7 @@
 #include "running/fileText.h"
 #include "search/outputDirectory.h"
 #include "search/policyRuns.h"
+#include "search/stopSignals.h"
 
 namespace fs = std::filesystem;
 
@@ -195,6 +196,7 @@ CalibrationResult runCalibration(const SearchDesign& design, const fs::path& out
   const auto began = std::chrono::steady_clock::now();
   const Calibration& calibration = *design.calibration;
   const OutputDirectory directory(design.file, outDir, options.resume);
+  const StopSignalsHeld held;  // before the starts' threads, which share the mask
   PoolSettings pool;
   pool.jobs = options.jobs;
   pool.timeLimit = options.timeLimit > 0 ? options.timeLimit : design.timeLimit;

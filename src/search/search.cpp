@@ -16,6 +16,7 @@
 #include "search/policyRuns.h"
 #include "search/searchCharts.h"
 #include "search/searchFiles.h"
+#include "search/stopSignals.h"
 
 namespace fs = std::filesystem;
 
@@ -102,6 +103,7 @@ std::string summaryText(const SearchDesign& design, const PolicyRuns& runs, cons
 SearchResult runSearch(const SearchDesign& design, const fs::path& outDir, const SearchOptions& options) {
   const auto start = std::chrono::steady_clock::now();
   const OutputDirectory directory(design.file, outDir, options.resume);
+  const StopSignalsHeld held;
 
   PoolSettings pool;
   pool.jobs = options.jobs;

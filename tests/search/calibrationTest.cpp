@@ -1,8 +1,14 @@
 // worldsim-ensemble calibrate: inputs recovered from series that the model
-// made from known inputs, and targets refused before anything runs.
+// made from known inputs, resumed to the same fit after a kill, and targets
+// refused before anything runs.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 #include "ensemble/ensembleSupport.h"
 
@@ -73,6 +79,22 @@ TEST(Calibration, RecoversTheInputsOfTheSeriesItIsGiven) {
     EXPECT_LE(std::abs(std::stod(residuals[r][6])), 0.01 * std::stod(residuals[r][3])) << residuals[r][1] << " " << residuals[r][2];
   EXPECT_EQ(csvRows(out / "trajectories.csv").size(), 1u + 2 * 102);
   for (const char* chart : {"fit_gdpPerHead_poor1.png", "fit_population_poor1.svg"}) EXPECT_TRUE(fs::exists(out / "charts" / chart));
+
+  // Killed mid-way (SIGKILL) and resumed, it ends as the uninterrupted one.
+  const fs::path killed = scratch / "killed";
+  const int pid = startEnsemble({"calibrate", (scratch / "calibrate.toml").string(), killed.string(), "-j", "2", "-q"}, {}, "");
+  const auto lines = [](const fs::path& file) {
+    const std::string text = fs::exists(file) ? readText(file) : "";
+    return std::count(text.begin(), text.end(), '\n');
+  };
+  while (lines(killed / "runs" / "status.csv") < 60) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  kill(pid, SIGKILL);
+  EXPECT_EQ(waitForExit(pid), 128 + SIGKILL);
+  ASSERT_FALSE(fs::exists(killed / "fitted.csv")) << "the calibration ended before it was killed";
+  const ProgramRun resumed = runEnsemble({"calibrate", (scratch / "calibrate.toml").string(), killed.string(), "--resume", "-q"});
+  ASSERT_EQ(resumed.exitCode, 0) << resumed.errors;
+  for (const char* file : {"restarts.csv", "fitted.csv", "residuals.csv", "trajectories.csv"})
+    EXPECT_EQ(readText(killed / file), readText(out / file)) << file;
 }
 
 TEST(Calibration, BadTargetsExit64BeforeAnythingRuns) {

@@ -193,9 +193,9 @@ TEST(Search, EachPolicyIsTheStatisticsOfItsRecordedRuns) {
   EXPECT_EQ(csvRows(out / "scenarios.csv").size(), static_cast<std::size_t>(scenarios + 1));
 }
 
-// A seeded search repeats bit for bit, and one killed (SIGKILL) mid-way and
-// resumed ends as the uninterrupted one.
-TEST(Search, ASeededSearchRepeatsAndAKilledOneResumesToTheSameResult) {
+// A seeded search repeats bit for bit, and one killed (SIGKILL) or
+// interrupted (SIGINT) mid-way and resumed ends as the uninterrupted one.
+TEST(Search, ASeededSearchRepeatsAndAKilledOrInterruptedOneResumesToTheSameResult) {
   const fs::path scratch = makeScratch("search-resume");
   const fs::path design = writeDesign(scratch, designText(4, 10));
   const std::vector<std::string> kept = {"evaluations.csv", "front.csv", "convergence.csv", "scenarios.csv"};
@@ -223,6 +223,17 @@ TEST(Search, ASeededSearchRepeatsAndAKilledOneResumesToTheSameResult) {
   ASSERT_EQ(resumed.exitCode, 0) << resumed.errors;
   for (const std::string& file : kept) EXPECT_EQ(readText(killed / file), readText(scratch / "first" / file)) << file;
   EXPECT_EQ(lineCount(killed / "runs" / "status.csv"), lineCount(scratch / "first" / "runs" / "status.csv"));
+
+  // Ctrl-C stops it cleanly, whether a batch of runs is under way or not.
+  const fs::path stopped = scratch / "stopped";
+  const ProgramRun interrupted = runEnsemble({"search", design.string(), stopped.string(), "-j", "2", "-q"}, {}, [&] {
+    while (!fs::exists(stopped / "runs" / "status.csv") || lineCount(stopped / "runs" / "status.csv") < 8 * 10 + 5)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  EXPECT_EQ(interrupted.exitCode, 130) << interrupted.errors;
+  EXPECT_NE(interrupted.errors.find("continue with --resume"), std::string::npos) << interrupted.errors;
+  ASSERT_EQ(search(stopped, {"--resume"}).exitCode, 0);
+  for (const std::string& file : kept) EXPECT_EQ(readText(stopped / file), readText(scratch / "first" / file)) << file;
 }
 
 TEST(Search, BadDesignsExit64BeforeAnythingRuns) {
