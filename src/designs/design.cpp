@@ -13,6 +13,7 @@
 
 #include "designs/designNames.h"
 #include "designs/factorTable.h"
+#include "designs/tomlReader.h"
 #include "designs/sampling.h"
 #include "scenario/scenarioError.h"
 
@@ -24,94 +25,7 @@ namespace fs = std::filesystem;
 // levels); the limit keeps the run numbers and counts in range.
 constexpr long long mostRuns = 100'000'000;
 
-int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
-
-class Reader {
- public:
-  Reader(fs::path file, fs::path base) : file_(std::move(file)), base_(std::move(base)) {}
-
-  [[noreturn]] void fail(int line, const std::string& what) const {
-    throw DesignError(file_.string(), line, what);
-  }
-  [[noreturn]] void fail(const toml::node& node, const std::string& what) const {
-    fail(lineOf(node), what);
-  }
-
-  // Refuses keys of `table` outside `known`, so that a misspelt key is not
-  // silently ignored.
-  void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> known,
-                const std::string& where) const {
-    for (const auto& [key, value] : table) {
-      if (std::find(known.begin(), known.end(), key.str()) == known.end())
-        fail(value, "unknown key '" + std::string(key.str()) + "' " + where);
-    }
-  }
-
-  // The value of `key`, which `table` (on `line`) must have.
-  const toml::node& required(const toml::table& table, const char* key, int line, const std::string& missing) const {
-    const toml::node* node = table.get(key);
-    if (node == nullptr) fail(line, missing);
-    return *node;
-  }
-
-  std::string text(const toml::node& node, const std::string& what) const {
-    if (!node.is_string()) fail(node, what + " must be a string");
-    return std::string(**node.as_string());
-  }
-
-  double number(const toml::node& node, const std::string& what) const {
-    if (node.is_integer()) return static_cast<double>(**node.as_integer());
-    if (node.is_floating_point()) {
-      const double value = **node.as_floating_point();
-      if (!std::isfinite(value)) fail(node, what + " must be a finite number");
-      return value;
-    }
-    fail(node, what + " must be a number");
-  }
-
-  long long integer(const toml::node& node, const std::string& what) const {
-    if (!node.is_integer()) fail(node, what + " must be a whole number");
-    return **node.as_integer();
-  }
-
-  const toml::array& array(const toml::node& node, const std::string& what) const {
-    if (!node.is_array()) fail(node, what + " must be a list in [ ]");
-    return *node.as_array();
-  }
-
-  std::vector<std::string> texts(const toml::node& node, const std::string& what) const {
-    std::vector<std::string> result;
-    for (const toml::node& item : array(node, what)) result.push_back(text(item, "each of " + what));
-    return result;
-  }
-
-  const toml::table& table(const toml::node& node, const std::string& what) const {
-    if (!node.is_table()) fail(node, what + " must be a table");
-    return *node.as_table();
-  }
-
-  // The array of tables written as [[name]], or none.
-  std::vector<const toml::table*> tables(const toml::table& root, const char* name) const {
-    std::vector<const toml::table*> result;
-    const toml::node* node = root.get(name);
-    if (node == nullptr) return result;
-    if (!node->is_array_of_tables())
-      fail(*node, std::string("'") + name + "' must be written as [[" + name + "]] tables");
-    for (const toml::node& item : *node->as_array()) result.push_back(item.as_table());
-    return result;
-  }
-
-  fs::path relative(const std::string& path) const {
-    fs::path p(path);
-    return p.is_absolute() ? p : base_ / p;
-  }
-
-  const fs::path& file() const { return file_; }
-
- private:
-  fs::path file_;
-  fs::path base_;  // of relative paths
-};
+using Reader = TomlReader;
 
 // The `name` of `table`, which names a column of the ensemble's tables, or
 // `otherwise` when it has none.

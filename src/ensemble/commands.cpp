@@ -80,6 +80,30 @@ std::pair<int, std::string> captureProgram(const std::vector<std::string>& comma
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
 }
 
+SubmittedJob submitScript(const fs::path& script, bool wait, const fs::path& outDir, bool resumed) {
+  std::vector<std::string> sbatch{"sbatch", "--parsable"};
+  if (wait) sbatch.push_back("--wait");
+  sbatch.push_back(script.string());
+  // A job that was not taken leaves no new directory behind.
+  const auto refused = [&](const std::string& why) {
+    if (resumed) return std::runtime_error(why + "; the script is " + script.string());
+    std::error_code ignored;
+    fs::remove_all(outDir, ignored);
+    return std::runtime_error(why + "; " + outDir.string() + " is removed again");
+  };
+  std::pair<int, std::string> submitted;
+  try {
+    submitted = captureProgram(sbatch);
+  } catch (const std::exception& failure) {
+    throw refused(failure.what());
+  }
+  const auto& [status, output] = submitted;
+  SubmittedJob job{output.substr(0, output.find_first_of(";\n")), status};
+  if (status != 0 && (!wait || job.id.empty()))
+    throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
+  return job;
+}
+
 int usableCores() {
   cpu_set_t cores;
   if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
@@ -205,26 +229,7 @@ int slurmCommand(const SlurmOptions& options) {
                 job.tasks, job.tasks == 1 ? "" : "s", script.c_str());
     return 0;
   }
-  std::vector<std::string> sbatch{"sbatch", "--parsable"};
-  if (options.wait) sbatch.push_back("--wait");
-  sbatch.push_back(script.string());
-  // A job that was not taken leaves no new directory behind.
-  const auto refused = [&](const std::string& why) {
-    if (options.resume) return std::runtime_error(why + "; the script is " + script.string());
-    std::error_code ignored;
-    fs::remove_all(job.outDir, ignored);
-    return std::runtime_error(why + "; " + job.outDir.string() + " is removed again");
-  };
-  std::pair<int, std::string> submitted;
-  try {
-    submitted = captureProgram(sbatch);
-  } catch (const std::exception& failure) {
-    throw refused(failure.what());
-  }
-  const auto& [status, output] = submitted;
-  std::string jobId = output.substr(0, output.find_first_of(";\n"));
-  if (status != 0 && (!options.wait || jobId.empty()))
-    throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
+  const auto [jobId, status] = submitScript(script, options.wait, job.outDir, options.resume);
   std::printf("submitted job %s: %lld runs in %d array task%s into %s\n", jobId.c_str(), runs, job.tasks,
               job.tasks == 1 ? "" : "s", job.outDir.c_str());
   if (!options.wait) {

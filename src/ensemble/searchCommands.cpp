@@ -65,8 +65,7 @@ void addCommonOptions(CLI::App& command, CommonOptions& options, const char* wha
   needsSlurm(command.add_flag("--wait", options.wait, "wait for the job to end")->excludes("--no-submit"));
 }
 
-// Writes OUTDIR/slurm/job.sh and submits it; a job sbatch does not take
-// leaves no new directory behind.
+// Writes OUTDIR/slurm/job.sh and submits it.
 int submitJob(CommonOptions& options, const char* command) {
   SearchJob& job = options.job;
   job.command = command;
@@ -83,24 +82,7 @@ int submitJob(CommonOptions& options, const char* command) {
     std::printf("wrote %s: the %s on %d cores; submit it with: sbatch %s\n", script.c_str(), command, job.cpus, script.c_str());
     return 0;
   }
-  std::vector<std::string> sbatch{"sbatch", "--parsable"};
-  if (options.wait) sbatch.push_back("--wait");
-  sbatch.push_back(script.string());
-  const auto refused = [&](const std::string& why) {
-    if (options.resume) return std::runtime_error(why + "; the script is " + script.string());
-    std::error_code ignored;
-    fs::remove_all(job.outDir, ignored);
-    return std::runtime_error(why + "; " + job.outDir.string() + " is removed again");
-  };
-  std::pair<int, std::string> submitted;
-  try {
-    submitted = captureProgram(sbatch);
-  } catch (const std::exception& failure) {
-    throw refused(failure.what());
-  }
-  const auto& [status, output] = submitted;
-  const std::string id = output.substr(0, output.find_first_of(";\n"));
-  if (status != 0 && (!options.wait || id.empty())) throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
+  const auto [id, status] = submitScript(script, options.wait, job.outDir, options.resume);
   std::printf("submitted job %s: the %s on %d cores into %s; its log is %s\n", id.c_str(), command, job.cpus,
               job.outDir.c_str(), (job.outDir / "slurm" / (job.command + "-" + id + ".out")).c_str());
   return options.wait ? status : 0;
@@ -118,6 +100,16 @@ std::unique_ptr<SearchDesign> designOrMessage(const CommonOptions& options, Sear
   }
 }
 
+SearchOptions settingsOf(const CommonOptions& options) {
+  SearchOptions settings;
+  settings.jobs = options.jobs > 0 ? options.jobs : usableCores();
+  settings.resume = options.resume;
+  settings.timeLimit = options.timeLimit;
+  settings.progress = !options.quiet && isatty(STDERR_FILENO) != 0;
+  settings.charts = !options.noCharts;
+  return settings;
+}
+
 }  // namespace
 
 std::function<int()> addSearchCommand(CLI::App& command) {
@@ -127,13 +119,7 @@ std::function<int()> addSearchCommand(CLI::App& command) {
     const std::unique_ptr<SearchDesign> design = designOrMessage(*options, SearchUse::search);
     if (!design) return usageExit;
     if (options->slurm) return submitJob(*options, "search");
-    SearchOptions settings;
-    settings.jobs = options->jobs > 0 ? options->jobs : usableCores();
-    settings.resume = options->resume;
-    settings.timeLimit = options->timeLimit;
-    settings.progress = !options->quiet && isatty(STDERR_FILENO) != 0;
-    settings.charts = !options->noCharts;
-    const SearchResult result = runSearch(*design, options->outDir, settings);
+    const SearchResult result = runSearch(*design, options->outDir, settingsOf(*options));
     if (result.interrupted) {
       std::fprintf(stderr, "worldsim-ensemble: interrupted after %d generations; the runs made are kept, continue with --resume\n",
                    result.generations);
@@ -154,13 +140,7 @@ std::function<int()> addCalibrateCommand(CLI::App& command) {
     const std::unique_ptr<SearchDesign> design = designOrMessage(*options, SearchUse::calibration);
     if (!design) return usageExit;
     if (options->slurm) return submitJob(*options, "calibrate");
-    CalibrationOptions settings;
-    settings.jobs = options->jobs > 0 ? options->jobs : usableCores();
-    settings.resume = options->resume;
-    settings.timeLimit = options->timeLimit;
-    settings.progress = !options->quiet && isatty(STDERR_FILENO) != 0;
-    settings.charts = !options->noCharts;
-    const CalibrationResult result = runCalibration(*design, options->outDir, settings);
+    const CalibrationResult result = runCalibration(*design, options->outDir, settingsOf(*options));
     if (result.interrupted) {
       std::fprintf(stderr, "worldsim-ensemble: interrupted; the runs made are kept, continue with --resume\n");
       return searchInterruptedExit;

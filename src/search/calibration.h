@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "search/search.h"
 #include "search/searchDesign.h"
 
 namespace calibrationFiles {
@@ -23,13 +24,8 @@ inline constexpr const char* summary = "summary.txt";
 inline constexpr const char* charts = "charts";
 }  // namespace calibrationFiles
 
-struct CalibrationOptions {
-  int jobs = 1;
-  bool resume = false;
-  double timeLimit = -1;  // seconds a run may take; < 0: the design's
-  bool progress = false;
-  bool charts = true;
-};
+// As a search's: jobs, resume, the time limit, progress and charts.
+using CalibrationOptions = SearchOptions;
 
 // The fit of one start.
 struct RestartFit {

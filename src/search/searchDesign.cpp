@@ -14,6 +14,7 @@
 #include "designs/factorTable.h"
 #include "designs/outcomeName.h"
 #include "designs/sampling.h"
+#include "designs/tomlReader.h"
 #include "running/fileText.h"
 #include "scenario/scenarioError.h"
 
@@ -21,57 +22,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
-int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
-
-class Reader {
+// The design file's reader, its relative paths taken from its directory,
+// with whole numbers checked against their bounds.
+class Reader : public TomlReader {
  public:
-  explicit Reader(fs::path file) : file_(std::move(file)) {}
-
-  [[noreturn]] void fail(int line, const std::string& what) const { throw DesignError(file_.string(), line, what); }
-  [[noreturn]] void fail(const toml::node& node, const std::string& what) const { fail(lineOf(node), what); }
-
-  void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> known, const std::string& where) const {
-    for (const auto& [key, value] : table)
-      if (std::find(known.begin(), known.end(), key.str()) == known.end())
-        fail(value, "unknown key '" + std::string(key.str()) + "' " + where);
-  }
-  std::string text(const toml::node& node, const std::string& what) const {
-    if (!node.is_string()) fail(node, what + " must be a string");
-    return std::string(**node.as_string());
-  }
-  double number(const toml::node& node, const std::string& what) const {
-    if (node.is_integer()) return static_cast<double>(**node.as_integer());
-    if (node.is_floating_point() && std::isfinite(**node.as_floating_point())) return **node.as_floating_point();
-    fail(node, what + " must be a finite number");
-  }
+  explicit Reader(const fs::path& file) : TomlReader(file, file.parent_path()) {}
+  using TomlReader::integer;
   long long integer(const toml::node& node, const std::string& what, long long least, long long most) const {
-    if (!node.is_integer()) fail(node, what + " must be a whole number");
-    const long long value = **node.as_integer();
+    const long long value = integer(node, what);
     if (value < least || value > most)
       fail(node, what + " must lie in " + std::to_string(least) + " to " + std::to_string(most) + ", not " +
                      std::to_string(value));
     return value;
   }
-  const toml::table& table(const toml::node& node, const std::string& what) const {
-    if (!node.is_table()) fail(node, what + " must be a table");
-    return *node.as_table();
-  }
-  std::vector<const toml::table*> tables(const toml::table& root, const char* name) const {
-    std::vector<const toml::table*> result;
-    const toml::node* node = root.get(name);
-    if (node == nullptr) return result;
-    if (!node->is_array_of_tables()) fail(*node, std::string("'") + name + "' must be written as [[" + name + "]] tables");
-    for (const toml::node& item : *node->as_array()) result.push_back(item.as_table());
-    return result;
-  }
-  fs::path relative(const std::string& path) const {
-    const fs::path p(path);
-    return p.is_absolute() ? p : file_.parent_path() / p;
-  }
-  const fs::path& file() const { return file_; }
-
- private:
-  fs::path file_;
 };
 
 // A lever: any factor, or a range or values with `from = [first, last]`, whose
