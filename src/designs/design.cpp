@@ -376,13 +376,7 @@ void readKeptReports(const Reader& reader, const toml::node& node, Design& desig
 
 Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   const Reader reader(file, base.empty() ? file.parent_path() : base);
-  toml::table root;
-  try {
-    root = toml::parse_file(file.string());
-  } catch (const toml::parse_error& error) {
-    if (!fs::exists(file)) reader.fail(0, "cannot read the design file (no such file)");
-    reader.fail(static_cast<int>(error.source().begin.line), std::string(error.description()));
-  }
+  const toml::table root = reader.parse();
   Design design;
   design.file = file;
   reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome"},

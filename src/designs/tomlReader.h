@@ -20,6 +20,16 @@ class TomlReader {
  public:
   TomlReader(std::filesystem::path file, std::filesystem::path base) : file_(std::move(file)), base_(std::move(base)) {}
 
+  // The whole file, parsed.
+  toml::table parse() const {
+    try {
+      return toml::parse_file(file_.string());
+    } catch (const toml::parse_error& error) {
+      if (!std::filesystem::exists(file_)) fail(0, "cannot read the design file (no such file)");
+      fail(static_cast<int>(error.source().begin.line), std::string(error.description()));
+    }
+  }
+
   [[noreturn]] void fail(int line, const std::string& what) const {
     throw DesignError(file_.string(), line, what);
   }

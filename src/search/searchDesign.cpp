@@ -322,13 +322,7 @@ int SearchSettings::generationBudget() const {
 
 SearchDesign readSearchDesign(const fs::path& file, SearchUse use) {
   const Reader reader(file);
-  toml::table root;
-  try {
-    root = toml::parse_file(file.string());
-  } catch (const toml::parse_error& error) {
-    if (!fs::exists(file)) reader.fail(0, "cannot read the design file (no such file)");
-    reader.fail(static_cast<int>(error.source().begin.line), std::string(error.description()));
-  }
+  const toml::table root = reader.parse();
   SearchDesign design;
   design.file = file;
   reader.onlyKeys(root, {"world", "scenarios", "run", "search", "robustness", "lever", "uncertainty", "objective",
