@@ -83,15 +83,7 @@ int main(int argc, char** argv) {
   addPartOption(*runCommandLine, run);
   runCommandLine->add_option("--time-limit", run.timeLimit,
                              "seconds a run may take before it is stopped (default: the design's, else 60)")
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            // not nan, inf or 0, which the range checks of CLI11 let through
-            char* end = nullptr;
-            const double seconds = std::strtod(text.c_str(), &end);
-            return seconds > 0 && seconds <= 1e9 && *end == 0 ? std::string()
-                                                              : "a number of seconds above 0 is wanted, not " + text;
-          },
-          "SECONDS > 0"));
+      ->check(positiveSeconds());
   runCommandLine->add_option("--worldsim", run.worldsim,
                              "run each variant as a process of this worldsim program (default: the model in process)");
   runCommandLine->add_flag("-q,--quiet", run.quiet, "no progress output");

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -47,7 +48,7 @@ void addCommonOptions(CLI::App& command, CommonOptions& options, const char* wha
   command.add_option("-j,--jobs", options.jobs, "runs at a time (default: one per core)")->check(CLI::NonNegativeNumber);
   command.add_flag("--resume", options.resume, "continue an interrupted one of the same design in OUTDIR");
   command.add_option("--time-limit", options.timeLimit, "seconds a run may take before it is stopped (default: the design's, else 60)")
-      ->check(CLI::PositiveNumber);
+      ->check(positiveSeconds());
   command.add_flag("-q,--quiet", options.quiet, "no progress output");
   command.add_flag("--no-charts", options.noCharts, "no charts (gnuplot) in OUTDIR/charts");
   CLI::Option* slurm = command.add_flag("--slurm", options.slurm, "submit it as one Slurm job on one node (OUTDIR on a shared file system)");
@@ -111,6 +112,17 @@ SearchOptions settingsOf(const CommonOptions& options) {
 }
 
 }  // namespace
+
+CLI::Validator positiveSeconds() {
+  return CLI::Validator(
+      [](const std::string& text) {
+        char* end = nullptr;
+        const double seconds = std::strtod(text.c_str(), &end);
+        return seconds > 0 && seconds <= 1e9 && *end == 0 ? std::string()
+                                                          : "a number of seconds above 0 is wanted, not " + text;
+      },
+      "SECONDS > 0");
+}
 
 std::function<int()> addSearchCommand(CLI::App& command) {
   auto options = std::make_shared<CommonOptions>();

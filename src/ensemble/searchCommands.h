@@ -12,6 +12,10 @@
 // interrupted (the runs made are kept; continue with --resume).
 inline constexpr int searchInterruptedExit = 130;
 
+// A time limit's check: a number of seconds above 0 and at most 1e9 (not
+// nan, inf or 0, which the range checks of CLI11 let through).
+CLI::Validator positiveSeconds();
+
 // Each adds its options to its subcommand and returns what runs it once the
 // command line has been parsed; that function returns the exit code.
 std::function<int()> addSearchCommand(CLI::App& command);
