@@ -47,8 +47,9 @@ struct DesignOptions {
 };
 
 // Runs a program found on PATH and returns its exit code and standard
-// output. Throws std::runtime_error when it cannot be started.
-std::pair<int, std::string> captureProgram(const std::vector<std::string>& command);
+// output (its standard error to /dev/null when `quiet`). Throws
+// std::runtime_error when it cannot be started.
+std::pair<int, std::string> captureProgram(const std::vector<std::string>& command, bool quiet = false);
 
 // Submits `script` with sbatch (and with `wait` waits for the job to end).
 // A job sbatch does not take throws std::runtime_error, and removes
