@@ -523,7 +523,7 @@ void addValueCautions(const AnalysisDesign& design, const DesignTable& table, co
                       const std::vector<double>& values, OutcomeSensitivity& result) {
   result.withoutValue.assign(design.factors.size(), {});
   for (size_t row = 0; row < table.runs.size(); ++row) {
-    const std::string& s = status[row].status;
+    const std::string_view s = status[row].status;
     if (s != "completed" && s != "not run") {
       continue;
     }
