@@ -14,6 +14,7 @@
 #include "charts/chartScript.h"
 #include "data/csvText.h"
 #include "reportTool/gnuplotRunner.h"
+#include "running/ensembleDirectory.h"
 #include "running/fileText.h"
 #include "search/outputDirectory.h"
 #include "search/policyRuns.h"
@@ -140,19 +141,16 @@ std::map<std::pair<std::string, std::string>, std::map<int, double>> fittedSerie
   }
   std::error_code ignored;
   fs::remove_all(directory, ignored);
-  PolicyRunner runner(design, runDesign, directory, pool);
+  PolicyRunner runner(design, runDesign, directory, pool, 1);
   runner.run({decisions}, 1);
   std::map<std::pair<std::string, std::string>, std::map<int, double>> series;
-  const WholeRuns whole = readWholeRuns(directory, runDesign);
-  for (const auto& [run, rows] : whole.data) {
-    forEachLine(rows, [&](std::string_view line, std::size_t) {
-      const std::vector<std::string> f = splitCsvLine(line);  // run,year,country,variable,value
-      if (f.size() != 5) return;
-      const std::optional<long long> year = parseInteger(f[1]);
-      const std::optional<double> value = parseReal(f[4]);
-      if (year && value) series[{f[2], f[3]}][static_cast<int>(*year)] = *value;
-    });
-  }
+  forEachFileLine(directory / ensembleFiles::data, [&](std::string_view line, std::uint64_t, bool whole) {
+    const std::vector<std::string> f = splitCsvLine(line);  // run,year,country,variable,value
+    if (!whole || f.size() != 5 || leadingRun(line) != 1) return;
+    const std::optional<long long> year = parseInteger(f[1]);
+    const std::optional<double> value = parseReal(f[4]);
+    if (year && value) series[{f[2], f[3]}][static_cast<int>(*year)] = *value;
+  });
   return series;
 }
 
@@ -201,7 +199,9 @@ CalibrationResult runCalibration(const SearchDesign& design, const fs::path& out
   pool.jobs = options.jobs;
   pool.timeLimit = options.timeLimit > 0 ? options.timeLimit : design.timeLimit;
   pool.progress = false;
-  PolicyRunner runner(design, runDesignOf(design), outDir / calibrationFiles::runs, pool);
+  // Each start's evaluations, and the best fit's once more.
+  PolicyRunner runner(design, runDesignOf(design), outDir / calibrationFiles::runs, pool,
+                      static_cast<long long>(calibration.restarts) * calibration.evaluations + 1);
   std::vector<std::size_t> targetOutcome;
   for (const Target& t : calibration.targets) {
     const std::string name = t.country + "." + t.variable + "." + std::to_string(t.year);

@@ -10,7 +10,9 @@
 #include "designs/designNames.h"
 #include "designs/variantWorld.h"
 #include "running/ensembleDirectory.h"
+#include "running/fileText.h"
 #include "running/modelEvaluator.h"
+#include "running/runSet.h"
 
 namespace fs = std::filesystem;
 
@@ -76,6 +78,18 @@ struct PolicyRunner::Evaluator final : ModelEvaluator {
   std::size_t uncertainties_;
 };
 
+namespace {
+
+// The design of the runs for their records: as many runs as the policies
+// may make, numbered from 1 (the records of a run beyond are not whole).
+Design withRuns(Design design, long long runs) {
+  design.sampling = Sampling::random;
+  design.samples = static_cast<int>(std::min<long long>(runs, mostSearchRuns));
+  return design;
+}
+
+}  // namespace
+
 std::vector<Variant> scenarioPoints(const SearchDesign& design) {
   if (design.scenarios.uncertainties.empty()) return {Variant{1, 1, 0, {}, {}}};
   return makeVariants(runDesignOf(design));
@@ -95,8 +109,9 @@ std::vector<double> decisionsAt(const SearchDesign& design, const std::vector<do
   return decisions;
 }
 
-PolicyRunner::PolicyRunner(const SearchDesign& design, Design runDesign, fs::path runsDirectory, PoolSettings pool)
-    : runDesign_(std::move(runDesign)),
+PolicyRunner::PolicyRunner(const SearchDesign& design, Design runDesign, fs::path runsDirectory, PoolSettings pool,
+                           long long mostPolicies)
+    : runDesign_(withRuns(std::move(runDesign), mostPolicies * static_cast<long long>(scenarioPoints(design).size()))),
       runsDirectory_(std::move(runsDirectory)),
       pool_(pool),
       scenarios_(scenarioPoints(design)),
@@ -107,6 +122,8 @@ PolicyRunner::~PolicyRunner() = default;
 std::vector<std::vector<PolicyRunner::RunValues>> PolicyRunner::run(const std::vector<std::vector<double>>& decisions,
                                                                    long long first) {
   const std::size_t scenarioCount = scenarios_.size();
+  if ((first + static_cast<long long>(decisions.size()) - 1) * static_cast<long long>(scenarioCount) > runDesign_.samples)
+    throw std::runtime_error("the search asks for more runs than its budget allows (" + std::to_string(runDesign_.samples) + ")");
   std::vector<Variant> variants;
   for (std::size_t p = 0; p < decisions.size(); ++p) {
     const long long number = first + static_cast<long long>(p);
@@ -121,7 +138,7 @@ std::vector<std::vector<PolicyRunner::RunValues>> PolicyRunner::run(const std::v
     }
   }
   {
-    std::set<int> finished;
+    RunSet finished(runDesign_.samples);
     ResultWriter writer(runsDirectory_, runDesign_, finished);
     std::vector<const Variant*> todo;
     for (const Variant& variant : variants)
@@ -134,28 +151,43 @@ std::vector<std::vector<PolicyRunner::RunValues>> PolicyRunner::run(const std::v
   }
   runs_ += static_cast<long long>(variants.size());
 
-  const WholeRuns whole = readWholeRuns(runsDirectory_, runDesign_);
+  // The batch's records, its runs being first .. last: the writer, closed,
+  // left every record whole.
+  const int firstRun = variants.front().run, lastRun = variants.back().run;
   std::map<std::string, std::size_t> outcomeIndex;
   for (std::size_t o = 0; o < runDesign_.outcomes.size(); ++o) outcomeIndex[runDesign_.outcomes[o].name] = o;
   std::vector<std::vector<RunValues>> values(decisions.size(), std::vector<RunValues>(scenarioCount));
-  for (std::size_t i = 0; i < variants.size(); ++i) {
-    RunValues& run = values[i / scenarioCount][i % scenarioCount];
-    run.outcomes.assign(runDesign_.outcomes.size(), std::nullopt);
-    const auto status = whole.status.find(variants[i].run);
-    if (status == whole.status.end()) continue;
-    const std::optional<StatusRow> row =
-        parseStatusLine(std::string_view(status->second).substr(0, status->second.size() - 1));
-    run.completed = row && row->status == "completed";
-    if (const auto rows = whole.outcomes.find(variants[i].run); run.completed && rows != whole.outcomes.end()) {
-      forEachLine(rows->second, [&](std::string_view line, std::size_t) {
-        const std::vector<std::string> fields = splitCsvLine(line);
-        if (fields.size() != 3) return;
-        const auto index = outcomeIndex.find(fields[1]);
-        if (index != outcomeIndex.end()) run.outcomes[index->second] = parseReal(fields[2]);
-      });
-    }
-  }
+  const auto of = [&](int run) -> RunValues& {
+    const auto i = static_cast<std::size_t>(run - firstRun);
+    return values[i / scenarioCount][i % scenarioCount];
+  };
+  for (auto& policy : values)
+    for (RunValues& run : policy) run.outcomes.assign(runDesign_.outcomes.size(), std::nullopt);
+  forEachFileLine(runsDirectory_ / ensembleFiles::status, [&](std::string_view line, std::uint64_t, bool whole) {
+    const int run = leadingRun(line);
+    if (!whole || run < firstRun || run > lastRun) return;
+    const std::optional<StatusRow> row = parseStatusLine(line);
+    of(run).completed = row && row->status == "completed";
+  });
+  forEachFileLine(runsDirectory_ / ensembleFiles::outcomes, [&](std::string_view line, std::uint64_t, bool whole) {
+    const int run = leadingRun(line);
+    if (!whole || run < firstRun || run > lastRun) return;
+    const std::vector<std::string> fields = splitCsvLine(line);
+    if (fields.size() != 3) return;
+    const auto index = outcomeIndex.find(fields[1]);
+    if (index != outcomeIndex.end()) of(run).outcomes[index->second] = parseReal(fields[2]);
+  });
+  for (auto& policy : values)
+    for (RunValues& run : policy)
+      if (!run.completed) run.outcomes.assign(runDesign_.outcomes.size(), std::nullopt);
   return values;
+}
+
+long long mostPolicies(const SearchDesign& design) {
+  const int generations = design.search.generationBudget();
+  const long long scenarios = static_cast<long long>(scenarioPoints(design).size());
+  if (generations == 0) return mostSearchRuns / scenarios;  // a budget of time
+  return static_cast<long long>(design.search.population) * (generations + 1);
 }
 
 std::size_t decisionCount(const SearchDesign& design) {
@@ -167,7 +199,7 @@ std::size_t decisionCount(const SearchDesign& design) {
 PolicyRuns::PolicyRuns(const SearchDesign& design, fs::path runsDirectory, PoolSettings pool,
                        std::function<void(const std::vector<EvaluatedPolicy>&)> recorded)
     : design_(design),
-      runner_(design, runDesignOf(design), std::move(runsDirectory), pool),
+      runner_(design, runDesignOf(design), std::move(runsDirectory), pool, mostPolicies(design)),
       recorded_(std::move(recorded)),
       best_(design.objectives.size() + design.constraints.size()) {}
 

@@ -45,8 +45,10 @@ std::vector<double> decisionsAt(const SearchDesign& design, const std::vector<do
 // (N - 1) S + s + 1. Runs found recorded there are not made again.
 class PolicyRunner {
  public:
-  // `runDesign` as runDesignOf gives it, perhaps with [data] variables.
-  PolicyRunner(const SearchDesign& design, Design runDesign, std::filesystem::path runsDirectory, PoolSettings pool);
+  // `runDesign` as runDesignOf gives it, perhaps with [data] variables;
+  // `mostPolicies` bounds the policies it may be asked to run.
+  PolicyRunner(const SearchDesign& design, Design runDesign, std::filesystem::path runsDirectory, PoolSettings pool,
+               long long mostPolicies);
   ~PolicyRunner();
 
   struct RunValues {
@@ -96,6 +98,13 @@ class PolicyRuns final : public PolicyBatch {
   // The best value of each regret objective in each scenario so far.
   std::vector<std::vector<double>> best_;
 };
+
+// Runs a search may make at most: with a budget of time, as many as fit
+// (the records of each take a bit in memory).
+inline constexpr long long mostSearchRuns = 100'000'000;
+
+// The policies a search's budget lets it evaluate.
+long long mostPolicies(const SearchDesign& design);
 
 // The number of decisions of a design's levers (the dimension of its search).
 std::size_t decisionCount(const SearchDesign& design);
