@@ -144,7 +144,10 @@ std::vector<std::vector<PolicyRunner::RunValues>> PolicyRunner::run(const std::v
     for (const Variant& variant : variants)
       if (!finished.contains(variant.run)) todo.push_back(&variant);
     RunnerTotals totals;
-    if (!todo.empty()) totals = runInWorkers(todo, *evaluator_, writer, pool_);
+    // A bar for a batch long enough to wait for, where progress is shown.
+    PoolSettings pool = pool_;
+    pool.progress = pool_.progress && todo.size() >= 1000;
+    if (!todo.empty()) totals = runInWorkers(todo, *evaluator_, writer, pool);
     writer.close();
     if (!totals.error.empty()) throw std::runtime_error(totals.error);
     if (totals.interrupted) throw SearchInterrupted("interrupted");

@@ -108,7 +108,7 @@ SearchResult runSearch(const SearchDesign& design, const fs::path& outDir, const
   PoolSettings pool;
   pool.jobs = options.jobs;
   pool.timeLimit = options.timeLimit > 0 ? options.timeLimit : design.timeLimit;
-  pool.progress = false;
+  pool.progress = options.progress;  // of batches of 1000 runs or more
   EvaluationsFile evaluations(outDir / searchFiles::evaluations, policyHeader(design));
   PolicyRuns runs(design, outDir / searchFiles::runs, pool, [&evaluations](const std::vector<EvaluatedPolicy>& batch) {
     std::string rows;
