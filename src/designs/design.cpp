@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include <toml++/toml.h>
 
@@ -381,15 +382,8 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   design.file = file;
   reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome"},
                   "at the top of the design");
-  const toml::node* world = root.get("world");
-  if (world == nullptr) reader.fail(0, "world = \"DIR\", the directory of the base world, is missing");
-  design.world = reader.relative(reader.text(*world, "world"));
-  design.worldLine = lineOf(*world);
-  if (const toml::node* scenarios = root.get("scenarios")) {
-    design.scenariosLine = lineOf(*scenarios);
-    for (const std::string& name : reader.texts(*scenarios, "scenarios"))
-      design.scenarios.push_back(reader.relative(name));
-  }
+  std::tie(design.world, design.worldLine) = reader.world(root);
+  std::tie(design.scenarios, design.scenariosLine) = reader.scenarioFiles(root);
 
   readSampling(reader, root, design);
   for (const toml::table* table : reader.tables(root, "factor")) design.factors.push_back(readFactor(reader, *table));

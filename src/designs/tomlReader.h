@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <toml++/toml.h>
@@ -107,6 +108,22 @@ class TomlReader {
   }
 
   const std::filesystem::path& file() const { return file_; }
+
+  // The base world of `world = "DIR"`, which the file must have, and its line.
+  std::pair<std::filesystem::path, int> world(const toml::table& root) const {
+    const toml::node* node = root.get("world");
+    if (node == nullptr) fail(0, "world = \"DIR\", the directory of the base world, is missing");
+    return {relative(text(*node, "world")), lineOf(*node)};
+  }
+  // The scenario files of `scenarios = ["FILE", ...]` and its line (0 without).
+  std::pair<std::vector<std::filesystem::path>, int> scenarioFiles(const toml::table& root) const {
+    std::pair<std::vector<std::filesystem::path>, int> files{{}, 0};
+    if (const toml::node* node = root.get("scenarios")) {
+      files.second = lineOf(*node);
+      for (const std::string& name : texts(*node, "scenarios")) files.first.push_back(relative(name));
+    }
+    return files;
+  }
 
  private:
   std::filesystem::path file_;

@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include <toml++/toml.h>
 
@@ -328,16 +329,8 @@ SearchDesign readSearchDesign(const fs::path& file, SearchUse use) {
   reader.onlyKeys(root, {"world", "scenarios", "run", "search", "robustness", "lever", "uncertainty", "objective",
                          "constraint", "calibration"},
                   "at the top of the design");
-  const toml::node* world = root.get("world");
-  if (world == nullptr) reader.fail(0, "world = \"DIR\", the directory of the base world, is missing");
-  design.world = reader.relative(reader.text(*world, "world"));
-  design.worldLine = lineOf(*world);
-  if (const toml::node* scenarios = root.get("scenarios")) {
-    design.scenariosLine = lineOf(*scenarios);
-    if (!scenarios->is_array()) reader.fail(*scenarios, "scenarios must be a list of scenario files");
-    for (const toml::node& item : *scenarios->as_array())
-      design.scenarioFiles.push_back(reader.relative(reader.text(item, "each scenario file")));
-  }
+  std::tie(design.world, design.worldLine) = reader.world(root);
+  std::tie(design.scenarioFiles, design.scenariosLine) = reader.scenarioFiles(root);
   if (const toml::node* node = root.get("run")) {
     const toml::table& run = reader.table(*node, "run");
     reader.onlyKeys(run, {"time_limit"}, "in [run]");
