@@ -128,12 +128,12 @@ std::vector<ChangeRequest> designPointChanges(const fs::path& directory, long ru
     throw std::runtime_error("the ensemble was made of another world than the explorer's (design-inputs.csv)");
   const DesignTable table = readDesignTable(directory / ensembleFiles::designTable);
   const auto row = table.rowOfRun.find(run);
-  if (row == table.rowOfRun.end()) throw std::runtime_error("the ensemble has no run " + std::to_string(run));
+  if (!row) throw std::runtime_error("the ensemble has no run " + std::to_string(run));
   std::vector<ChangeRequest> changes;
   for (size_t i = 0; i < design.factors.size(); ++i) {
     const Factor& factor = design.factors[i];
     changes.push_back({factor.change == FactorChange::set ? ChangeKind::set : ChangeKind::scale,
-                       factorArgument(factor, table.runs[row->second].factors[i])});
+                       factorArgument(factor, table.runs[*row].factors[i])});
   }
   return changes;
 }

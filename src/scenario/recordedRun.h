@@ -25,6 +25,9 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
 
 // Creates `outDirectory` if missing and writes input.txt, inpop.txt and
 // changes.txt into it, claimed into `outputLock`. Stops with RunError 3, 5
-// or 101 when that fails.
+// or 101 when that fails; before anything is written, with 5 when a report
+// there would be refused, and throws ScenarioError 66 when a file would be
+// larger than a run reads (so that the directory always describes the
+// reports beside its records).
 void writeRecordedWorld(DirectoryLock& outputLock, const std::string& outDirectory,
                         const EffectiveWorld& world, const std::string& record);
