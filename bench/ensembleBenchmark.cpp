@@ -108,7 +108,7 @@ struct BenchEnsemble {
     settings.worldsim = program;
     settings.jobs = jobs;
     settings.progress = false;
-    std::set<int> finished;
+    RunSet finished;
     ResultWriter writer(directory / ("out-" + std::to_string(sessions++)), design, finished);
     const double before = cpuSeconds();
     const RunnerTotals totals = runVariants(design, todo, writer, settings);
@@ -225,7 +225,7 @@ void BM_WorkersOwnCost(benchmark::State& state) {
   settings.progress = false;
   double cpu = 0, wall = 0;
   for (auto _ : state) {
-    std::set<int> finished;
+    RunSet finished;
     ResultWriter writer(scratch.directory / ("nothing-" + std::to_string(scratch.sessions++)), design, finished);
     const double before = cpuSeconds();
     const RunnerTotals totals = runInWorkers(todo, nothing, writer, settings);

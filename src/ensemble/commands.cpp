@@ -34,14 +34,16 @@ namespace {
 constexpr int interruptedExit = 130;
 constexpr int missingRunsExit = 3;
 
-// Runs a program found on PATH and returns its exit code and standard output.
-std::pair<int, std::string> capture(const std::vector<std::string>& command) {
+// Runs a program found on PATH and returns its exit code and standard output
+// (its standard error to /dev/null when `quiet`).
+std::pair<int, std::string> capture(const std::vector<std::string>& command, bool quiet = false) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 1);
   posix_spawn_file_actions_addclose(&files, pipeEnds[0]);
+  if (quiet) posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> words(command);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -66,6 +68,19 @@ std::pair<int, std::string> capture(const std::vector<std::string>& command) {
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
+}
+
+// The cluster's MaxArraySize from `scontrol show config`; Slurm's default
+// where scontrol cannot be run or names none (the script may be submitted
+// elsewhere).
+int clusterMaxArraySize() {
+  try {
+    const auto [status, output] = capture({"scontrol", "show", "config"}, true);
+    const int limit = status == 0 ? maxArraySize(output) : 0;
+    if (limit > 1) return limit;
+  } catch (const std::exception&) {
+  }
+  return slurmDefaultMaxArraySize;
 }
 
 // The cores this process may run on (a Slurm task's or taskset's share).
@@ -94,7 +109,7 @@ int runCommand(const RunOptions& options) {
   checkProgram(options.worldsim);
   if (!options.quiet)
     for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
   const fs::path results = resultsDirectory(options.outDir, options.part, options.parts);
 
   const bool fresh = options.parts == 1 && !options.resume;
@@ -111,7 +126,7 @@ int runCommand(const RunOptions& options) {
 
   // The writer holds the lock of the results directory from here on: the
   // design files of a new ensemble are written under it.
-  std::set<int> finished;
+  RunSet finished(static_cast<long long>(variants.size()));
   ResultWriter writer(results, design, finished);
   std::vector<std::string> notes;
   if (fresh) {
@@ -128,7 +143,7 @@ int runCommand(const RunOptions& options) {
     if (!finished.contains(variants[i].run)) todo.push_back(&variants[i]);
   const long long expected = static_cast<long long>(last - first);
   if (options.resume && !options.quiet && !finished.empty())
-    std::fprintf(stderr, "worldsim-ensemble: %zu of %lld runs were done; running the other %zu\n", finished.size(),
+    std::fprintf(stderr, "worldsim-ensemble: %lld of %lld runs were done; running the other %zu\n", finished.size(),
                  expected, todo.size());
 
   RunnerSettings settings;
@@ -152,7 +167,7 @@ int runCommand(const RunOptions& options) {
   };
   keepFirstError([&] { writer.close(); });
   keepFirstError([&] {
-    writeSummary(results, design, readStatusRows(results / ensembleFiles::status), expected, totals.seconds);
+    writeSummary(results, design, expected, totals.seconds);
   });
   if (!error.empty()) throw std::runtime_error(error);
   if (totals.interrupted) {
@@ -173,7 +188,7 @@ int slurmCommand(const SlurmOptions& options) {
   checkProgram(options.worldsim);
   checkProgram(options.ensembleProgram);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
 
   SlurmJob job;
   job.ensembleProgram = fs::absolute(options.ensembleProgram);
@@ -181,15 +196,17 @@ int slurmCommand(const SlurmOptions& options) {
   job.design = fs::absolute(options.design);
   job.outDir = fs::absolute(options.outDir);
   const long long runs = static_cast<long long>(variants.size());
-  job.tasks = options.tasks > 0 ? static_cast<int>(std::min<long long>(options.tasks, runs)) : defaultTaskCount(runs);
+  const int arrayLimit = clusterMaxArraySize();
+  job.tasks = options.tasks > 0 ? static_cast<int>(std::min<long long>(options.tasks, runs))
+                                : defaultTaskCount(runs, arrayLimit);
   job.cpusPerTask = options.cpusPerTask;
   job.partition = options.partition;
   job.time = !options.time.empty() ? options.time : defaultTaskTime((runs + job.tasks - 1) / job.tasks, job.cpusPerTask);
   job.sbatchOptions = options.sbatchOptions;
   if (!options.setup.empty()) job.setup = readWholeFile(options.setup);
-  if (job.tasks > 1000)
-    std::fprintf(stderr, "worldsim-ensemble: warning: %d array tasks; clusters often allow at most 1000 "
-                         "(MaxArraySize): give fewer with --tasks\n", job.tasks);
+  if (job.tasks > arrayLimit - 1)
+    std::fprintf(stderr, "worldsim-ensemble: warning: %d array tasks; the cluster allows at most %d "
+                         "(MaxArraySize %d): give fewer with --tasks\n", job.tasks, arrayLimit - 1, arrayLimit);
 
   if (options.resume) {
     checkSameDesign(design, job.outDir);
@@ -251,7 +268,7 @@ int collectCommand(const CollectOptions& options) {
 int designCommand(const DesignOptions& options) {
   const Design design = readDesign(options.design, {}, DesignUse::pointsOnly);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
   makeEnsembleDirectory(options.outDir);
   {
     EnsembleLock lock(options.outDir);

@@ -212,7 +212,7 @@ int main(int argc, char** argv) {
       std::fputs(listScenarioInputs(changes, options.inDirectory).c_str(), stdout);
       return finishProcess();
     }
-    if (hasChanges) {
+    if (recordsTheRun(hasChanges, options.inDirectory, options.outDirectory)) {
       prepareScenarioRun(changes, options.inDirectory, options.outDirectory, files->outputLock);
       options.inDirectory = options.outDirectory;
     }

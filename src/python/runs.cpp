@@ -107,7 +107,7 @@ RunOutcome recordedRun(const ChangedWorld& world, const std::string& directory, 
 py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>& reportsTo,
                      const Names& names, const AgesWord& ages) {
   return collected(names, ages, reportsTo, [&](const RunOutput& output, Observers observers) {
-    if (output.reportDirectory && !world.changes.empty())
+    if (output.reportDirectory && recordsTheRun(!world.changes.empty(), world.directory, *output.reportDirectory))
       return recordedRun(world, *output.reportDirectory, observers);
     return runWorld(world.texts, output, observers);
   });
@@ -116,6 +116,8 @@ py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>
 py::tuple runDirectory(const std::string& directory, const std::optional<std::string>& reportsTo,
                        const Names& names, const AgesWord& ages) {
   return collected(names, ages, reportsTo, [&](const RunOutput& output, Observers observers) {
+    if (output.reportDirectory && recordsTheRun(false, directory, *output.reportDirectory))
+      return recordedRun(readChangedWorld(directory), *output.reportDirectory, observers);
     return runWorldIn(directory, output, observers);
   });
 }

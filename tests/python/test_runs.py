@@ -127,3 +127,33 @@ def test_a_changed_worlds_reports_directory_records_the_world_as_the_programs_ou
         "inpop.txt", "input.txt"]
     stopped = worldsim.run(world, reports_to="/proc/no/such")
     assert (stopped.stop.number, stopped.stop.year) == (3, 0)
+
+    # A run without changes into that directory leaves a record of itself, not of the change.
+    for unchanged in (worldsim.example_world(), BASELINE):
+        assert worldsim.run(unchanged, reports_to=tmp_path / "python").status == "completed"
+        assert (tmp_path / "python" / "input.txt").read_bytes() == (BASELINE / "input.txt").read_bytes()
+        assert "# No value differs from the world read." in (tmp_path / "python" / "changes.txt").read_text()
+
+
+def test_the_callers_rounding_mode_changes_no_value():
+    import ctypes
+    import ctypes.util
+    import platform
+
+    upward = {"x86_64": 0x800, "aarch64": 0x400000}.get(platform.machine())
+    if upward is None:
+        pytest.skip("FE_UPWARD of this machine is not known here")
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    world = worldsim.example_world()
+    nearest = worldsim.run(world, variables="gdpPerHead").data
+    many = worldsim.run_many([world], "poor1.gdpPerHead.102", jobs=1)
+    assert libm.fesetround(upward) == 0
+    try:
+        rounded_up = worldsim.run(world, variables="gdpPerHead").data
+        many_up = worldsim.run_many([world], "poor1.gdpPerHead.102", jobs=1)
+        mode = libm.fegetround()
+    finally:
+        libm.fesetround(0)
+    assert mode == upward
+    assert (rounded_up.value.to_numpy() == nearest.value.to_numpy()).all()
+    assert many_up.value.tolist() == many.value.tolist()
