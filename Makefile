@@ -30,13 +30,14 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim python inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim explore python inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
 help:
 	@echo "make            build the program (build/worldsim)"
 	@echo "make test       build and run every test"
+	@echo "make explore    serve the example world in the browser (build/worldsim-explore; docs/explorer.md)"
 	@echo "make python     build the Python package worldsim in $(BUILD)/python (docs/python.md)"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
@@ -67,6 +68,11 @@ $(BUILD)/CMakeCache.txt: | tools
 worldsim: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim -j $(JOBS)
 
+# With the ensembles under runs/ (where docs/ensembles.md puts them), when there is such a folder.
+explore: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target worldsim-explore -j $(JOBS)
+	@$(BUILD)/worldsim-explore --in $(EXAMPLE) $(if $(wildcard runs),--ensembles runs)
+
 python: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target python -j $(JOBS)
 	@echo "The package worldsim is in $(BUILD)/python: PYTHONPATH=$(BUILD)/python /usr/bin/python3 (docs/python.md)"
@@ -82,7 +88,7 @@ run: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim worldsim-report -j $(JOBS)
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
 	@cp $(EXAMPLE)/input.txt $(EXAMPLE)/inpop.txt $(RUN_DIR)/
-	@cd $(RUN_DIR) && ../$(BUILD)/worldsim --data > console.txt; status=$$?; \
+	@cd $(RUN_DIR) && ../$(BUILD)/worldsim --data --ages five-year > console.txt; status=$$?; \
 	  ../$(BUILD)/worldsim-report summary . 2>&1; \
 	  if [ $$status -eq 0 ]; then echo "Exit status 0. The reports are in $(RUN_DIR)/ (console output in $(RUN_DIR)/console.txt)."; \
 	  else echo "Exit status $$status: the run stopped; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi

@@ -23,7 +23,9 @@ def variables():
 
     Columns: ``name``, ``unit``, ``countries`` (the countries it has values
     for), ``taken`` (the moment of the year its value is taken), ``report``
-    (the report file and column that print it rounded, or empty),
-    ``meaning``.
+    (the report file and column that print it rounded, or empty), ``ages``
+    (the ``ages=`` of :func:`worldsim.run` that adds the variable:
+    ``"single"`` or ``"five-year"`` for the population by age, empty for the
+    standard variables, which every run keeps), ``meaning``.
     """
     return pd.DataFrame(_worldsim.variable_table())

@@ -193,7 +193,11 @@ std::vector<RunRecord> readStatusTable(const fs::path& file, const DesignTable& 
     if (name == std::end(known)) {
       reader.fail("unknown status '" + fields[1] + "'");
     }
-    // A resumed ensemble may list a run again: the last line counts.
+    // A run listed again counts by its first line, as for a resume, which
+    // leaves the second out.
+    if (run.status != "not run") {
+      continue;
+    }
     run.status = *name;
     run.exitCode = fields[2].empty() ? 0 : reader.number<int>(fields[2], "exit code");
     run.year = fields[3].empty() ? 0 : reader.number<int>(fields[3], "year");
@@ -218,12 +222,15 @@ OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, c
   std::map<std::string, size_t> indexOf;
   // Whether a completed run has a line with a value, by outcome and row.
   std::vector<std::vector<char>> given;
+  // Whether a run has had a line, by outcome and row.
+  std::vector<std::vector<char>> seen;
   auto column = [&](const std::string& name) {
     auto [entry, added] = indexOf.try_emplace(name, table.names.size());
     if (added) {
       table.names.push_back(name);
       table.values.emplace_back(design.runs.size(), notANumber);
       given.emplace_back(design.runs.size(), 0);
+      seen.emplace_back(design.runs.size(), 0);
     }
     return entry->second;
   };
@@ -237,6 +244,9 @@ OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, c
     }
     size_t row = rowOf(reader, design, fields[0]);
     size_t outcome = column(fields[1]);
+    if (seen[outcome][row]++ > 0) {
+      reader.fail("run " + fields[0] + " has a second value of " + fields[1] + " (each run's outcome is given once)");
+    }
     if (status[row].status == "completed") {
       double value = reader.real(fields[2], "value");
       table.values[outcome][row] = std::isfinite(value) ? value : notANumber;

@@ -5,6 +5,7 @@
 #include <map>
 #include <stdexcept>
 
+#include "analysis/fanBands.h"
 #include "data/variables.h"
 #include "running/ensembleDirectory.h"
 #include "reports/reportFile.h"
@@ -76,18 +77,13 @@ void addChart(Script& script, const std::string& name, int width, int height, co
 void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::vector<double>>& years) {
   std::string rows = "# year q05 q25 median q75 q95 runs\n";
   size_t most = 0;
-  for (const auto& [year, unsorted] : years) {
-    std::vector<double> values = unsorted;
-    std::sort(values.begin(), values.end());
-    if (values.empty()) {
-      continue;
+  for (const FanYear& fan : fanYears(years)) {
+    most = std::max(most, fan.runs);
+    rows += std::to_string(fan.year);
+    for (double quantile : fan.quantiles) {
+      rows += " " + number(quantile);
     }
-    most = std::max(most, values.size());
-    rows += std::to_string(year);
-    for (double q : {0.05, 0.25, 0.5, 0.75, 0.95}) {
-      rows += " " + number(quantileOfSorted(values, q));
-    }
-    rows += " " + std::to_string(values.size()) + "\n";
+    rows += " " + std::to_string(fan.runs) + "\n";
   }
   if (most == 0) {
     return;  // analyse notes the series without values
@@ -100,8 +96,8 @@ void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::
   }
   std::string title = (country == "world" ? variable : variable + " of " + country) +
                       ": median and the middle 50 % and 90 % of " + std::to_string(most) + " completed runs";
-  std::string body = "set title " + gnuplotString(title) + "\nset xlabel 'year'\nset ylabel " +
-                     gnuplotString(axis) + "\nset grid\nset key top left\nset xrange [1:102]\n";
+  std::string body = "set title " + gnuplotString(title) + "\nset xlabel 'year (of the run)'\nset ylabel " +
+                     gnuplotString(axis) + "\nset grid\nset key outside right top\nset xrange [1:102]\n";
   std::string data = gnuplotString(writeData(script, rows));
   body += "plot " + data + " using 1:2:6 with filledcurves fc rgb '" + outerBand +
           "' fs solid noborder title '90 %', \\\n     " + data + " using 1:3:5 with filledcurves fc rgb '" +
@@ -141,7 +137,8 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
   }
   std::string data = gnuplotString(writeData(script, rows));
   std::string body = "set title " + gnuplotString(title) + "\nset xlabel " + gnuplotString(axis) +
-                     "\nset grid x\nset key inside bottom right vertical opaque box\nset style fill solid 0.9 noborder\n"
+                     "\nset ylabel 'factor (most influential on top)'\nset grid x\nset key outside right top vertical\n"
+                     "set style fill solid 0.9 noborder\n"
                      "set yrange [0.4:" + std::to_string(k) + ".6]\nset ytics nomirror\nset xzeroaxis\n"
                      "set offsets graph 0, graph 0.05, 0, 0\nset datafile missing 'NaN'\n";
   std::string plot = "plot ";
@@ -161,8 +158,8 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
               (s == 0 ? "title " + gnuplotString(intervalTitle) : std::string("notitle"));
     }
   }
-  int pixels = 170 + 34 * static_cast<int>(k) * static_cast<int>(series.size());
-  addChart(script, name, 900, std::max(pixels, 320), body + plot + "\n");
+  int pixels = 210 + 34 * static_cast<int>(k) * static_cast<int>(series.size());
+  addChart(script, name, 1150, std::max(pixels, 320), body + plot + "\n");
 }
 
 void addInfluenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
@@ -180,7 +177,7 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
     addBarChart(script, "mustar_" + chartFileStem(r.outcome),
                 r.outcome + ": mean absolute elementary effect (" +
                     std::to_string(r.morris->trajectories.used) + " trajectories)",
-                "mu* (change of the outcome over each factor's whole range)", design, r.ranking, {bars}, interval);
+                "mu* (change of the outcome, in its unit, over each factor's whole range)", design, r.ranking, {bars}, interval);
   } else if (r.sobol && !r.sobol->factors.empty()) {
     BarSeries first{"first order S1", blue, {}, {}};
     BarSeries total{"total ST", orange, {}, {}};
@@ -192,26 +189,68 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
     }
     addBarChart(script, "sobol_" + chartFileStem(r.outcome),
                 r.outcome + ": Sobol indices (" + std::to_string(r.sobol->blocks.used) + " blocks)",
-                "share of the outcome's variance", design, r.ranking, {total, first}, interval);
+                "index (share of the outcome's variance, 0 to 1)", design, r.ranking, {total, first}, interval);
   } else if (!r.given.factors.empty()) {
     BarSeries delta{"delta", orange, {}, {}};
+    BarSeries pawn{"PAWN", palette[3], {}, {}};
     BarSeries first{"first order S1 (given data)", blue, {}, {}};
     for (const GivenDataFactor& g : r.given.factors) {
       delta.value.push_back(g.delta);
       delta.interval.push_back(g.deltaInterval);
+      pawn.value.push_back(g.pawn);
+      pawn.interval.push_back(g.pawnInterval);
       first.value.push_back(g.first);
       first.interval.push_back(g.firstInterval);
     }
     addBarChart(script, "given_" + chartFileStem(r.outcome),
-                r.outcome + ": delta and first-order indices from " + std::to_string(r.given.runs) + " runs",
-                "delta: distance of the outcome's distribution; S1: share of its variance", design, r.ranking,
-                {delta, first}, interval);
+                r.outcome + ": delta, PAWN and first-order indices from " + std::to_string(r.given.runs) + " runs",
+                "index (0 to 1): delta and PAWN, distances of the outcome's distribution; S1, share of its variance",
+                design, r.ranking, {delta, pawn, first}, interval);
   } else {
     BarSeries rho{"Spearman rank correlation", blue, r.spearman, {}};
     addBarChart(script, "spearman_" + chartFileStem(r.outcome),
                 r.outcome + ": rank correlation with each factor (" + std::to_string(r.runs) + " runs)",
-                "Spearman's rho", design, r.ranking, {rho}, "");
+                "Spearman's rho (-1 to 1)", design, r.ranking, {rho}, "");
   }
+}
+
+// Morris's plane: each factor's sigma against its mu*, with mu*'s
+// interval; lines where sigma is 0.1, 0.5 and 1 times mu* part factors
+// near linear from those nonlinear or interacting.
+void addMorrisPlaneChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
+  if (!r.morris || r.morris->factors.empty()) {
+    return;
+  }
+  std::string rows = "# mu* sigma low high factor\n";
+  double largest = 0;
+  for (size_t f = 0; f < r.morris->factors.size(); ++f) {
+    const MorrisFactor& m = r.morris->factors[f];
+    rows += number(m.muStar) + " " + number(m.sigma) + " " + number(m.muStarInterval.low) + " " +
+            number(m.muStarInterval.high) + " " + dataString(data.design.factors[f].name) + "\n";
+    for (double v : {m.muStarInterval.high, m.sigma, m.muStar}) {
+      if (std::isfinite(v)) {
+        largest = std::max(largest, v);
+      }
+    }
+  }
+  if (!(largest > 0)) {
+    return;
+  }
+  const std::string file = gnuplotString(writeData(script, rows));
+  const std::string top = number(1.1 * largest);
+  std::string body =
+      "set title " +
+      gnuplotString(r.outcome + ": Morris's plane (" + std::to_string(r.morris->trajectories.used) + " trajectories)") +
+      "\nset xlabel 'mu* (mean absolute elementary effect, in the outcome''s unit per whole range)'"
+      "\nset ylabel 'sigma (spread of the elementary effects, same unit)'\nset grid\nset key outside right top vertical\n"
+      "set xrange [0:" + top + "]\nset yrange [0:" + top + "]\nset datafile missing 'NaN'\n";
+  body += "plot " + file + " using 1:2:3:4 with xerrorbars pt 7 ps 1 lc rgb '" + std::string(orange) + "' title " +
+          gnuplotString("factor, mu* with its " + levelPercent(data.level) + " bootstrap interval") + ", \\\n     " +
+          file + " using 1:2:5 with labels offset 1,0.6 left notitle, \\\n     "
+          "0.1*x with lines dt 2 lc rgb '#999999' title 'sigma = 0.1 mu* (about linear)', \\\n     "
+          "0.5*x with lines dt 3 lc rgb '#777777' title 'sigma = 0.5 mu*', \\\n     "
+          "x with lines dt 4 lc rgb '#555555' title 'sigma = mu* (nonlinear or interacting)'\n";
+  addChart(script, "morris_plane_" + chartFileStem(r.outcome), 1250, 700, body);
 }
 
 constexpr size_t scatterPoints = 4000;
@@ -326,8 +365,8 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
              " crashed)";
   }
   std::string body = "set title " + gnuplotString(title) +
-                     "\nset xlabel 'year of the stop (0: not known)'\nset ylabel 'runs'\nset grid y\n"
-                     "set style fill solid 0.9 noborder\nset key top left\nset xrange [-1:103]\n";
+                     "\nset xlabel 'year of the stop (0: not known)'\nset ylabel 'runs (count)'\nset grid y\n"
+                     "set style fill solid 0.9 noborder\nset key outside right top\nset xrange [-1:103]\n";
   if (runs.stopped == 0) {
     return;
   }
@@ -358,39 +397,49 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
 }
 
 // Each of the most influential factors' S1 and ST against the blocks they
-// rest on: whether the design has enough.
+// rest on, with the band of their intervals: whether the design has enough.
 void addConvergenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
   const SobolConvergence& c = r.convergence;
   if (c.counts.size() < 2 || r.ranking.empty()) {
     return;
   }
   const size_t shown = std::min<size_t>(r.ranking.size(), std::size(palette) - 1);
-  std::string rows = "# blocks, then S1 and ST of each factor shown\n";
+  std::string rows = "# blocks, then S1 low high and ST low high of each factor shown\n";
   for (size_t n = 0; n < c.counts.size(); ++n) {
     rows += std::to_string(c.counts[n]);
     for (size_t j = 0; j < shown; ++j) {
-      rows += " " + number(c.first[n][r.ranking[j]]) + " " + number(c.total[n][r.ranking[j]]);
+      const size_t f = r.ranking[j];
+      rows += " " + number(c.first[n][f]) + " " + number(c.firstInterval[n][f].low) + " " +
+              number(c.firstInterval[n][f].high) + " " + number(c.total[n][f]) + " " +
+              number(c.totalInterval[n][f].low) + " " + number(c.totalInterval[n][f].high);
     }
     rows += "\n";
   }
   const std::string file = gnuplotString(writeData(script, rows));
   const bool replicated = data.design.replicates > 1;
+  const std::string band = levelPercent(data.level) +
+                           (replicated ? " interval over the replicates" : " bootstrap interval of the blocks");
   std::string body =
       "set multiplot layout 1,2 title " +
       gnuplotString(r.outcome + ": Sobol indices against the blocks used" +
                     (replicated ? " (per replicate; the mean over " + std::to_string(data.design.replicates) +
                                       " replicates)"
-                                : std::string(" (the first n of the design)"))) +
-      "\nset logscale x 2\nset grid\nset xlabel 'blocks'\nset key outside right top\nset datafile missing 'NaN'\n";
+                                : std::string(" (the first n of the design)")) +
+                    "; bands: " + band) +
+      "\nset logscale x 2\nset grid\nset xlabel 'blocks used (count, log scale)'\nset datafile missing 'NaN'\n"
+      "set style fill transparent solid 0.2 noborder\n";
   for (int panel = 0; panel < 2; ++panel) {
-    body += std::string("set ylabel ") + (panel == 0 ? "'first order S1'" : "'total ST'") + "\n";
+    body += std::string("set ylabel ") +
+            (panel == 0 ? "'first order S1 (share of the variance)'" : "'total ST (share of the variance)'") + "\n";
     body += panel == 0 ? "unset key\n" : "set key outside right top\n";
     std::string plot = "plot ";
     for (size_t j = 0; j < shown; ++j) {
-      const int column = 2 + 2 * static_cast<int>(j) + panel;
-      plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column) +
-              " with linespoints pt 7 ps 0.6 lw 1.5 lc rgb '" + palette[j + 1] + "' title " +
-              gnuplotString(data.design.factors[r.ranking[j]].name);
+      const int column = 2 + 6 * static_cast<int>(j) + 3 * panel;
+      const std::string colour = palette[j + 1];
+      plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column + 1) + ":" +
+              std::to_string(column + 2) + " with filledcurves fc rgb '" + colour + "' notitle, \\\n     " + file +
+              " using 1:" + std::to_string(column) + " with linespoints pt 7 ps 0.6 lw 1.5 lc rgb '" + colour +
+              "' title " + gnuplotString(data.design.factors[r.ranking[j]].name);
     }
     body += plot + "\n";
   }
@@ -420,14 +469,14 @@ void addTradeoffChart(Script& script, const Discovery& discovery) {
                                    " cases of " + std::to_string(p.runs) + " runs)") +
                      "\nset xlabel 'coverage (share of the cases inside the box)'\n"
                      "set ylabel 'density (share of the box''s runs that are cases)'\nset grid\n"
-                     "set xrange [0:1.05]\nset yrange [0:1.05]\nset key bottom left opaque box\n"
+                     "set xrange [0:1.05]\nset yrange [0:1.05]\nset key outside right top vertical\n"
                      "set cblabel 'restricted factors'\nset palette defined (0 '#56B4E9', 1 '#0072B2', 2 '#E69F00', "
                      "3 '#D55E00')\nset cbtics 1\n";
   body += "plot " + file + " index 0 using 1:2:3 with linespoints pt 7 ps 0.8 lc palette title 'boxes, whole range first', \\\n     " +
           file + " index 0 using ($4 == 1 ? $1 : NaN):2 with points pt 6 ps 2.5 lw 2 lc rgb '#000000' title "
           "'chosen on the trajectory', \\\n     " + file + " index 1 using 1:2 with points pt 4 ps 2.5 lw 2 lc rgb '" +
           palette[6] + "' title " + gnuplotString(label) + "\n";
-  addChart(script, "discovery_tradeoff", 900, 560, body);
+  addChart(script, "discovery_tradeoff", 1350, 600, body);
 }
 
 // The chosen box's limits of each restricted factor against its range.
@@ -465,7 +514,7 @@ void addBoxChart(Script& script, const AnalysisDesign& design, const Discovery& 
       gnuplotString(discovery.condition.text + ": the chosen box (coverage " + number(std::round(box.coverage * 1000) / 1000) +
                     ", density " + number(std::round(box.density * 1000) / 1000) + ")") +
       "\nset xlabel 'position in the factor''s range over the runs (0 its lowest, 1 its highest value)'\n"
-      "set xrange [-0.02:1.02]\nset yrange [0.4:" + std::to_string(k) + ".6]\nset grid x\nunset key\n"
+      "set ylabel 'restricted factor'\nset xrange [-0.02:1.02]\nset yrange [0.4:" + std::to_string(k) + ".6]\nset grid x\nunset key\n"
       "set style fill solid 0.9 noborder\nset ytics nomirror\n";
   body += "plot " + file + " using (0.5):1:(0):(1):($1-0.3):($1+0.3):ytic(2) with boxxyerror fc rgb '#E5E5E5', \\\n     " +
           file + " using (($3+$4)/2):1:3:4:($1-0.3):($1+0.3) with boxxyerror fc rgb '" + orange + "', \\\n     " +
@@ -501,6 +550,7 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
         continue;  // nothing to draw: the summary says so
       }
       addInfluenceChart(script, data, data.results[o]);
+      addMorrisPlaneChart(script, data, data.results[o]);
       addScatterChart(script, data, data.results[o], data.outcomes.values[o]);
       addConvergenceChart(script, data, data.results[o]);
     }

@@ -56,8 +56,9 @@ const std::array<InputDefinition, worldInput::count> worldInputs = {{
      "World price of the resource good in year 1; also its first base price."},
     {7, "depreciationRate", "share per year", 0, 1, open, open, lever,
      "Share of every capital stock (domestic and foreign-owned) lost each year; also sets how "
-     "many years of returns an investment is valued over (1 / rate, at most 12), so a rate "
-     "above 1 makes every capital investment worthless."},
+     "many years of returns an investment is valued over: trunc(1 / rate) for domestic "
+     "capital (14 years at the example world's 0.07), the same but at most 12 for foreign "
+     "investment; a rate above 1 makes every capital investment worthless."},
 }};
 
 const std::array<InputDefinition, countryInput::count> countryInputs = {{
@@ -85,7 +86,7 @@ const std::array<InputDefinition, countryInput::count> countryInputs = {{
      "resourceExperienceExponent), then each year a smoothed resource output, never below 1."},
     {2, "resourceExperienceExponent", "elasticity", 0, 1, closed, open, lever,
      "Output elasticity of resource experience: how much past resource output raises today's."},
-    {3, "wageRate", "current prices per unit of effective labour", 0, unbounded, open, open, evolved,
+    {3, "wageRate", "current prices per worker", 0, unbounded, open, open, evolved,
      "Wage offer where the year-1 labour market search starts; the search raises it in 5 % "
      "steps until the demand for labour no longer exceeds the labour force, so a value that "
      "is too high leaves unemployment."},
@@ -143,11 +144,15 @@ const std::array<InputDefinition, populationInput::count> populationInputs = {{
     {5, "fertility.35-39", "births per woman and year", 0, 1, closed, closed, evolved, fertilityMeaning},
     {5, "fertility.40-49", "births per woman and year", 0, 1, closed, closed, evolved, fertilityMeaning},
     {6, "mortality.0", "deaths per person and year", 0, 1, closed, closed, evolved,
-     "Yearly death rate in the first year of life; reviewed every fifth year, never below a "
-     "floor taken from rich1's input value; its fall lowers fertility at the review."},
+     "Yearly death rate in the first year of life; reviewed every fifth year. Above rich1's "
+     "input value it falls with human capital, income and a fixed step, but not below that "
+     "value; at or below it (rich1 always) it falls by exp(-0.95125 / year) at every review "
+     "and so goes below it. Its fall lowers fertility at the review."},
     {6, "mortality.1-4", "deaths per person and year", 0, 1, closed, closed, evolved,
-     "Yearly death rate at ages 1-4; reviewed every fifth year, never below a floor taken "
-     "from rich1's input value."},
+     "Yearly death rate at ages 1-4; reviewed every fifth year. Above rich1's input value it "
+     "falls with human capital, income and a fixed step, but not below exp(-0.21705) times "
+     "that value; at or below it (rich1 always) it falls by exp(-1.08525 / year) at every "
+     "review and so goes below it."},
     {6, "mortality.5-14", "deaths per person and year", 0, 1, closed, closed, lever, fixedMortality},
     {6, "mortality.15-29", "deaths per person and year", 0, 1, closed, closed, lever, fixedMortality},
     {6, "mortality.30-39", "deaths per person and year", 0, 1, closed, closed, lever, fixedMortality},

@@ -32,6 +32,7 @@ struct RunOptions {
   std::vector<std::string> sets, scales, scenarios;  // in their own order; see changesInOrder
   bool listInputs = false;
   bool data = false;
+  std::string ages;  // "" or the word of an optional set of the data file
   bool help = false;
   bool version = false;
 };
@@ -96,9 +97,16 @@ void describeOptions(CLI::App& app, RunOptions& options) {
       ->type_name("FILE");
   app.add_flag("--list-inputs", options.listInputs,
                "print every input's name, value (with the changes made), unit, range and role");
-  app.add_flag("--data", options.data,
+  CLI::Option* data = app.add_flag("--data", options.data,
                "also write data.csv (every variable at full precision) and countries.csv "
                "into --out; docs/data-file.md");
+  app.add_option("--ages", options.ages,
+                 "with --data, also the population by single year of age (single) or by "
+                 "five-year band (five-year)")
+      ->type_name("SET")
+      ->check(CLI::IsMember({"single", "five-year"}))
+      ->needs(data)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 // The changes of --set, --scale and --scenario in the order they were given.
@@ -149,7 +157,7 @@ void runModel(const RunOptions& options, RunFiles& files) {
   try {
     std::vector<OutputFile> others;  // created with the reports
     if (options.data) {
-      data = std::make_unique<DataRecorder>();
+      data = std::make_unique<DataRecorder>(ageSetOfWord(options.ages).value_or(AgeSet::none));
       const auto dataFiles = data->outputFiles();
       others.assign(dataFiles.begin(), dataFiles.end());
     }
@@ -204,7 +212,7 @@ int main(int argc, char** argv) {
       std::fputs(listScenarioInputs(changes, options.inDirectory).c_str(), stdout);
       return finishProcess();
     }
-    if (hasChanges) {
+    if (recordsTheRun(hasChanges, options.inDirectory, options.outDirectory)) {
       prepareScenarioRun(changes, options.inDirectory, options.outDirectory, files->outputLock);
       options.inDirectory = options.outDirectory;
     }

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -62,6 +63,13 @@ void work(Batch& batch) {
   }
 }
 
+// Lets the runs under way end and starts no more.
+void cancelRuns(Batch& batch, std::vector<std::thread>& threads) {
+  batch.cancelled = true;
+  py::gil_scoped_release interpreterFree;
+  for (std::thread& thread : threads) thread.join();
+}
+
 // Waits for the runs, calling `progress(done)` (with the interpreter) at
 // most every tenth of a second and when all are done; a signal's exception
 // (KeyboardInterrupt) or the callback's own cancels the runs not started.
@@ -83,11 +91,7 @@ void waitForRuns(Batch& batch, std::vector<std::thread>& threads, const py::obje
       if (done == total) break;
     }
   } catch (...) {
-    batch.cancelled = true;
-    {
-      py::gil_scoped_release interpreterFree;
-      for (std::thread& thread : threads) thread.join();
-    }
+    cancelRuns(batch, threads);
     throw;
   }
   py::gil_scoped_release interpreterFree;
@@ -111,7 +115,29 @@ py::tuple runMany(const std::vector<const ChangedWorld*>& worlds, const std::vec
   batch.ends.resize(worlds.size());
   std::vector<std::thread> threads;
   const size_t count = std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), worlds.size());
-  for (size_t i = 0; i < count; ++i) threads.emplace_back(work, std::ref(batch));
+  threads.reserve(count);
+  // The machine may refuse threads (a limit of processes or of memory): the
+  // runs go on those that started.
+  std::string refusal;
+  for (size_t i = 0; i < count && refusal.empty(); ++i) {
+    try {
+      threads.emplace_back(work, std::ref(batch));
+    } catch (const std::system_error& error) {
+      refusal = error.code().message();
+    }
+  }
+  if (threads.empty() && !worlds.empty()) {
+    PyErr_SetString(PyExc_OSError, ("cannot start a thread for the runs: " + refusal).c_str());
+    throw py::error_already_set();
+  }
+  if (!refusal.empty()) {
+    const std::string warning = "run_many: " + std::to_string(threads.size()) + " of " + std::to_string(count) +
+                                " threads started (" + refusal + "); the runs go on those";
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+      cancelRuns(batch, threads);
+      throw py::error_already_set();  // warnings turned into errors
+    }
+  }
   waitForRuns(batch, threads, progress);
 
   py::array_t<double> values({static_cast<py::ssize_t>(worlds.size()), static_cast<py::ssize_t>(batch.outcomes.size())});

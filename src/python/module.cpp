@@ -193,13 +193,14 @@ std::string reportColumnOf(const Variable& variable) {
 
 // The variable dictionary, one column a key.
 py::dict variableTable() {
-  py::list name, unit, countries, taken, report, meaning;
+  py::list name, unit, countries, taken, report, ages, meaning;
   for (const Variable& variable : variables()) {
     name.append(std::string(variable.name));
     unit.append(std::string(variable.unit));
     countries.append(std::string(scopeDescription(variable.scope)));
     taken.append(std::string(momentDescription(variable.moment)));
     report.append(reportColumnOf(variable));
+    ages.append(std::string(ageSetWord(variable.set)));
     meaning.append(std::string(variable.meaning));
   }
   py::dict table;
@@ -208,6 +209,7 @@ py::dict variableTable() {
   table["countries"] = countries;
   table["taken"] = taken;
   table["report"] = report;
+  table["ages"] = ages;
   table["meaning"] = meaning;
   return table;
 }

@@ -33,6 +33,14 @@ py::object stopOf(const RunOutcome& outcome) {
 namespace {
 
 using Names = std::optional<std::vector<std::string>>;
+using AgesWord = std::optional<std::string>;  // "single", "five-year" or none
+
+AgeSet ageSetOf(const AgesWord& word) {
+  if (!word) return AgeSet::none;
+  const std::optional<AgeSet> set = ageSetOfWord(*word);
+  if (!set) throw py::value_error("ages is \"single\", \"five-year\" or None, not \"" + *word + "\"");
+  return *set;
+}
 
 // The values kept, as columns: year, country index (0 = world), the index
 // of the variable in the dictionary, value; in the data file's order.
@@ -62,10 +70,11 @@ py::tuple columnsOf(const VariableCollector& collector) {
 // Runs `world` with a collector of `names` (all variables when none);
 // returns (stop, columns).
 template <typename Run>
-py::tuple collected(const Names& names, const std::optional<std::string>& reportsTo, Run run) {
+py::tuple collected(const Names& names, const AgesWord& ages,
+                    const std::optional<std::string>& reportsTo, Run run) {
   std::vector<std::string_view> kept;
   if (names) kept.assign(names->begin(), names->end());
-  VariableCollector collector(kept);
+  VariableCollector collector(kept, ageSetOf(ages));
   RunOutput output;
   output.reportDirectory = reportsTo;
   RunObserver* const observers[] = {&collector};
@@ -96,17 +105,19 @@ RunOutcome recordedRun(const ChangedWorld& world, const std::string& directory, 
 }
 
 py::tuple runChanged(const ChangedWorld& world, const std::optional<std::string>& reportsTo,
-                     const Names& names) {
-  return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
-    if (output.reportDirectory && !world.changes.empty())
+                     const Names& names, const AgesWord& ages) {
+  return collected(names, ages, reportsTo, [&](const RunOutput& output, Observers observers) {
+    if (output.reportDirectory && recordsTheRun(!world.changes.empty(), world.directory, *output.reportDirectory))
       return recordedRun(world, *output.reportDirectory, observers);
     return runWorld(world.texts, output, observers);
   });
 }
 
 py::tuple runDirectory(const std::string& directory, const std::optional<std::string>& reportsTo,
-                       const Names& names) {
-  return collected(names, reportsTo, [&](const RunOutput& output, Observers observers) {
+                       const Names& names, const AgesWord& ages) {
+  return collected(names, ages, reportsTo, [&](const RunOutput& output, Observers observers) {
+    if (output.reportDirectory && recordsTheRun(false, directory, *output.reportDirectory))
+      return recordedRun(readChangedWorld(directory), *output.reportDirectory, observers);
     return runWorldIn(directory, output, observers);
   });
 }
@@ -115,9 +126,10 @@ py::tuple runDirectory(const std::string& directory, const std::optional<std::st
 
 void defineRuns(py::module_& module) {
   module.def("run", &runChanged, py::arg("world"), py::arg("reports_to") = py::none(),
-             py::arg("variables") = py::none());
+             py::arg("variables") = py::none(), py::arg("ages") = py::none());
   module.def("run_directory", &runDirectory, py::arg("directory"),
-             py::arg("reports_to") = py::none(), py::arg("variables") = py::none());
+             py::arg("reports_to") = py::none(), py::arg("variables") = py::none(),
+             py::arg("ages") = py::none());
   module.def("variable_names", [] {
     std::vector<std::string> names;
     for (const Variable& variable : variables()) names.emplace_back(variable.name);

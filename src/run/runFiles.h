@@ -86,6 +86,11 @@ void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world);
 // directory before must claim it first, with the run's lock.
 void claimOutputDirectory(DirectoryLock& lock, const std::string& directory);
 
+// Stops with 5, as openRunFiles would, when a report of `directory` is a
+// symbolic link, not a regular file or a file with other hard links; reads
+// only, so that what a run writes before its reports can wait for this.
+void refuseUnwritableReports(const std::string& directory);
+
 // `name` inside `directory` ("" for the working directory: `name` itself).
 std::string pathIn(const std::string& directory, const std::string& name);
 

@@ -418,8 +418,12 @@ std::optional<StatusRow> parseStatusLine(std::string_view line) {
   const std::optional<double> seconds = parseReal(fields[6]);
   if (row.run == 0 || !seconds) return std::nullopt;
   row.status = fields[1];
-  if (auto code = parseInteger(fields[2])) row.exitCode = static_cast<int>(*code);
-  if (auto year = parseInteger(fields[3])) row.year = static_cast<int>(*year);
+  // An exit code or year that is not a number (" 0", "0" padded with NUL)
+  // makes the line no whole status line, which analyse would refuse.
+  const std::optional<long long> code = parseInteger(fields[2]), year = parseInteger(fields[3]);
+  if ((!fields[2].empty() && !code) || (!fields[3].empty() && !year)) return std::nullopt;
+  if (code) row.exitCode = static_cast<int>(*code);
+  if (year) row.year = static_cast<int>(*year);
   row.routine = fields[4];
   row.message = fields[5];
   row.seconds = *seconds;

@@ -81,8 +81,11 @@ mkdir myworld && cp my-input.txt myworld/input.txt && cp my-inpop.txt myworld/in
 build/worldsim --in myworld --out myworld/run1 > console.txt
 ```
 
-Reports from an earlier run in the output directory are replaced. To change
-a few values without editing the files, see [Scenarios](scenarios.md).
+Reports from an earlier run in the output directory are replaced. An
+output directory other than `--in` that holds an `input.txt` or `inpop.txt`
+of its own is refused (exit code 64): the reports would sit beside another
+world's inputs. To change a few values without editing the files, see
+[Scenarios](scenarios.md).
 
 ## The two files
 

@@ -1,10 +1,13 @@
 #include "scenario/recordedRun.h"
 
 #include <cstring>
+#include <utility>
 
+#include "model/inputFile.h"
 #include "model/runError.h"
 #include "reports/wholeFile.h"
 #include "run/runFiles.h"
+#include "scenario/scenarioError.h"
 #include "scenario/timedSchedule.h"
 
 namespace {
@@ -50,6 +53,11 @@ std::string timedRecord(const std::vector<Change>& changes) {
 
 }  // namespace
 
+std::string scenarioLine(const Change& change) {
+  return change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
+         quotedIfName(*change.targets.front(), change.value) + yearsText(change.years);
+}
+
 std::string changesRecord(const std::vector<Change>& changes, const EffectiveWorld& world,
                           const std::string& inDirectory, const std::string& outDirectory) {
   const std::string from = inDirectory.empty() ? "." : inDirectory;
@@ -60,9 +68,8 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
       "#   worldsim --in " + from + " --scenario " + pathIn(outDirectory, "changes.txt") +
       " --out NEW\n";
   for (const Change& change : changes) {
-    text += change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
-            quotedIfName(*change.targets.front(), change.value) + yearsText(change.years) + "  # " +
-            change.origin + (isTimed(change) && shocksState(change) ? ", a shock" : "") + "\n";
+    text += scenarioLine(change) + "  # " + change.origin +
+            (isTimed(change) && shocksState(change) ? ", a shock" : "") + "\n";
   }
   text += world.changed.empty() ? "# No value differs from the world read.\n"
                                 : "# Values that differ from the world read:\n";
@@ -75,7 +82,17 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
 
 void writeRecordedWorld(DirectoryLock& outputLock, const std::string& outDirectory,
                         const EffectiveWorld& world, const std::string& record) {
+  for (const auto& [name, text] : {std::pair<const char*, const std::string&>{"changes.txt", record},
+                                   {"input.txt", world.texts.input},
+                                   {"inpop.txt", world.texts.inpop}}) {
+    if (text.size() > largestInputFile) {
+      throw ScenarioError(unreadableFileExit,
+                          "the " + std::string(name) + " of this run would be larger than 64 MB, more than a run " +
+                              "reads: make fewer changes, or change many inputs at once with a pattern");
+    }
+  }
   claimOutputDirectory(outputLock, outDirectory);
+  refuseUnwritableReports(outDirectory);
   // changes.txt first: should a world file fail, the directory still shows
   // itself as a run's, which a second try may write again.
   writeFile(pathIn(outDirectory, "changes.txt"), record);

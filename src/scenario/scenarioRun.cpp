@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 
 #include "run/runFiles.h"
 #include "scenario/effectiveWorld.h"
@@ -20,16 +21,20 @@ bool isSameDirectory(const std::string& a, const std::string& b) {
   return same && !failure;
 }
 
+bool holdsAny(const std::string& directory, std::initializer_list<const char*> names) {
+  std::error_code failure;
+  for (const char* name : names)
+    if (std::filesystem::exists(pathIn(directory, name), failure)) return true;
+  return false;
+}
+
 void checkOutputDirectory(const std::string& inDirectory, const std::string& outDirectory) {
   if (isSameDirectory(inDirectory, outDirectory)) {
     throw ScenarioError(usageExit, "a run with changes never writes into the world it reads (" +
                                        shown(inDirectory) +
                                        "): name another directory with --out DIR");
   }
-  std::error_code failure;
-  const bool holdsWorld = std::filesystem::exists(pathIn(outDirectory, "input.txt"), failure) ||
-                          std::filesystem::exists(pathIn(outDirectory, "inpop.txt"), failure);
-  if (holdsWorld && !std::filesystem::exists(pathIn(outDirectory, "changes.txt"), failure)) {
+  if (holdsAny(outDirectory, {"input.txt", "inpop.txt"}) && !holdsAny(outDirectory, {"changes.txt"})) {
     throw ScenarioError(usageExit, shown(outDirectory) +
                                        " holds a world of its own (input.txt or inpop.txt without "
                                        "changes.txt): name another directory with --out DIR");
@@ -41,6 +46,11 @@ void printWarnings(const std::vector<std::string>& warnings) {
 }
 
 }  // namespace
+
+bool recordsTheRun(bool hasChanges, const std::string& inDirectory, const std::string& outDirectory) {
+  return hasChanges || (!isSameDirectory(inDirectory, outDirectory) &&
+                        holdsAny(outDirectory, {"input.txt", "inpop.txt", "changes.txt"}));
+}
 
 ScenarioError timedRunRefusal(const std::string& inDirectory) {
   return ScenarioError(usageExit, shown(inDirectory) +

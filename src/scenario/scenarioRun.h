@@ -15,6 +15,14 @@
 // changes in later years (64).
 ScenarioError timedRunRefusal(const std::string& inDirectory);
 
+// Whether a run from `inDirectory` into `outDirectory` records its world
+// there (prepareScenarioRun or recordChangedWorld, then the run in
+// `outDirectory`): a run with changes, and one without into another
+// directory that holds input.txt, inpop.txt or changes.txt, which would
+// otherwise describe another run than the reports beside them (a run's record
+// is then written anew, a world of its own refused).
+bool recordsTheRun(bool hasChanges, const std::string& inDirectory, const std::string& outDirectory);
+
 // Reads the world of `inDirectory`, applies `changes`, warns on standard
 // error about changed values outside their range, and writes the effective
 // world and changes.txt into `outDirectory`, where the model then runs as in

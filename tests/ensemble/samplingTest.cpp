@@ -164,6 +164,36 @@ TEST(Sampling, MorrisTrajectoriesStepOneFactorAtATimeByDelta) {
   }
 }
 
+TEST(Sampling, MorrisVisitsEveryEntryOfAListAndStepsBetweenEachPairOfNeighbours) {
+  for (int levels : {4, 6}) {
+    for (int length = 2; length <= 7; ++length) {
+      std::vector<double> values;
+      for (int j = 0; j < length; ++j) values.push_back(1 << j);  // 1, 2, 4, 8, ...
+      const int r = 200;
+      const Design design =
+          designOf(Sampling::morris, r, {rangeFactor("a", 0, 1), listFactor("b", values)}, 3, levels);
+      const std::vector<Variant> variants = makeVariants(design);
+      std::set<double> visited;
+      std::set<std::pair<double, double>> stepped;  // (lower, upper) entry
+      for (int t = 0; t < r; ++t) {
+        for (int p = 1; p <= 2; ++p) {
+          const Variant& before = variants[t * 3 + p - 1];
+          const Variant& after = variants[t * 3 + p];
+          visited.insert(before.values[1]);
+          visited.insert(after.values[1]);
+          if (before.values[1] == after.values[1]) continue;
+          const auto from = std::find(values.begin(), values.end(), before.values[1]) - values.begin();
+          const auto to = std::find(values.begin(), values.end(), after.values[1]) - values.begin();
+          EXPECT_EQ(std::abs(from - to), 1) << "a step between neighbours, list of " << length;
+          stepped.insert(std::minmax(before.values[1], after.values[1]));
+        }
+      }
+      EXPECT_EQ(static_cast<int>(visited.size()), length) << "levels " << levels << ", list of " << length;
+      EXPECT_EQ(static_cast<int>(stepped.size()), length - 1) << "levels " << levels << ", list of " << length;
+    }
+  }
+}
+
 TEST(Sampling, SaltelliBlocksHoldAThenBThenAWithOneFactorFromB) {
   const int k = 3, n = 5;
   const Design design = designOf(Sampling::saltelli, n, mixedFactors());
