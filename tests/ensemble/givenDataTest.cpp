@@ -160,10 +160,10 @@ struct Expected {
 
 TEST(GivenData, DeltaAndPawnAgainstClosedFormsWithAFactorWithoutInfluence) {
   // 10,000 runs; x3 of the sum no part of y. Errors measured: the sum's
-  // delta +0.0025 and -0.0061, of the factor without influence -0.0020 with
-  // the interval [-0.012, 0.009], PAWN -0.0027 and -0.0098; Ishigami's
+  // delta +0.0031 and -0.0052, of the factor without influence -0.0021 with
+  // the interval [-0.014, 0.011], PAWN -0.0023 and -0.0098; Ishigami's
   // delta of x1 and x2 0.027 and 0.026 low (its conditional densities have
-  // poles, which cells of this size blur), PAWN -0.024 and +0.0011.
+  // poles, which cells of this size blur), PAWN -0.024 and +0.0004.
   const double sumDelta = normalSumDelta();
   EXPECT_NEAR(sumDelta, 0.3060, 5e-4);
   const double sumPawn = normalSumPawn();
