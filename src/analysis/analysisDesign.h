@@ -62,5 +62,8 @@ struct AnalyseOptions {
   // outcome counts as completed. Empty: the ensemble's.
   std::filesystem::path outcomesFile;
   std::vector<SeriesKey> fans;  // empty: each outcome's variable and country
+  // A series of data.csv whose indices to compute for every year; empty
+  // variable: none.
+  SeriesKey overTime;
   bool charts = true;
 };
