@@ -463,7 +463,7 @@ void addOverTimeChart(Script& script, const EnsembleChartData& data) {
                      gnuplotString((country == "world" ? variable : variable + " of " + country) +
                                    ": sensitivity in each year; bands: " + levelPercent(data.level) + " intervals") +
                      "\nset xlabel 'year (of the run)'\nset ylabel " + gnuplotString(index.name) +
-                     "\nset grid\nset key outside right top\nset datafile missing 'NaN'\n"
+                     "\nset grid\nset key outside right top\nset xrange [1:102]\nset datafile missing 'NaN'\n"
                      "set style fill transparent solid 0.2 noborder\n";
   std::string plot = "plot ";
   for (size_t j = 0; j < shown; ++j) {
