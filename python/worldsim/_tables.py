@@ -12,8 +12,9 @@ def inputs():
     ``rich1`` .. ``poor2``), ``unit``, ``range`` (as the command line writes
     it: ``[0, 1]``, ``(0, inf)``; ``(`` excludes the bound), ``low`` and
     ``high`` (the bounds as numbers; missing for a country's name), ``role``
-    (``parameter``, ``starting state`` or ``first years only (...)``: what a
-    change in a later year means), ``meaning``.
+    (``parameter``, ``starting state``, ``set by the model (...)`` or
+    ``first years only (...)``: what a change in a later year means),
+    ``meaning``.
     """
     return pd.DataFrame(_worldsim.input_table())
 

@@ -42,8 +42,7 @@ void translateErrors(std::exception_ptr thrown) {
   } catch (const ScenarioError& error) {
     raise("InputError", error.what(), error.exitCode);
   } catch (const RunError& error) {
-    const std::string message = "Runtime error " + std::to_string(error.number) + ": " +
-                                errorDescription(error.number) + " (" + error.what() + ")";
+    const std::string message = runtimeErrorLine(error.number, stopMessage(error));
     raise(error.number == invalidNumericFormat ? "InputError" : "WorldFileError", message,
           error.number);
   }
@@ -146,9 +145,9 @@ ChangedWorld worldOf(const py::tuple& state) {
   const auto text = [&](size_t i) { return state[i].cast<std::string>(); };
   ChangedWorld world;
   world.directory = text(0);
-  world.read = {text(1), text(2), text(3), text(4), {}};
+  world.read = {text(1), text(2), text(3), text(4), {}, {}};
   for (const py::handle timed : state[6]) world.read.timedChanges.push_back(timedChangeOf(timed));
-  world.texts = world.read;
+  world.texts = world.run = world.read;
   std::vector<Change> changes;
   for (const py::handle change : state[5]) {
     const auto part = [&](size_t i) { return change[py::int_(i)].cast<std::string>(); };
