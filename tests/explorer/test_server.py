@@ -100,6 +100,7 @@ MALFORMED = {
     "unknown kind": ({"body": b'{"changes": [{"kind": "add", "argument": "poor1.educationShare=1"}]}'}, 400),
     "changes not a list": ({"body": b'{"changes": "poor1.educationShare=1"}'}, 400),
     "unknown variable": ({"body": b'{"changes": [], "variables": ["gdpPerHeads"]}'}, 400),
+    "unknown country": ({"body": b'{"changes": [], "variables": ["gdpPerHead"], "countries": ["poor3"]}'}, 400),
     "control bytes": ({"change": "poor1.\x01\x7f=1"}, 422),
     "invalid UTF-8": ({"body": b'{"changes": [{"kind": "set", "argument": "\xff\xfe=1"}]}'}, 400),
     # Refused by its length alone (a body sent too might meet a reset as the
