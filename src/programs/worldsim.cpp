@@ -225,7 +225,7 @@ int main(int argc, char** argv) {
       recorded = prepareScenarioRun(changes, options.inDirectory, options.outDirectory);
     } else {
       // A recorded run keeps its changes in later years in changes.txt.
-      files->timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
+      files->inputs.timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
     }
   } catch (const ScenarioError& error) {
     std::fprintf(stderr, "worldsim: %s\n", error.what());
