@@ -13,6 +13,7 @@ from ._tables import inputs, variables
 from ._world import World, example_world, read_world
 from ._worldsim import __version__
 from . import ensemble
+from . import search
 
 __all__ = [
     "InputError",
@@ -28,5 +29,6 @@ __all__ = [
     "read_world",
     "run",
     "run_many",
+    "search",
     "variables",
 ]

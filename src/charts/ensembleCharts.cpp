@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "analysis/fanBands.h"
+#include "charts/chartScript.h"
 #include "data/variables.h"
 #include "running/ensembleDirectory.h"
 #include "reports/reportFile.h"
@@ -28,52 +29,6 @@ constexpr const char* orange = "#E69F00";
 constexpr const char* outerBand = "#C2DDEF";
 constexpr const char* innerBand = "#78B3DC";
 
-std::string number(double value) {
-  if (!std::isfinite(value)) {
-    return "NaN";
-  }
-  return shortestReal(value);
-}
-
-// A string column of a data file: in double quotes, without double quotes
-// or control characters inside.
-std::string dataString(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    quoted += c == '"' || static_cast<unsigned char>(c) < 32 ? '\'' : c;
-  }
-  return quoted + "\"";
-}
-
-struct Script {
-  fs::path directory;
-  std::string text;
-  std::vector<std::string> names;
-  int dataFiles = 0;
-};
-
-// A new data file in the script's data/ directory, as the script names it.
-std::string writeData(Script& script, const std::string& content) {
-  std::string name = "data/d" + std::to_string(++script.dataFiles) + ".dat";
-  writeWholeFile(script.directory / name, content);
-  return name;
-}
-
-// The chart `name` as PNG and SVG, each drawn by `body`.
-void addChart(Script& script, const std::string& name, int width, int height, const std::string& body) {
-  const char* terminals[][2] = {
-      {".png", "pngcairo size %d,%d font 'DejaVu Sans,11' noenhanced background rgb 'white'"},
-      {".svg", "svg size %d,%d dynamic font 'DejaVu Sans,11' noenhanced background rgb 'white'"},
-  };
-  for (auto [extension, terminal] : terminals) {
-    char definition[160];
-    std::snprintf(definition, sizeof definition, terminal, width, height);
-    script.text += "reset\nset terminal " + std::string(definition) + "\nset output " +
-                   gnuplotString(name + extension) + "\n" + body + "set output\n";
-  }
-  script.names.push_back(name);
-}
-
 void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::vector<double>>& years) {
   std::string rows = "# year q05 q25 median q75 q95 runs\n";
   size_t most = 0;
@@ -81,7 +36,7 @@ void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::
     most = std::max(most, fan.runs);
     rows += std::to_string(fan.year);
     for (double quantile : fan.quantiles) {
-      rows += " " + number(quantile);
+      rows += " " + chartNumber(quantile);
     }
     rows += " " + std::to_string(fan.runs) + "\n";
   }
@@ -130,8 +85,8 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
     size_t f = ranking[rank];
     rows += std::to_string(k - rank) + " " + dataString(design.factors[f].name);
     for (const BarSeries& s : series) {
-      rows += " " + number(s.value[f]);
-      rows += s.interval.empty() ? " NaN NaN" : " " + number(s.interval[f].low) + " " + number(s.interval[f].high);
+      rows += " " + chartNumber(s.value[f]);
+      rows += s.interval.empty() ? " NaN NaN" : " " + chartNumber(s.interval[f].low) + " " + chartNumber(s.interval[f].high);
     }
     rows += "\n";
   }
@@ -145,11 +100,11 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
   for (size_t s = 0; s < series.size(); ++s) {
     // Series from the top of each factor's row downwards.
     double centre = 0.4 - height * (static_cast<double>(s) + 0.5);
-    std::string y = "($1+(" + number(centre) + "))";
+    std::string y = "($1+(" + chartNumber(centre) + "))";
     int column = 3 + 3 * static_cast<int>(s);
     std::string value = std::to_string(column);
     plot += (s == 0 ? "" : ", \\\n     ") + data + " using " + value + ":" + y + ":(0):" + value + ":(" + y +
-            "-" + number(height / 2) + "):(" + y + "+" + number(height / 2) + ")" +
+            "-" + chartNumber(height / 2) + "):(" + y + "+" + chartNumber(height / 2) + ")" +
             (s == 0 ? ":ytic(2)" : "") + " with boxxyerror fc rgb '" + series[s].colour + "' title " +
             gnuplotString(series[s].title);
     if (!series[s].interval.empty()) {
@@ -225,8 +180,8 @@ void addMorrisPlaneChart(Script& script, const EnsembleChartData& data, const Ou
   double largest = 0;
   for (size_t f = 0; f < r.morris->factors.size(); ++f) {
     const MorrisFactor& m = r.morris->factors[f];
-    rows += number(m.muStar) + " " + number(m.sigma) + " " + number(m.muStarInterval.low) + " " +
-            number(m.muStarInterval.high) + " " + dataString(data.design.factors[f].name) + "\n";
+    rows += chartNumber(m.muStar) + " " + chartNumber(m.sigma) + " " + chartNumber(m.muStarInterval.low) + " " +
+            chartNumber(m.muStarInterval.high) + " " + dataString(data.design.factors[f].name) + "\n";
     for (double v : {m.muStarInterval.high, m.sigma, m.muStar}) {
       if (std::isfinite(v)) {
         largest = std::max(largest, v);
@@ -237,7 +192,7 @@ void addMorrisPlaneChart(Script& script, const EnsembleChartData& data, const Ou
     return;
   }
   const std::string file = gnuplotString(writeData(script, rows));
-  const std::string top = number(1.1 * largest);
+  const std::string top = chartNumber(1.1 * largest);
   std::string body =
       "set title " +
       gnuplotString(r.outcome + ": Morris's plane (" + std::to_string(r.morris->trajectories.used) + " trajectories)") +
@@ -287,10 +242,10 @@ std::string factorAxis(const FactorScale& scale) {
   // A margin of 3 % of the range (of its logarithm on a log axis) each side.
   if (scale.logarithmic) {
     const double margin = std::pow(high / low, 0.03);
-    axis += "set xrange [" + number(low / margin) + ":" + number(high * margin) + "]\n";
+    axis += "set xrange [" + chartNumber(low / margin) + ":" + chartNumber(high * margin) + "]\n";
   } else {
     const double margin = 0.03 * (high - low);
-    axis += "set xrange [" + number(low - margin) + ":" + number(high + margin) + "]\n";
+    axis += "set xrange [" + chartNumber(low - margin) + ":" + chartNumber(high + margin) + "]\n";
   }
   // A list factor's own entries, when they are few enough to stand apart.
   std::vector<double> tickValues = roundTicks(low, high);
@@ -304,7 +259,7 @@ std::string factorAxis(const FactorScale& scale) {
   }
   std::string ticks;
   for (double t : tickValues) {
-    ticks += (ticks.empty() ? "" : ", ") + number(t);
+    ticks += (ticks.empty() ? "" : ", ") + chartNumber(t);
   }
   return axis + "set xtics (" + ticks + ")\nset mxtics default\n";
 }
@@ -324,9 +279,9 @@ void addScatterChart(Script& script, const EnsembleChartData& data, const Outcom
     }
     ++shown;
     for (double x : data.table.runs[run].factors) {
-      rows += number(x) + " ";
+      rows += chartNumber(x) + " ";
     }
-    rows += number(values[run]) + "\n";
+    rows += chartNumber(values[run]) + "\n";
   }
   std::string file = gnuplotString(writeData(script, rows));
   int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(k))));
@@ -409,9 +364,9 @@ void addConvergenceChart(Script& script, const EnsembleChartData& data, const Ou
     rows += std::to_string(c.counts[n]);
     for (size_t j = 0; j < shown; ++j) {
       const size_t f = r.ranking[j];
-      rows += " " + number(c.first[n][f]) + " " + number(c.firstInterval[n][f].low) + " " +
-              number(c.firstInterval[n][f].high) + " " + number(c.total[n][f]) + " " +
-              number(c.totalInterval[n][f].low) + " " + number(c.totalInterval[n][f].high);
+      rows += " " + chartNumber(c.first[n][f]) + " " + chartNumber(c.firstInterval[n][f].low) + " " +
+              chartNumber(c.firstInterval[n][f].high) + " " + chartNumber(c.total[n][f]) + " " +
+              chartNumber(c.totalInterval[n][f].low) + " " + chartNumber(c.totalInterval[n][f].high);
     }
     rows += "\n";
   }
@@ -454,11 +409,11 @@ void addTradeoffChart(Script& script, const Discovery& discovery) {
   std::string rows = "# coverage density restricted chosen\n";
   for (size_t i = 0; i < p.trajectory.size(); ++i) {
     const BoxStep& s = p.trajectory[i];
-    rows += number(s.coverage) + " " + number(s.density) + " " + std::to_string(s.restricted) + " " +
+    rows += chartNumber(s.coverage) + " " + chartNumber(s.density) + " " + std::to_string(s.restricted) + " " +
             std::to_string(i == p.chosen ? 1 : 0) + "\n";
   }
   const BoxStep& chosen = p.box;
-  rows += "\n\n" + number(chosen.coverage) + " " + number(chosen.density) + "\n";  // block 1: the box reported
+  rows += "\n\n" + chartNumber(chosen.coverage) + " " + chartNumber(chosen.density) + "\n";  // block 1: the box reported
   std::string file = gnuplotString(writeData(script, rows));
   char label[96];
   std::snprintf(label, sizeof label, "chosen, chance restrictions dropped: coverage %.2f, density %.2f, %d factors",
@@ -504,15 +459,15 @@ void addBoxChart(Script& script, const AnalysisDesign& design, const Discovery& 
     char label[96];
     std::snprintf(label, sizeof label, "%.4g to %.4g of %.4g to %.4g (quasi-p %.2g)", box.box.low[f], box.box.high[f],
                   discovery.rangeLow[f], discovery.rangeHigh[f], p.quasiP[f]);
-    rows += std::to_string(restricted.size() - i) + " " + dataString(design.factors[f].name) + " " + number(low) +
-            " " + number(high) + " " + dataString(label) + "\n";
+    rows += std::to_string(restricted.size() - i) + " " + dataString(design.factors[f].name) + " " + chartNumber(low) +
+            " " + chartNumber(high) + " " + dataString(label) + "\n";
   }
   std::string file = gnuplotString(writeData(script, rows));
   const int k = static_cast<int>(restricted.size());
   std::string body =
       "set title " +
-      gnuplotString(discovery.condition.text + ": the chosen box (coverage " + number(std::round(box.coverage * 1000) / 1000) +
-                    ", density " + number(std::round(box.density * 1000) / 1000) + ")") +
+      gnuplotString(discovery.condition.text + ": the chosen box (coverage " + chartNumber(std::round(box.coverage * 1000) / 1000) +
+                    ", density " + chartNumber(std::round(box.density * 1000) / 1000) + ")") +
       "\nset xlabel 'position in the factor''s range over the runs (0 its lowest, 1 its highest value)'\n"
       "set ylabel 'restricted factor'\nset xrange [-0.02:1.02]\nset yrange [0.4:" + std::to_string(k) + ".6]\nset grid x\nunset key\n"
       "set style fill solid 0.9 noborder\nset ytics nomirror\n";
@@ -537,11 +492,7 @@ std::string chartFileStem(const std::string& text) {
 }
 
 std::vector<std::string> drawEnsembleCharts(const fs::path& target, const EnsembleChartData& data) {
-  StagedDirectory staged = stageDirectory(target);
-  try {
-    Script script;
-    script.directory = staged.temporary;
-    fs::create_directory(staged.temporary / "data");
+  return drawScript(target, [&data](Script& script) {
     for (const auto& [key, years] : data.fans) {
       addFanChart(script, key, years);
     }
@@ -559,25 +510,5 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
       addTradeoffChart(script, *data.discovery);
       addBoxChart(script, data.design, *data.discovery);
     }
-    const std::string scriptName = "charts.gp";
-    writeWholeFile(staged.temporary / scriptName, script.text);
-    runGnuplot(staged.temporary, scriptName);
-    std::vector<std::string> files;
-    for (const std::string& name : script.names) {
-      for (const char* extension : {".png", ".svg"}) {
-        const std::string file = name + extension;
-        std::error_code error;
-        if (!fs::is_regular_file(staged.temporary / file, error) ||
-            !chartIsComplete(file, readRegularFile(staged.temporary / file))) {
-          throw std::runtime_error("gnuplot did not draw " + file);
-        }
-        files.push_back(file);
-      }
-    }
-    commitFiles(staged, files);
-    return script.names;
-  } catch (...) {
-    discardDirectory(staged);
-    throw;
-  }
+  });
 }

@@ -34,9 +34,33 @@ namespace {
 constexpr int interruptedExit = 130;
 constexpr int missingRunsExit = 3;
 
-// Runs a program found on PATH and returns its exit code and standard output
-// (its standard error to /dev/null when `quiet`).
-std::pair<int, std::string> capture(const std::vector<std::string>& command, bool quiet = false) {
+// The cluster's MaxArraySize from `scontrol show config`; Slurm's default
+// where scontrol cannot be run or names none (the script may be submitted
+// elsewhere).
+int clusterMaxArraySize() {
+  try {
+    const auto [status, output] = captureProgram({"scontrol", "show", "config"}, true);
+    const int limit = status == 0 ? maxArraySize(output) : 0;
+    if (limit > 1) return limit;
+  } catch (const std::exception&) {
+  }
+  return slurmDefaultMaxArraySize;
+}
+
+// An empty path is the model in process.
+void checkProgram(const fs::path& program) {
+  if (!program.empty() && access(program.c_str(), X_OK) != 0)
+    throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
+}
+
+// The runs of part `part` of `parts`: a contiguous share of the design.
+std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts) {
+  return {runs * (part - 1) / parts, runs * part / parts};
+}
+
+}  // namespace
+
+std::pair<int, std::string> captureProgram(const std::vector<std::string>& command, bool quiet) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
   posix_spawn_file_actions_t files;
@@ -70,38 +94,36 @@ std::pair<int, std::string> capture(const std::vector<std::string>& command, boo
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
 }
 
-// The cluster's MaxArraySize from `scontrol show config`; Slurm's default
-// where scontrol cannot be run or names none (the script may be submitted
-// elsewhere).
-int clusterMaxArraySize() {
+SubmittedJob submitScript(const fs::path& script, bool wait, const fs::path& outDir, bool resumed) {
+  std::vector<std::string> sbatch{"sbatch", "--parsable"};
+  if (wait) sbatch.push_back("--wait");
+  sbatch.push_back(script.string());
+  // A job that was not taken leaves no new directory behind.
+  const auto refused = [&](const std::string& why) {
+    if (resumed) return std::runtime_error(why + "; the script is " + script.string());
+    std::error_code ignored;
+    fs::remove_all(outDir, ignored);
+    return std::runtime_error(why + "; " + outDir.string() + " is removed again");
+  };
+  std::pair<int, std::string> submitted;
   try {
-    const auto [status, output] = capture({"scontrol", "show", "config"}, true);
-    const int limit = status == 0 ? maxArraySize(output) : 0;
-    if (limit > 1) return limit;
-  } catch (const std::exception&) {
+    submitted = captureProgram(sbatch);
+  } catch (const std::exception& failure) {
+    throw refused(failure.what());
   }
-  return slurmDefaultMaxArraySize;
+  const auto& [status, output] = submitted;
+  SubmittedJob job{output.substr(0, output.find_first_of(";\n")), status};
+  if (status != 0 && (!wait || job.id.empty()))
+    throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
+  return job;
 }
 
-// The cores this process may run on (a Slurm task's or taskset's share).
 int usableCores() {
   cpu_set_t cores;
   if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// An empty path is the model in process.
-void checkProgram(const fs::path& program) {
-  if (!program.empty() && access(program.c_str(), X_OK) != 0)
-    throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
-}
-
-// The runs of part `part` of `parts`: a contiguous share of the design.
-std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts) {
-  return {runs * (part - 1) / parts, runs * part / parts};
-}
-
-}  // namespace
 
 int runCommand(const RunOptions& options) {
   Design design = readDesign(options.design, options.relativeTo);
@@ -224,26 +246,7 @@ int slurmCommand(const SlurmOptions& options) {
                 job.tasks, job.tasks == 1 ? "" : "s", script.c_str());
     return 0;
   }
-  std::vector<std::string> sbatch{"sbatch", "--parsable"};
-  if (options.wait) sbatch.push_back("--wait");
-  sbatch.push_back(script.string());
-  // A job that was not taken leaves no new directory behind.
-  const auto refused = [&](const std::string& why) {
-    if (options.resume) return std::runtime_error(why + "; the script is " + script.string());
-    std::error_code ignored;
-    fs::remove_all(job.outDir, ignored);
-    return std::runtime_error(why + "; " + job.outDir.string() + " is removed again");
-  };
-  std::pair<int, std::string> submitted;
-  try {
-    submitted = capture(sbatch);
-  } catch (const std::exception& failure) {
-    throw refused(failure.what());
-  }
-  const auto& [status, output] = submitted;
-  std::string jobId = output.substr(0, output.find_first_of(";\n"));
-  if (status != 0 && (!options.wait || jobId.empty()))
-    throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
+  const auto [jobId, status] = submitScript(script, options.wait, job.outDir, options.resume);
   std::printf("submitted job %s: %lld runs in %d array task%s into %s\n", jobId.c_str(), runs, job.tasks,
               job.tasks == 1 ? "" : "s", job.outDir.c_str());
   if (!options.wait) {

@@ -192,11 +192,12 @@ std::string reportColumnOf(const Variable& variable) {
 
 // The variable dictionary, one column a key.
 py::dict variableTable() {
-  py::list name, unit, countries, taken, report, ages, meaning;
+  py::list name, unit, countries, steps, taken, report, ages, meaning;
   for (const Variable& variable : variables()) {
     name.append(std::string(variable.name));
     unit.append(std::string(variable.unit));
     countries.append(std::string(scopeDescription(variable.scope)));
+    steps.append(std::string(variable.steps));
     taken.append(std::string(momentDescription(variable.moment)));
     report.append(reportColumnOf(variable));
     ages.append(std::string(ageSetWord(variable.set)));
@@ -206,6 +207,7 @@ py::dict variableTable() {
   table["name"] = name;
   table["unit"] = unit;
   table["countries"] = countries;
+  table["steps"] = steps;
   table["taken"] = taken;
   table["report"] = report;
   table["ages"] = ages;

@@ -35,7 +35,7 @@ ModelEvaluator::ModelEvaluator(const Design& design, fs::path resultsDirectory)
 RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
   RunResult result;
   try {
-    const std::vector<Change> changes = worlds_.changesOf(variant);
+    const std::vector<Change> changes = changesOf(variant);
     const EffectiveWorld world = worlds_.of(changes);
     VariableCollector values = kept_.collector();
     RunObserver* const observers[] = {&values};

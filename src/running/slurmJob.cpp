@@ -13,16 +13,11 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// `text` quoted for the shell.
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
-
-}  // namespace
 
 int maxArraySize(std::string_view config) {
   constexpr std::string_view key = "MaxArraySize";

@@ -36,6 +36,9 @@ int defaultTaskCount(long long runs, int maxArraySize = slurmDefaultMaxArraySize
 // as sbatch's D-HH:MM:SS.
 std::string defaultTaskTime(long long runs, int cpus);
 
+// `text` quoted for the shell.
+std::string shellQuoted(const std::string& text);
+
 // The text of the sbatch script. Its tasks run the design as the output
 // directory keeps it (OUTDIR/design.toml, its relative paths taken from the
 // directory of the design file it was made from): an edit of that file while

@@ -65,6 +65,12 @@ def chart_series(driver, variable, label):
         "return i < 0 ? null : u.data[i];", variable, label)
 
 
+def changes_listed(driver):
+    """The changes in force as the page lists them: "--set NAME=VALUE@YEAR" ..."""
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#changes li')].map(li => li.firstChild.textContent)")
+
+
 def set_field(driver, element_id, text):
     field = driver.find_element(By.ID, element_id)
     field.clear()
@@ -120,6 +126,17 @@ def test_the_page(browser, explorer, ensembles, tmp_path):
         f"range {min(redraws):.1f} to {max(redraws):.1f} ms over {len(redraws)} changes; "
         f"of it until the server's answer: median {statistics.median(answers):.1f} ms\n")
     assert median < 1000
+
+    # The slider moved quickly: the last value is the one in force and drawn.
+    browser.execute_script("const s = document.getElementById('change-slider');"
+                           "for (const v of [100, 150, 200, 250]) { s.value = v; s.dispatchEvent(new Event('input')); }")
+    wait_for(browser, lambda d: changes_listed(d)[-1] == "--set poor1.educationShare=0.25@20",
+             "the slider's last value in force")
+    listed = [change.split(" ", 1) for change in changes_listed(browser)]
+    assert len(listed) == 11  # the slider moved the last change, of the same input and years
+    in_force = explorer.run([{"kind": kind.removeprefix("--"), "argument": argument} for kind, argument in listed])
+    wait_for(browser, lambda d: chart_series(d, "gdpPerHead", "poor1 (scenario 1)") == in_force["series"]["gdpPerHead"]["poor1"],
+             "the chart of the changes in force")
     # Back to the one change: each of the others removed, last first.
     while len(browser.find_elements(By.CSS_SELECTOR, "#changes button.remove-change")) > 1:
         count = len(browser.find_elements(By.CSS_SELECTOR, "#changes button.remove-change"))

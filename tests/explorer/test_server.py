@@ -178,6 +178,12 @@ def test_a_run_beyond_the_time_limit_stops():
     assert stop["number"] == 143 and "the explorer's time limit of 0.0001 s" in stop["message"]
 
 
+def test_a_port_in_use_is_refused(explorer):
+    result = subprocess.run([str(WORLDSIM.parent / "worldsim-explore"), "--in", str(BASELINE), "--port",
+                             str(explorer.port)], capture_output=True, text=True, timeout=60)
+    assert result.returncode == 1 and "cannot listen on 127.0.0.1 port" in result.stderr
+
+
 def test_another_address_is_warned_of_and_a_bad_command_line_refused():
     result = subprocess.run([str(WORLDSIM.parent / "worldsim-explore"), "--port", "70000"], capture_output=True, text=True)
     assert result.returncode == 64 and result.stderr.startswith("worldsim-explore: ")

@@ -169,6 +169,20 @@ async function applyChange(replaceLive) {
   redraw();
 }
 
+// The slider's changes one at a time: while one runs, the slider's latest
+// value waits and goes next (the values between are skipped).
+let applying = null;
+let applyAgain = false;
+async function applyFromSlider() {
+  if (applying) { applyAgain = true; return; }
+  do {
+    applyAgain = false;
+    applying = applyChange(true);
+    await applying;
+  } while (applyAgain);
+  applying = null;
+}
+
 function listChanges() {
   const list = $("changes");
   list.innerHTML = "";
@@ -619,16 +633,19 @@ function wire() {
     syncSlider();
   });
   $("change-value").addEventListener("input", syncSlider);
-  $("change-value").addEventListener("keydown", (event) => { if (event.key === "Enter") applyChange(false); });
+  $("change-value").addEventListener("keydown", (event) => { if (event.key === "Enter") $("change-apply").click(); });
   $("change-slider").addEventListener("input", () => {
     const input = selectedInput();
     if (!input || input.text) return;
     const [low, high] = sliderBounds(input, $("change-kind").value);
     const value = low + (high - low) * Number($("change-slider").value) / 1000;
     $("change-value").value = String(Number(value.toPrecision(6)));
-    applyChange(true);
+    applyFromSlider();
   });
-  $("change-apply").addEventListener("click", () => applyChange(false));
+  $("change-apply").addEventListener("click", async () => {
+    while (applying) await applying;
+    applyChange(false);
+  });
   $("mode").addEventListener("change", () => { state.mode = $("mode").value; saveAddress(); rebuildAll(); });
   $("world-total").addEventListener("change", () => { state.worldTotal = $("world-total").checked; saveAddress(); redraw(); });
   $("add-chart").addEventListener("click", () => {
