@@ -124,7 +124,7 @@ void BM_CpuPerRunAgainstTheLibrary(benchmark::State& state) {
   BenchEnsemble ensemble;
   const VariantWorlds worlds(ensemble.design);
   std::vector<WorldTexts> texts;
-  for (const Variant& variant : ensemble.variants) texts.push_back(worlds.of(worlds.changesOf(variant)).texts);
+  for (const Variant& variant : ensemble.variants) texts.push_back(worlds.of(worlds.changesOf(variant)).run);
   ModelEvaluator evaluator(ensemble.design, ensemble.directory);
   double library = 0, inThread = 0, inWorkers = 0, wall = 0;
   double libraryFaults = 0, inThreadFaults = 0;

@@ -249,6 +249,10 @@ constexpr int deltaSplits = 8;
 // grows with the noise; a resample's, with more noise, is larger by about
 // two thirds of the sample's: the resamples' excess times 1.5 estimates it.
 constexpr double deltaCorrection = 1.5;
+// PAWN's bias is about in proportion to the noise in the classes'
+// distributions, which a resample has sqrt(2) times: the excess over
+// sqrt(2) - 1 estimates it.
+constexpr double pawnCorrection = 2.414;
 
 // A sample: the runs themselves or a resample, as indices into the kept
 // runs, and the half of each run in each of the splits (`sides[s][r]` of
@@ -432,9 +436,9 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
     const Estimates& e = estimates[f];
     // A resample repeats runs, which the classes take for structure: the
     // first-order index, corrected for chance, is about unbiased, and its
-    // interval is centred on it. PAWN is biased by
-    // about that excess: it is moved back by it, and its interval by twice
-    // it; delta likewise by its correction.
+    // interval is centred on it. Delta and PAWN are moved back by their
+    // corrections of the excess, their intervals by one excess more (the
+    // basic bootstrap interval around the corrected estimate).
     auto excessOf = [](const std::vector<double>& sorted, double value) {
       return sorted.empty() ? 0 : meanOf(sorted) - value;
     };
@@ -461,9 +465,10 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
     auto moved = [&](const std::vector<double>& sorted, double by) {
       return Interval{quantileOfSorted(sorted, tail) - by, quantileOfSorted(sorted, 1 - tail) - by};
     };
-    result.factors.push_back({e.first, e.delta - deltaCorrection * deltaExcess, e.pawn - pawnExcess,
-                              firstInterval(first, e.first, firstExcesses[f]),
-                              moved(delta, (1 + deltaCorrection) * deltaExcess), moved(pawn, 2 * pawnExcess),
+    result.factors.push_back({e.first, e.delta - deltaCorrection * deltaExcess,
+                              e.pawn - pawnCorrection * pawnExcess, firstInterval(first, e.first, firstExcesses[f]),
+                              moved(delta, (1 + deltaCorrection) * deltaExcess),
+                              moved(pawn, (1 + pawnCorrection) * pawnExcess),
                               std::min({fewestIn(classes[f].first, classes[f].firstCount),
                                         fewestIn(classes[f].delta, classes[f].deltaCount),
                                         fewestIn(classes[f].pawn, classes[f].pawnCount)})});

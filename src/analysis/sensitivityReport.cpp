@@ -391,7 +391,7 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
       out << ", " << plural(r.sobol->blocks.dropped, "incomplete one", "incomplete ones") << " left out whole";
     }
   }
-  if (!r.given.factors.empty()) {
+  if (!r.given.factors.empty() && !r.given.constant) {
     out << "; given data in up to " << r.given.firstClasses << " classes (S1 given), " << r.given.deltaClasses
         << " (delta) and " << r.given.pawnClasses << " (PAWN)";
   }

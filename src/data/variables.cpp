@@ -56,11 +56,14 @@ constexpr std::string_view capitalUnits = "capital units";
 
 const Variable table[] = {
     // ---- World market and world totals.
-    {"resourcePrice", goodPrice, "world price of the resource good this year", S::world, "31 (the year before)", M::gdpReport,
+    {"resourcePrice", goodPrice, "world price of the resource good this year", S::world, "31 (the year before)",
+     M::gdpReport,
      &marketFields[0], WORLD(s.prices.resourcePrice)},
-    {"servicePrice", goodPrice, "world price of the service good this year", S::world, "31 (the year before)", M::gdpReport,
+    {"servicePrice", goodPrice, "world price of the service good this year", S::world, "31 (the year before)",
+     M::gdpReport,
      &marketFields[3], WORLD(s.prices.servicePrice)},
-    {"industryPrice", goodPrice, "world price of the industry good this year", S::world, "31 (the year before)", M::gdpReport,
+    {"industryPrice", goodPrice, "world price of the industry good this year", S::world, "31 (the year before)",
+     M::gdpReport,
      &marketFields[6], WORLD(s.prices.industryPrice)},
     {"resourceSupply", "units of the resource good", "world supply of the resource good",
      S::world, "18", M::gdpReport, &marketFields[1], WORLD(s.balances.resourceSupply)},

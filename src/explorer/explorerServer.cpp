@@ -124,6 +124,12 @@ struct ExplorerServer::Impl {
     // An answer's header and body leave at once, without waiting for the
     // browser's delayed acknowledgement of the first (about 40 ms).
     server.set_tcp_nodelay(true);
+    // Without the library's SO_REUSEPORT, which lets a second server take
+    // the same port and share its requests.
+    server.set_socket_options([](socket_t socket) {
+      const int on = 1;
+      setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    });
     server.set_read_timeout(std::chrono::milliseconds(settings.requestMilliseconds));
     server.set_write_timeout(std::chrono::seconds(10));
     const int threads = std::max(1, settings.threads);

@@ -7,11 +7,12 @@ namespace {
 constexpr bool open = true;
 constexpr bool closed = false;
 
-// The values read only at the start, and what the model puts in their place.
+// The values read only at the start or set by the model every year, and
+// what the model puts in their place.
 constexpr InputUse keptName = readUntil(1, "a country keeps the name it starts with");
 constexpr InputUse rentFromCapital =
-    readUntil(1, "the model sets it every year from the marginal product of capital");
-constexpr InputUse rateFromIncome = readUntil(5, "the model sets it every year from income per head");
+    setYearlyAfter(0, "the model sets it every year from the marginal product of capital");
+constexpr InputUse rateFromIncome = setYearlyAfter(5, "the model sets it every year from income per head");
 constexpr InputUse splitAtStart =
     readUntil(1, "the start splits it into cohorts, and the cohorts are the population from then on");
 
@@ -92,7 +93,10 @@ const std::array<InputDefinition, countryInput::count> countryInputs = {{
      "is too high leaves unemployment."},
     {3, "rentRate", "current prices per unit of capital", 0, unbounded, closed, open, rentFromCapital,
      "Rent per unit of capital; replaced in year 1 by the marginal product of capital before "
-     "anything uses it, so its value does not matter."},
+     "anything uses it, so its value does not matter. The model sets it again at the end of "
+     "every year; a change from a later year is the rent of that year's steps (foreign "
+     "investors' earnings, the investment plans, exploration, the cost of new capital): a "
+     "one-year shock."},
     {4, "service.capital", "capital units", 0, unbounded, open, open, evolved,
      "Capital stock of the service sector at the start."},
     {4, "industry.capital", "capital units", 0, unbounded, open, open, evolved,
@@ -109,7 +113,8 @@ const std::array<InputDefinition, countryInput::count> countryInputs = {{
     {5, "interestRate", "share per year", 0, 1, open, open, rateFromIncome,
      "Discount rate of the country's investment decisions in years 1 to 5; at the end of year "
      "5 and of every later year the model sets it from income per head (0.11 for the poorest "
-     "down to 0.05 for the rich)."},
+     "down to 0.05 for the rich). A change from year 6 or later is the rate of that year's "
+     "investment decisions only: a one-year shock."},
     {5, "environmentCapacity", "pollution units", 0, unbounded, open, open, lever,
      "Capacity of the environment: environment quality in welfare is this capacity minus the "
      "year's pollution, so a small capacity makes pollution, and abatement, weigh more."},
@@ -190,6 +195,7 @@ const char* roleName(InputRole role) {
   switch (role) {
     case InputRole::parameter: return "parameter";
     case InputRole::startingState: return "starting state";
+    case InputRole::setEachYear: return "set by the model";
     case InputRole::firstYears: break;
   }
   return "first years only";

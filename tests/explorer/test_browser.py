@@ -65,6 +65,12 @@ def chart_series(driver, variable, label):
         "return i < 0 ? null : u.data[i];", variable, label)
 
 
+def changes_listed(driver):
+    """The changes in force as the page lists them: "--set NAME=VALUE@YEAR" ..."""
+    return driver.execute_script(
+        "return [...document.querySelectorAll('#changes li')].map(li => li.firstChild.textContent)")
+
+
 def set_field(driver, element_id, text):
     field = driver.find_element(By.ID, element_id)
     field.clear()
@@ -98,6 +104,16 @@ def test_the_page(browser, explorer, ensembles, tmp_path):
     assert drawn[:19] == baseline[:19] and drawn[-1] != baseline[-1]
     assert "poor1.educationShare=0.06@20" in browser.current_url.replace("%3D", "=").replace("%40", "@")
 
+    # poor1's pyramid in year 102: the share of each year of age, from the
+    # population by single year of age.
+    pyramid = wait_for(browser, lambda d: d.execute_script(
+        "const u = explorer.charts.pyramid; return u && u.key === 'poor1|scenario 1' ? u.data : null"), "the pyramid")
+    ages = program_data(tmp_path / "ages", "--set", "poor1.educationShare=0.06@20", "--ages", "single")
+    total = series_of(ages, "population", "poor1")[102]
+    for age in (0, 30, 79):
+        assert pyramid[2][age] == series_of(ages, f"populationAge.{age}", "poor1")[102] / total * 100 / 1
+    assert pyramid[2][85] == series_of(ages, "populationAge.80+", "poor1")[102] / total * 100 / 10
+
     # A value outside the range is refused with the range, and nothing runs.
     runs = browser.execute_script("return explorer.runs")
     set_field(browser, "change-value", "1.5")
@@ -120,6 +136,17 @@ def test_the_page(browser, explorer, ensembles, tmp_path):
         f"range {min(redraws):.1f} to {max(redraws):.1f} ms over {len(redraws)} changes; "
         f"of it until the server's answer: median {statistics.median(answers):.1f} ms\n")
     assert median < 1000
+
+    # The slider moved quickly: the last value is the one in force and drawn.
+    browser.execute_script("const s = document.getElementById('change-slider');"
+                           "for (const v of [100, 150, 200, 250]) { s.value = v; s.dispatchEvent(new Event('input')); }")
+    wait_for(browser, lambda d: changes_listed(d)[-1] == "--set poor1.educationShare=0.25@20",
+             "the slider's last value in force")
+    listed = [change.split(" ", 1) for change in changes_listed(browser)]
+    assert len(listed) == 11  # the slider moved the last change, of the same input and years
+    in_force = explorer.run([{"kind": kind.removeprefix("--"), "argument": argument} for kind, argument in listed])
+    wait_for(browser, lambda d: chart_series(d, "gdpPerHead", "poor1 (scenario 1)") == in_force["series"]["gdpPerHead"]["poor1"],
+             "the chart of the changes in force")
     # Back to the one change: each of the others removed, last first.
     while len(browser.find_elements(By.CSS_SELECTOR, "#changes button.remove-change")) > 1:
         count = len(browser.find_elements(By.CSS_SELECTOR, "#changes button.remove-change"))

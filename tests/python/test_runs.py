@@ -157,3 +157,28 @@ def test_the_callers_rounding_mode_changes_no_value():
     assert mode == upward
     assert (rounded_up.value.to_numpy() == nearest.value.to_numpy()).all()
     assert many_up.value.tolist() == many.value.tolist()
+
+def test_ctrl_c_stops_a_run_between_two_years_and_raises_keyboard_interrupt(tmp_path):
+    import _thread
+    import threading
+
+    reports = tmp_path / "stopped"
+    gdp = reports / "gdp.txt"
+
+    def interrupt_once_the_run_has_begun():
+        while not gdp.exists():
+            pass
+        _thread.interrupt_main()  # as Ctrl-C
+
+    interrupter = threading.Thread(target=interrupt_once_the_run_has_begun)
+    interrupter.start()
+    with pytest.raises(KeyboardInterrupt):
+        worldsim.run(worldsim.example_world(), reports_to=reports)
+        while interrupter.is_alive():  # the interrupt came after the run: it arrives here
+            pass
+    interrupter.join()
+    # What the run wrote is the start of the whole run's reports, in whole lines.
+    expected = (SOURCE / "tests" / "data" / "baseline" / "expected" / "gdp.txt").read_bytes()
+    kept = gdp.read_bytes()
+    assert expected.startswith(kept) and kept.endswith(b"\n")
+    assert worldsim.run(worldsim.example_world()).status == "completed"
