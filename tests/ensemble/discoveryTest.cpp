@@ -230,6 +230,19 @@ TEST(DiscoveryCommand, AnUnknownOutcomeOrAMalformedConditionIsABadCommandLine) {
   ProgramRun malformed = runEnsemble({"analyse", (scratch / "ens").string(), "--discover", "y = 3"});
   EXPECT_EQ(malformed.exitCode, 64);
   EXPECT_NE(malformed.errors.find("expected 'OUTCOME < VALUE'"), std::string::npos) << malformed.errors;
+  ProgramRun secondUnknown =
+      runEnsemble({"analyse", (scratch / "ens").string(), "--discover", "y < 3 and z > 1", "--no-charts"});
+  EXPECT_EQ(secondUnknown.exitCode, 64);
+  EXPECT_NE(secondUnknown.errors.find("no outcome 'z'"), std::string::npos) << secondUnknown.errors;
+  // A step beyond the trajectory's end: four runs, two of them cases.
+  writeText(scratch / "ens" / "status.csv", "run,status,exit_code,year\n1,completed,0,\n2,completed,0,\n"
+                                            "3,completed,0,\n4,completed,0,\n");
+  writeText(scratch / "ens" / "outcomes.csv", "run,outcome,value\n1,y,1\n2,y,5\n3,y,2\n4,y,6\n");
+  ProgramRun beyond =
+      runEnsemble({"analyse", (scratch / "ens").string(), "--discover", "y < 3", "--box", "99", "--no-charts"});
+  EXPECT_EQ(beyond.exitCode, 64);
+  EXPECT_NE(beyond.errors.find("--box 99: the peeling trajectory has steps 0 to "), std::string::npos)
+      << beyond.errors;
   fs::remove_all(scratch);
 }
 
