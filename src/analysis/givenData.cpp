@@ -100,12 +100,6 @@ double bootstrapExcessVariance(const ClassVariance& v) {
   return 4 * (v.classes - 1) * perRun * perRun / (v.total * v.total);
 }
 
-void CellCounts::count(std::span<const int> classOfRun, std::span<const int> binOfRun) {
-  cells.assign(static_cast<size_t>(classes) * bins, 0);
-  for (size_t r = 0; r < classOfRun.size(); ++r) {
-    cells[static_cast<size_t>(classOfRun[r]) * bins + binOfRun[r]] += 1;
-  }
-}
 
 namespace {
 

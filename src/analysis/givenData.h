@@ -47,7 +47,7 @@ ClassVariance classVariance(std::span<const int> classOfRun, int classes, std::s
 // The variance that the bootstrap adds to the first-order index beyond the
 // sampling's: a resample's class means carry their own noise, which the
 // square in SS_between doubles onto the noise already in them,
-// 4 (M - 1) s^2 ^2 / SS_total^2 with s^2 = SS_within / (n - M).
+// 4 (M - 1) s^4 / SS_total^2 with s^2 = SS_within / (n - M).
 double bootstrapExcessVariance(const ClassVariance& v);
 
 // The runs' classes of a factor and bins of the outcome's ranks, as counts:
@@ -56,8 +56,6 @@ struct CellCounts {
   int classes = 0;
   int bins = 0;
   std::vector<double> cells;
-
-  void count(std::span<const int> classOfRun, std::span<const int> binOfRun);
 };
 
 // Borgonovo's delta, half the mean over the factor of the L1 distance
