@@ -100,7 +100,6 @@ double bootstrapExcessVariance(const ClassVariance& v) {
   return 4 * (v.classes - 1) * perRun * perRun / (v.total * v.total);
 }
 
-
 namespace {
 
 // Each cell's share of the runs less the product of its margins' shares.
