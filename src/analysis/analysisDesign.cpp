@@ -41,6 +41,12 @@ AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
   for (const Factor& factor : design.factors) {
     result.factors.push_back({factor.name, scaleOf(factor)});
   }
+  const std::vector<FactorGroup> groups = factorGroups(design.factors);
+  if (groups.size() < design.factors.size()) {
+    for (const FactorGroup& group : groups) {
+      result.groups.push_back({group.name, group.factors});
+    }
+  }
   for (const Outcome& outcome : design.outcomes) {
     result.outcomes.push_back({outcome.name, outcome.variable, outcome.country});
   }

@@ -21,6 +21,13 @@ struct AnalysisFactor {
   FactorScale scale;
 };
 
+// Factors that Morris steps or Saltelli swaps move together, named as the
+// design's group (or as the factor, for one outside any group).
+struct AnalysisGroup {
+  std::string name;
+  std::vector<int> factors;  // indices into the design's factors
+};
+
 struct AnalysisOutcome {
   std::string name;      // as outcomes.csv names it
   std::string variable;  // of the data file
@@ -34,6 +41,9 @@ struct AnalysisDesign {
   int replicates = 1;  // independent randomisations of a Saltelli design's points
   bool secondOrder = false;  // a Saltelli design's blocks hold the BA points too
   std::vector<AnalysisFactor> factors;
+  // Of a design that declares groups, every group: the Morris and Sobol
+  // indices are then one per group. Empty: one per factor.
+  std::vector<AnalysisGroup> groups;
   std::vector<AnalysisOutcome> outcomes;
   // Morris designs: each run's point in the unit cube, by run number, with
   // its factor values to check design.csv against.
@@ -42,6 +52,8 @@ struct AnalysisDesign {
   std::vector<std::string> dataVariables;  // empty: none; "*": all
   std::vector<std::string> dataCountries;  // empty: all
   bool keepsSeries(const std::string& variable, const std::string& country) const;
+  // The name of Morris or Sobol index i: its group's, or its factor's.
+  const std::string& indexName(size_t i) const { return groups.empty() ? factors[i].name : groups[i].name; }
 };
 
 // The design a copied design file describes, for the analysis. Throws

@@ -95,21 +95,6 @@ std::vector<size_t> allIndices(size_t count) {
   return indices;
 }
 
-// The one coordinate in which two consecutive trajectory points differ; -1
-// for none, -2 for several.
-int changedFactor(const std::vector<double>& before, const std::vector<double>& after) {
-  int changed = -1;
-  for (size_t f = 0; f < before.size(); ++f) {
-    if (before[f] != after[f]) {
-      if (changed >= 0) {
-        return -2;
-      }
-      changed = static_cast<int>(f);
-    }
-  }
-  return changed;
-}
-
 // Entry `index` of a list of `count`: 0 for the first, 1 for the last.
 double listPosition(std::ptrdiff_t index, size_t count) {
   return count < 2 ? 0 : static_cast<double>(index) / static_cast<double>(count - 1);
@@ -152,10 +137,24 @@ double unitPosition(const FactorScale& scale, double value) {
 }
 
 MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcome,
-                           std::span<const FactorScale> scales, const BootstrapSettings& bootstrap) {
-  const size_t k = scales.size();
+                           std::span<const FactorScale> scales, const BootstrapSettings& bootstrap,
+                           std::span<const std::vector<int>> groups) {
+  std::vector<std::vector<int>> each;
+  if (groups.empty()) {
+    for (int f = 0; f < static_cast<int>(scales.size()); ++f) {
+      each.push_back({f});
+    }
+    groups = each;
+  }
+  const size_t k = groups.size();
+  std::vector<int> groupOf(scales.size(), -1);
+  for (size_t g = 0; g < k; ++g) {
+    for (int f : groups[g]) {
+      groupOf[static_cast<size_t>(f)] = static_cast<int>(g);
+    }
+  }
   BlockPoints blocks = blocksOf(runs, static_cast<int>(k) + 1, "Morris trajectory");
-  // effects[f][t]: the elementary effect of factor f in complete trajectory t.
+  // effects[g][t]: the elementary effect of group g in complete trajectory t.
   std::vector<std::vector<double>> effects(k);
   MorrisResult result;
   for (const auto& [block, points] : blocks) {
@@ -164,17 +163,31 @@ MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcom
     for (size_t j = 0; j + 1 < points.size(); ++j) {
       const DesignRun& before = runs[points[j]];
       const DesignRun& after = runs[points[j + 1]];
-      bool units = before.unit.size() == k && after.unit.size() == k;
-      int f = units ? changedFactor(before.unit, after.unit) : changedFactor(before.factors, after.factors);
-      if (f < 0 || seen[f]) {
-        throw DesignLayoutError("Morris trajectory " + std::to_string(block) + ": points " + std::to_string(j) +
-                                " and " + std::to_string(j + 1) + " do not differ in exactly one new factor");
+      bool units = before.unit.size() == scales.size() && after.unit.size() == scales.size();
+      const std::vector<double>& from = units ? before.unit : before.factors;
+      const std::vector<double>& to = units ? after.unit : after.factors;
+      int g = -1;  // the group whose factors changed; -2 for factors of several
+      for (size_t f = 0; f < from.size(); ++f) {
+        if (from[f] != to[f]) {
+          g = g == -1 || g == groupOf[f] ? groupOf[f] : -2;
+        }
       }
-      seen[f] = true;
-      double step = units ? positionOfUnit(scales[f], after.unit[f]) - positionOfUnit(scales[f], before.unit[f])
-                          : unitPosition(scales[f], after.factors[f]) - unitPosition(scales[f], before.factors[f]);
+      if (g < 0 || seen[static_cast<size_t>(g)]) {
+        throw DesignLayoutError("Morris trajectory " + std::to_string(block) + ": points " + std::to_string(j) +
+                                " and " + std::to_string(j + 1) + " do not differ in exactly one new " +
+                                (groups.size() == scales.size() ? "factor" : "group of factors"));
+      }
+      seen[static_cast<size_t>(g)] = true;
+      // A group's step is the mean of its factors' steps, which all go one way.
+      double step = 0;
+      for (int f : groups[static_cast<size_t>(g)]) {
+        const FactorScale& scale = scales[static_cast<size_t>(f)];
+        step += units ? positionOfUnit(scale, to[f]) - positionOfUnit(scale, from[f])
+                      : unitPosition(scale, to[f]) - unitPosition(scale, from[f]);
+      }
+      step /= static_cast<double>(groups[static_cast<size_t>(g)].size());
       double change = outcome[points[j + 1]] - outcome[points[j]];
-      trajectory[f] = step == 0 ? 0 : change / step;
+      trajectory[static_cast<size_t>(g)] = step == 0 ? 0 : change / step;
     }
     if (!allFinite(points, outcome)) {
       ++result.trajectories.dropped;

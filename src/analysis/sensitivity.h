@@ -85,10 +85,15 @@ struct MorrisResult {
 // of the factor's position (from the runs' unit points, else from the
 // values by `scales`): the change across the factor's whole range if the
 // outcome were linear in it. A step that leaves a list factor on the same
-// entry (a list of one value) has no effect: 0. Throws DesignLayoutError when a
-// trajectory is not k + 1 points each changing one factor.
+// entry (a list of one value) has no effect: 0. With `groups` (each a list
+// of factor indices; empty: every factor its own) a trajectory is g + 1
+// points each changing the factors of one group, whose effect is the
+// outcome's change over the mean of their steps, and the result has one
+// entry per group. Throws DesignLayoutError when a trajectory is not g + 1
+// points each changing one new group.
 MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcome,
-                           std::span<const FactorScale> scales, const BootstrapSettings& bootstrap);
+                           std::span<const FactorScale> scales, const BootstrapSettings& bootstrap,
+                           std::span<const std::vector<int>> groups = {});
 
 struct SobolFactor {
   double first;  // first-order index S1

@@ -54,8 +54,8 @@ void addCautions(const AnalysisDesign& design, OutcomeSensitivity& result) {
     std::vector<NamedIndex> indices;
     for (size_t f = 0; f < result.sobol->factors.size(); ++f) {
       const SobolFactor& s = result.sobol->factors[f];
-      indices.push_back({"S1 of " + design.factors[f].name, s.first, s.firstInterval});
-      indices.push_back({"ST of " + design.factors[f].name, s.total, s.totalInterval});
+      indices.push_back({"S1 of " + design.indexName(f), s.first, s.firstInterval});
+      indices.push_back({"ST of " + design.indexName(f), s.total, s.totalInterval});
     }
     add(rangeCautions(indices));
   }
@@ -108,14 +108,18 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
   result.losses = losses;
   result.runs = static_cast<int>(std::count_if(values.begin(), values.end(), [](double v) { return std::isfinite(v); }));
   const size_t k = design.factors.size();
+  std::vector<std::vector<int>> groups;
+  for (const AnalysisGroup& group : design.groups) {
+    groups.push_back(group.factors);
+  }
   if (design.method == DesignMethod::morris) {
     std::vector<FactorScale> scales;
     for (const AnalysisFactor& factor : design.factors) {
       scales.push_back(factor.scale);
     }
-    result.morris = morrisEffects(table.runs, values, scales, bootstrap);
+    result.morris = morrisEffects(table.runs, values, scales, bootstrap, groups);
   } else if (design.method == DesignMethod::saltelli) {
-    const int factors = static_cast<int>(k);
+    const int factors = static_cast<int>(groups.empty() ? k : groups.size());
     result.sobol = design.replicates > 1 ? replicatedSobolIndices(table.runs, values, factors, design.samples,
                                                                  bootstrap.level, design.secondOrder)
                                          : sobolIndices(table.runs, values, factors, bootstrap, design.secondOrder);
@@ -147,7 +151,15 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
     result.given = givenDataIndices(columns, values, bootstrap);
   }
   addCautions(design, result);
-  if (result.morris && !result.morris->factors.empty()) {
+  if (!groups.empty() && result.hasIndices()) {
+    result.groupRanking = result.morris ? rankedBy(groups.size(), [&](size_t g) { return result.morris->factors[g].muStar; })
+                                        : rankedBy(groups.size(), [&](size_t g) { return result.sobol->factors[g].total; });
+  }
+  if (!groups.empty()) {
+    result.ranking = result.given.factors.empty()
+                         ? rankedBy(k, [&](size_t f) { return std::fabs(result.spearman[f]); })
+                         : rankedBy(k, [&](size_t f) { return result.given.factors[f].delta; });
+  } else if (result.morris && !result.morris->factors.empty()) {
     result.ranking = rankedBy(k, [&](size_t f) { return result.morris->factors[f].muStar; });
   } else if (result.sobol && !result.sobol->factors.empty()) {
     result.ranking = rankedBy(k, [&](size_t f) { return result.sobol->factors[f].total; });
@@ -180,28 +192,35 @@ void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design,
                          const std::vector<OutcomeSensitivity>& results) {
   out << "outcome,factor,measure,value,low,high,count\n";
   for (const OutcomeSensitivity& r : results) {
-    for (size_t f = 0; f < design.factors.size(); ++f) {
-      std::string prefix = csvField(r.outcome) + "," + csvField(design.factors[f].name) + ",";
-      auto row = [&](const char* measure, double value, const Interval* interval, int count) {
-        out << prefix << measure << ',' << fullPrecision(value) << ',';
-        if (interval != nullptr) {
-          out << fullPrecision(interval->low) << ',' << fullPrecision(interval->high);
-        } else {
-          out << ',';
-        }
-        out << ',' << count << '\n';
-      };
+    std::string prefix;
+    auto row = [&](const char* measure, double value, const Interval* interval, int count) {
+      out << prefix << measure << ',' << fullPrecision(value) << ',';
+      if (interval != nullptr) {
+        out << fullPrecision(interval->low) << ',' << fullPrecision(interval->high);
+      } else {
+        out << ',';
+      }
+      out << ',' << count << '\n';
+    };
+    // Of index i: a factor's, or in a design of groups, a group's.
+    auto indexRows = [&](size_t i) {
       if (r.morris && !r.morris->factors.empty()) {
-        const MorrisFactor& m = r.morris->factors[f];
+        const MorrisFactor& m = r.morris->factors[i];
         int used = r.morris->trajectories.used;
         row("mu_star", m.muStar, &m.muStarInterval, used);
         row("mu", m.mu, nullptr, used);
         row("sigma", m.sigma, nullptr, used);
       }
       if (r.sobol && !r.sobol->factors.empty()) {
-        const SobolFactor& s = r.sobol->factors[f];
+        const SobolFactor& s = r.sobol->factors[i];
         row("S1", s.first, &s.firstInterval, r.sobol->blocks.used);
         row("ST", s.total, &s.totalInterval, r.sobol->blocks.used);
+      }
+    };
+    for (size_t f = 0; f < design.factors.size(); ++f) {
+      prefix = csvField(r.outcome) + "," + csvField(design.factors[f].name) + ",";
+      if (design.groups.empty()) {
+        indexRows(f);
       }
       if (!r.given.factors.empty()) {
         const GivenDataFactor& g = r.given.factors[f];
@@ -211,9 +230,13 @@ void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design,
       }
       row("spearman", r.spearman[f], nullptr, r.runs);
     }
+    for (size_t g = 0; g < design.groups.size(); ++g) {
+      prefix = csvField(r.outcome) + "," + csvField(design.groups[g].name) + ",";
+      indexRows(g);
+    }
     if (r.sobol) {
       for (const SecondOrderIndex& p : r.sobol->pairs) {
-        out << csvField(r.outcome) << ',' << csvField(design.factors[p.i].name + ":" + design.factors[p.j].name)
+        out << csvField(r.outcome) << ',' << csvField(design.indexName(p.i) + ":" + design.indexName(p.j))
             << ",S2," << fullPrecision(p.value) << ',' << fullPrecision(p.interval.low) << ','
             << fullPrecision(p.interval.high) << ',' << r.sobol->blocks.used << '\n';
       }
@@ -371,7 +394,7 @@ void writePairs(std::ostream& out, const AnalysisDesign& design, std::vector<Sec
       << " pairs; all in sensitivity.csv):\n";
   TextTable table;
   for (size_t p = 0; p < shown; ++p) {
-    table.rows.push_back({design.factors[pairs[p].i].name + " : " + design.factors[pairs[p].j].name,
+    table.rows.push_back({design.indexName(pairs[p].i) + " : " + design.indexName(pairs[p].j),
                           withInterval("%.3f", pairs[p].value, pairs[p].interval)});
   }
   table.write(out, "    ");
@@ -416,13 +439,58 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
     out << "  no indices: the outcome does not vary\n";
     sobol = false;
   }
+  // The Morris or Sobol columns of index i: a factor's, or a group's.
+  auto indexColumns = [&](size_t i, std::vector<std::string>& row) {
+    if (morris) {
+      const MorrisFactor& m = r.morris->factors[i];
+      row.insert(row.end(), {withInterval("%.4g", m.muStar, m.muStarInterval), formatted("%.4g", m.mu),
+                             formatted("%.4g", m.sigma)});
+    }
+    if (sobol) {
+      const SobolFactor& s = r.sobol->factors[i];
+      row.insert(row.end(),
+                 {withInterval("%.3f", s.first, s.firstInterval), withInterval("%.3f", s.total, s.totalInterval)});
+    }
+  };
+  auto indexHeader = [&](std::vector<std::string>& header) {
+    if (morris) {
+      header.insert(header.end(), {"mu* [interval]", "mu", "sigma"});
+    }
+    if (sobol) {
+      header.insert(header.end(), {"S1 [interval]", "ST [interval]"});
+    }
+  };
+  auto rightAlign = [](TextTable& table) {
+    // Intervals to the left, single numbers to the right.
+    for (const std::string& name : table.rows.front()) {
+      table.rightAligned.push_back(name.find('[') == std::string::npos && name != "factor" && name != "group" &&
+                                   name != "its factors");
+    }
+  };
+  const bool grouped = !design.groups.empty();
+  if (grouped && (morris || sobol)) {
+    TextTable groups;
+    std::vector<std::string> header{"group"};
+    indexHeader(header);
+    header.push_back("its factors");
+    groups.rows.push_back(header);
+    rightAlign(groups);
+    for (size_t g : r.groupRanking) {
+      std::vector<std::string> row{design.groups[g].name};
+      indexColumns(g, row);
+      std::string members;
+      for (int f : design.groups[g].factors) {
+        members += (members.empty() ? "" : ", ") + design.factors[static_cast<size_t>(f)].name;
+      }
+      row.push_back(members);
+      groups.rows.push_back(row);
+    }
+    groups.write(out, "  ");
+  }
   TextTable table;
   std::vector<std::string> header{"factor"};
-  if (morris) {
-    header.insert(header.end(), {"mu* [interval]", "mu", "sigma"});
-  }
-  if (sobol) {
-    header.insert(header.end(), {"S1 [interval]", "ST [interval]"});
+  if (!grouped) {
+    indexHeader(header);
   }
   const bool given = !r.given.factors.empty();
   if (given) {
@@ -430,21 +498,11 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
   }
   header.push_back("Spearman");
   table.rows.push_back(header);
-  // Intervals to the left, single numbers to the right.
-  for (const std::string& name : header) {
-    table.rightAligned.push_back(name.find('[') == std::string::npos && name != "factor");
-  }
+  rightAlign(table);
   for (size_t f : r.ranking) {
     std::vector<std::string> row{design.factors[f].name};
-    if (morris) {
-      const MorrisFactor& m = r.morris->factors[f];
-      row.insert(row.end(), {withInterval("%.4g", m.muStar, m.muStarInterval), formatted("%.4g", m.mu),
-                             formatted("%.4g", m.sigma)});
-    }
-    if (sobol) {
-      const SobolFactor& s = r.sobol->factors[f];
-      row.insert(row.end(),
-                 {withInterval("%.3f", s.first, s.firstInterval), withInterval("%.3f", s.total, s.totalInterval)});
+    if (!grouped) {
+      indexColumns(f, row);
     }
     if (given) {
       const GivenDataFactor& g = r.given.factors[f];

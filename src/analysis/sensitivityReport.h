@@ -28,8 +28,11 @@ struct OutcomeSensitivity {
   // table shows) and those of them without a value of this outcome.
   std::vector<QuarterCounts> withoutValue;
   // Factor indices, most influential first: by mu*, by ST, else by delta
-  // (by |rho| without it).
+  // (by |rho| without it). In a design of groups, whose mu* and ST are the
+  // groups', by delta or |rho|; `groupRanking` then orders the groups by
+  // mu* or ST (empty without groups).
   std::vector<size_t> ranking;
+  std::vector<size_t> groupRanking;
   bool hasIndices() const;
 };
 

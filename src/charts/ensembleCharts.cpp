@@ -73,9 +73,32 @@ struct BarSeries {
   std::vector<Interval> interval;  // empty: none
 };
 
+// The rows of a bar chart: factors, or the groups of a design of groups,
+// most influential first.
+struct BarRows {
+  std::vector<std::string> names;  // by index
+  std::vector<size_t> ranking;
+  std::string label;
+};
+
+// Factors ranked as `r` ranks them.
+BarRows factorRows(const AnalysisDesign& design, const OutcomeSensitivity& r) {
+  BarRows rows{{}, r.ranking, "factor (most influential on top)"};
+  for (const AnalysisFactor& factor : design.factors) rows.names.push_back(factor.name);
+  return rows;
+}
+
+// The rows of the Morris or Sobol indices: factors, or groups.
+BarRows indexRows(const AnalysisDesign& design, const OutcomeSensitivity& r) {
+  if (design.groups.empty()) return factorRows(design, r);
+  BarRows rows{{}, r.groupRanking, "group of factors (most influential on top)"};
+  for (const AnalysisGroup& group : design.groups) rows.names.push_back(group.name);
+  return rows;
+}
+
 void addBarChart(Script& script, const std::string& name, const std::string& title, const std::string& axis,
-                 const AnalysisDesign& design, const std::vector<size_t>& ranking,
-                 const std::vector<BarSeries>& series, const std::string& intervalTitle) {
+                 const BarRows& bars, const std::vector<BarSeries>& series, const std::string& intervalTitle) {
+  const std::vector<size_t>& ranking = bars.ranking;
   const size_t k = ranking.size();
   const double height = 0.8 / static_cast<double>(series.size());
   std::string rows = "# row factor";
@@ -86,7 +109,7 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
   rows += "\n";
   for (size_t rank = 0; rank < k; ++rank) {
     size_t f = ranking[rank];
-    rows += std::to_string(k - rank) + " " + dataString(design.factors[f].name);
+    rows += std::to_string(k - rank) + " " + dataString(bars.names[f]);
     for (const BarSeries& s : series) {
       rows += " " + chartNumber(s.value[f]);
       rows += s.interval.empty() ? " NaN NaN" : " " + chartNumber(s.interval[f].low) + " " + chartNumber(s.interval[f].high);
@@ -95,7 +118,7 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
   }
   std::string data = gnuplotString(writeData(script, rows));
   std::string body = "set title " + gnuplotString(title) + "\nset xlabel " + gnuplotString(axis) +
-                     "\nset ylabel 'factor (most influential on top)'\nset grid x\nset key outside right top vertical\n"
+                     "\nset ylabel " + gnuplotString(bars.label) + "\nset grid x\nset key outside right top vertical\n"
                      "set style fill solid 0.9 noborder\n"
                      "set yrange [0.4:" + std::to_string(k) + ".6]\nset ytics nomirror\nset xzeroaxis\n"
                      "set offsets graph 0, graph 0.05, 0, 0\nset datafile missing 'NaN'\n";
@@ -135,7 +158,7 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
     addBarChart(script, "mustar_" + chartFileStem(r.outcome),
                 r.outcome + ": mean absolute elementary effect (" +
                     std::to_string(r.morris->trajectories.used) + " trajectories)",
-                "mu* (change of the outcome, in its unit, over each factor's whole range)", design, r.ranking, {bars}, interval);
+                "mu* (change of the outcome, in its unit, over each factor's whole range)", indexRows(design, r), {bars}, interval);
   } else if (r.sobol && !r.sobol->factors.empty()) {
     BarSeries first{"first order S1", blue, {}, {}};
     BarSeries total{"total ST", orange, {}, {}};
@@ -147,7 +170,7 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
     }
     addBarChart(script, "sobol_" + chartFileStem(r.outcome),
                 r.outcome + ": Sobol indices (" + std::to_string(r.sobol->blocks.used) + " blocks)",
-                "index (share of the outcome's variance, 0 to 1)", design, r.ranking, {total, first}, interval);
+                "index (share of the outcome's variance, 0 to 1)", indexRows(design, r), {total, first}, interval);
   } else if (!r.given.factors.empty()) {
     BarSeries delta{"delta", orange, {}, {}};
     BarSeries pawn{"PAWN", palette[3], {}, {}};
@@ -163,12 +186,12 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
     addBarChart(script, "given_" + chartFileStem(r.outcome),
                 r.outcome + ": delta, PAWN and first-order indices from " + std::to_string(r.given.runs) + " runs",
                 "index (0 to 1): delta and PAWN, distances of the outcome's distribution; S1, share of its variance",
-                design, r.ranking, {delta, pawn, first}, interval);
+                factorRows(design, r), {delta, pawn, first}, interval);
   } else {
     BarSeries rho{"Spearman rank correlation", blue, r.spearman, {}};
     addBarChart(script, "spearman_" + chartFileStem(r.outcome),
                 r.outcome + ": rank correlation with each factor (" + std::to_string(r.runs) + " runs)",
-                "Spearman's rho (-1 to 1)", design, r.ranking, {rho}, "");
+                "Spearman's rho (-1 to 1)", factorRows(design, r), {rho}, "");
   }
 }
 
@@ -184,7 +207,7 @@ void addMorrisPlaneChart(Script& script, const EnsembleChartData& data, const Ou
   for (size_t f = 0; f < r.morris->factors.size(); ++f) {
     const MorrisFactor& m = r.morris->factors[f];
     rows += chartNumber(m.muStar) + " " + chartNumber(m.sigma) + " " + chartNumber(m.muStarInterval.low) + " " +
-            chartNumber(m.muStarInterval.high) + " " + dataString(data.design.factors[f].name) + "\n";
+            chartNumber(m.muStarInterval.high) + " " + dataString(data.design.indexName(f)) + "\n";
     for (double v : {m.muStarInterval.high, m.sigma, m.muStar}) {
       if (std::isfinite(v)) {
         largest = std::max(largest, v);
@@ -358,15 +381,16 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
 // rest on, with the band of their intervals: whether the design has enough.
 void addConvergenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
   const SobolConvergence& c = r.convergence;
-  if (c.counts.size() < 2 || r.ranking.empty()) {
+  const std::vector<size_t>& ranking = data.design.groups.empty() ? r.ranking : r.groupRanking;
+  if (c.counts.size() < 2 || ranking.empty()) {
     return;
   }
-  const size_t shown = std::min<size_t>(r.ranking.size(), std::size(palette) - 1);
+  const size_t shown = std::min<size_t>(ranking.size(), std::size(palette) - 1);
   std::string rows = "# blocks, then S1 low high and ST low high of each factor shown\n";
   for (size_t n = 0; n < c.counts.size(); ++n) {
     rows += std::to_string(c.counts[n]);
     for (size_t j = 0; j < shown; ++j) {
-      const size_t f = r.ranking[j];
+      const size_t f = ranking[j];
       rows += " " + chartNumber(c.first[n][f]) + " " + chartNumber(c.firstInterval[n][f].low) + " " +
               chartNumber(c.firstInterval[n][f].high) + " " + chartNumber(c.total[n][f]) + " " +
               chartNumber(c.totalInterval[n][f].low) + " " + chartNumber(c.totalInterval[n][f].high);
@@ -397,7 +421,7 @@ void addConvergenceChart(Script& script, const EnsembleChartData& data, const Ou
       plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column + 1) + ":" +
               std::to_string(column + 2) + " with filledcurves fc rgb '" + colour + "' notitle, \\\n     " + file +
               " using 1:" + std::to_string(column) + " with linespoints pt 7 ps 0.6 lw 1.5 lc rgb '" + colour +
-              "' title " + gnuplotString(data.design.factors[r.ranking[j]].name);
+              "' title " + gnuplotString(data.design.indexName(ranking[j]));
     }
     body += plot + "\n";
   }
@@ -435,7 +459,8 @@ void addOverTimeChart(Script& script, const EnsembleChartData& data) {
                     if (r.given.factors.empty()) return std::nullopt;
                     return std::pair{r.given.factors[f].first, r.given.factors[f].firstInterval};
                   }};
-  const size_t k = data.design.factors.size();
+  const bool ofGroups = method != DesignMethod::other && !data.design.groups.empty();
+  const size_t k = ofGroups ? data.design.groups.size() : data.design.factors.size();
   std::vector<double> largest(k, -std::numeric_limits<double>::infinity());
   for (const OutcomeSensitivity& r : years) {
     for (size_t f = 0; f < k; ++f) {
@@ -472,7 +497,7 @@ void addOverTimeChart(Script& script, const EnsembleChartData& data) {
     plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column + 1) + ":" +
             std::to_string(column + 2) + " with filledcurves fc rgb '" + colour + "' notitle, \\\n     " + file +
             " using 1:" + std::to_string(column) + " with lines lw 1.5 lc rgb '" + colour + "' title " +
-            gnuplotString(data.design.factors[order[j]].name);
+            gnuplotString(ofGroups ? data.design.groups[order[j]].name : data.design.factors[order[j]].name);
   }
   addChart(script, "over_time_" + chartFileStem(variable + "_" + country), 1200, 560, body + plot + "\n");
 }

@@ -31,10 +31,10 @@ using Reader = TomlReader;
 // The `name` of `table`, which names a column of the ensemble's tables, or
 // `otherwise` when it has none.
 std::string columnName(const Reader& reader, const toml::table& table, const std::string& what,
-                       std::string otherwise) {
-  const toml::node* node = table.get("name");
+                       std::string otherwise, const char* key = "name") {
+  const toml::node* node = table.get(key);
   if (node == nullptr) return otherwise;
-  std::string name = reader.text(*node, "name");
+  std::string name = reader.text(*node, key);
   if (name.empty() || name.find_first_of(",\"\n\r") != std::string::npos)
     reader.fail(*node, what + " name must not be empty or hold , \" or a line end");
   return name;
@@ -203,7 +203,7 @@ void checkChanges(const Reader& reader, const toml::table& table, const Factor& 
 Factor readFactor(const Reader& reader, const toml::table& table) {
   Factor factor;
   factor.line = lineOf(table);
-  reader.onlyKeys(table, {"name", "input", "change", "range", "distribution", "values", "from", "to", "value"},
+  reader.onlyKeys(table, {"name", "input", "change", "range", "distribution", "values", "from", "to", "value", "group"},
                   "in a [[factor]]");
   const toml::node& input = reader.required(table, "input", factor.line, "a [[factor]] needs the input it changes");
   factor.input = reader.text(input, "input");
@@ -220,6 +220,7 @@ Factor readFactor(const Reader& reader, const toml::table& table) {
   } else {
     reader.fail(change, "change must be \"set\" or \"scale\", not '" + how + "'");
   }
+  if (const toml::node* group = table.get("group")) factor.group = columnName(reader, table, "a group", "", "group");
   readYears(reader, table, factor);
   if (!factor.startYearVaries) readRange(reader, table, factor);
   checkChanges(reader, table, factor);
@@ -329,6 +330,26 @@ void refuseSharedSetInputs(const Reader& reader, const std::vector<Factor>& fact
   }
 }
 
+// Groups move factors together in a Morris step or a Saltelli swap; a
+// group of one factor would only rename it, and a group named as a factor
+// would make two rows of one name in the results.
+void checkGroups(const Reader& reader, const Design& design) {
+  std::map<std::string, int> members;
+  for (const Factor& factor : design.factors) {
+    if (factor.group.empty()) continue;
+    if (design.sampling != Sampling::morris && design.sampling != Sampling::saltelli)
+      reader.fail(factor.line, "factor '" + factor.name + "': groups belong to morris and saltelli sampling only");
+    ++members[factor.group];
+  }
+  for (const Factor& factor : design.factors) {
+    if (members.contains(factor.name))
+      reader.fail(factor.line, "group '" + factor.name + "' has the name of a factor: give it a name of its own");
+    if (!factor.group.empty() && members[factor.group] == 1)
+      reader.fail(factor.line, "group '" + factor.group + "' has only factor '" + factor.name +
+                                   "': a group moves two factors or more together");
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -390,6 +411,7 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   if (design.factors.empty()) reader.fail(0, "the design has no [[factor]]");
   refuseDuplicateNames(reader, design.factors, "factor");
   refuseSharedSetInputs(reader, design.factors);
+  checkGroups(reader, design);
   if (static_cast<int>(design.factors.size()) > mostFactors(design.sampling))
     reader.fail(design.factors[mostFactors(design.sampling)].line,
                 std::string(samplingName(design.sampling)) + " sampling takes at most " +
@@ -418,6 +440,22 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
     reader.fail(0, "the design makes " + std::to_string(runCount(design)) + " runs, more than " +
                        std::to_string(mostRuns));
   return design;
+}
+
+std::vector<FactorGroup> factorGroups(const std::vector<Factor>& factors) {
+  std::vector<FactorGroup> groups;
+  std::map<std::string, size_t> at;
+  for (int f = 0; f < static_cast<int>(factors.size()); ++f) {
+    const std::string& group = factors[f].group;
+    if (group.empty()) {
+      groups.push_back({factors[f].name, {f}});
+      continue;
+    }
+    auto [place, added] = at.emplace(group, groups.size());
+    if (added) groups.push_back({group, {}});
+    groups[place->second].factors.push_back(f);
+  }
+  return groups;
 }
 
 Change factorChange(const Factor& factor, double sample) {

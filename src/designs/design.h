@@ -30,7 +30,19 @@ struct Factor {
   double value = 0;
   int lastStart = 0;
   int line = 0;                // of its table in the design file
+  std::string group;           // of the factors a Morris or Saltelli design moves together; empty: none
 };
+
+// What a Morris step or a Saltelli column swap moves: a group of factors,
+// or a factor outside any group on its own (named as the factor).
+struct FactorGroup {
+  std::string name;
+  std::vector<int> factors;  // indices into the design's factors, in design order
+};
+
+// The groups `factors` make, in the order of each one's first factor; each
+// factor its own group when none declares one.
+std::vector<FactorGroup> factorGroups(const std::vector<Factor>& factors);
 
 // The change factor `i` of `design` makes with its sampled `sample`: the
 // value or the first year it stands for, as worldsim's --set and --scale

@@ -102,38 +102,55 @@ Points gridPoints(const Design& design) {
   return points;
 }
 
-// One Morris trajectory of k + 1 points: a random start on the grid of p
-// levels from which each factor, in a random order, takes one step of
-// delta up or down. A list factor has its own levels, its entries (the
-// middle of each one's share of [0, 1]): it starts on any of them and
-// steps to a neighbour, up or down at random where it can go both ways,
-// so that every entry is visited and every pair of neighbours stepped
-// between, whatever the list's length.
-Points morrisTrajectory(const std::vector<Factor>& factors, int levels, Engine& engine) {
+// One Morris trajectory of g + 1 points for g groups of factors: a random
+// start on the grid of p levels from which each group, in a random order,
+// takes one step of delta up or down. A list factor has its own levels,
+// its entries (the middle of each one's share of [0, 1]): it starts on any
+// of them and steps to a neighbour, up or down at random where it can go
+// both ways, so that every entry is visited and every pair of neighbours
+// stepped between, whatever the list's length. The factors of a group of
+// several step in one direction, drawn once for the group, so that its
+// elementary effect is that of moving them all up (or all down).
+Points morrisTrajectory(const std::vector<Factor>& factors, const std::vector<FactorGroup>& groups, int levels,
+                        Engine& engine) {
   const int k = static_cast<int>(factors.size());
   const double delta = morrisDelta(levels);
   std::vector<double> point(k);
   std::vector<int> entry(k, -1);  // of a list factor, its entry at the start
+  std::vector<int> groupOf(k);
+  for (int g = 0; g < static_cast<int>(groups.size()); ++g)
+    for (int f : groups[g].factors) groupOf[f] = g;
+  std::vector<int> groupUp(groups.size(), -1);  // of a group of several: 1 up, 0 down
   for (int f = 0; f < k; ++f) {
+    const bool together = groups[groupOf[f]].factors.size() > 1;
+    if (together && groupUp[groupOf[f]] < 0) groupUp[groupOf[f]] = uniformIndex(engine, 2) == 0 ? 1 : 0;
     if (factors[f].distribution == Distribution::values) {
-      entry[f] = static_cast<int>(uniformIndex(engine, factors[f].values.size()));
-      point[f] = (entry[f] + 0.5) / static_cast<double>(factors[f].values.size());
+      const auto n = factors[f].values.size();
+      if (!together || n == 1)
+        entry[f] = static_cast<int>(uniformIndex(engine, n));
+      else
+        entry[f] = static_cast<int>(uniformIndex(engine, n - 1)) + (groupUp[groupOf[f]] == 1 ? 0 : 1);
+      point[f] = (entry[f] + 0.5) / static_cast<double>(n);
       continue;
     }
     // Start low and go up, or start high (delta above a low level) and go down.
     const double low = static_cast<double>(uniformIndex(engine, levels / 2)) / (levels - 1);
-    point[f] = uniformIndex(engine, 2) == 0 ? low : low + delta;
+    const bool up = together ? groupUp[groupOf[f]] == 1 : uniformIndex(engine, 2) == 0;
+    point[f] = up ? low : low + delta;
   }
   Points trajectory{point};
-  for (int factor : permutation(engine, k)) {
-    if (entry[factor] >= 0) {
-      const int n = static_cast<int>(factors[factor].values.size());
-      const int at = entry[factor];
-      const bool up = at == 0 || (at < n - 1 && uniformIndex(engine, 2) == 0);
-      if (n > 1) point[factor] = (at + (up ? 1 : -1) + 0.5) / n;
-    } else {
-      const double low = 1 - delta;  // a start above this went down
-      point[factor] = point[factor] > low + 1e-12 ? point[factor] - delta : point[factor] + delta;
+  for (int group : permutation(engine, static_cast<int>(groups.size()))) {
+    for (int factor : groups[group].factors) {
+      if (entry[factor] >= 0) {
+        const int n = static_cast<int>(factors[factor].values.size());
+        const int at = entry[factor];
+        const bool up = groupUp[group] >= 0 ? groupUp[group] == 1
+                                            : at == 0 || (at < n - 1 && uniformIndex(engine, 2) == 0);
+        if (n > 1) point[factor] = (at + (up ? 1 : -1) + 0.5) / n;
+      } else {
+        const double low = 1 - delta;  // a start above this went down
+        point[factor] = point[factor] > low + 1e-12 ? point[factor] - delta : point[factor] + delta;
+      }
     }
     trajectory.push_back(point);
   }
@@ -168,7 +185,7 @@ int mostFactors(Sampling sampling) {
 double morrisDelta(int levels) { return levels / (2.0 * (levels - 1)); }
 
 long long runCount(const Design& design) {
-  const long long k = static_cast<long long>(design.factors.size());
+  const long long k = static_cast<long long>(factorGroups(design.factors).size());
   switch (design.sampling) {
     case Sampling::grid: {
       long long count = 1;
@@ -209,6 +226,8 @@ double factorValue(const Factor& factor, double u) {
 std::vector<Variant> makeVariants(const Design& design, UnitPoints units) {
   const int k = static_cast<int>(design.factors.size());
   const int n = design.samples;
+  const std::vector<FactorGroup> groups = factorGroups(design.factors);
+  const int g = static_cast<int>(groups.size());
   Engine engine(design.seed);
   std::vector<Variant> variants;
   variants.reserve(static_cast<std::size_t>(runCount(design)));
@@ -228,8 +247,8 @@ std::vector<Variant> makeVariants(const Design& design, UnitPoints units) {
     }
     case Sampling::morris:
       for (int r = 1; r <= n; ++r) {
-        Points trajectory = morrisTrajectory(design.factors, design.levels, engine);
-        for (int p = 0; p <= k; ++p) addRun(variants, r, p, trajectory[p]);
+        Points trajectory = morrisTrajectory(design.factors, groups, design.levels, engine);
+        for (int p = 0; p <= g; ++p) addRun(variants, r, p, trajectory[p]);
       }
       break;
     case Sampling::saltelli: {
@@ -247,15 +266,15 @@ std::vector<Variant> makeVariants(const Design& design, UnitPoints units) {
           const std::vector<double> bPoint(base[b].begin() + k, base[b].end());
           addRun(variants, block, 0, a);
           addRun(variants, block, 1, bPoint);
-          for (int i = 0; i < k; ++i) {
+          for (int i = 0; i < g; ++i) {
             std::vector<double> mixed = a;
-            mixed[i] = bPoint[i];
+            for (int f : groups[i].factors) mixed[f] = bPoint[f];
             addRun(variants, block, 2 + i, mixed);
           }
-          for (int i = 0; design.secondOrder && i < k; ++i) {
+          for (int i = 0; design.secondOrder && i < g; ++i) {
             std::vector<double> mixed = bPoint;
-            mixed[i] = a[i];
-            addRun(variants, block, 2 + k + i, mixed);
+            for (int f : groups[i].factors) mixed[f] = a[f];
+            addRun(variants, block, 2 + g + i, mixed);
           }
         }
       }

@@ -11,8 +11,9 @@ struct Variant {
   int run = 0;    // 1, 2, ... in the order of the design
   int block = 0;  // Morris trajectory or Saltelli base point (1, 2, ...; replicate r holds
                   // blocks (r - 1) N + 1 .. r N); else the run
-  int point = 0;  // Morris 0..k; Saltelli 0 = A, 1 = B, 1 + i = A with factor i from B,
-                  // k + 1 + i = B with factor i from A (second order); else 0
+  int point = 0;  // Morris 0..g for g groups (each factor its own without groups); Saltelli
+                  // 0 = A, 1 = B, 1 + i = A with group i from B, g + 1 + i = B with group i
+                  // from A (second order); else 0
   std::vector<double> unit;    // the point in the unit cube, one coordinate per factor
   std::vector<double> values;  // the factors' values at it
 };
@@ -24,9 +25,9 @@ int leastSamples(Sampling sampling);
 // dimensions, a Saltelli design uses two of them per factor).
 int mostFactors(Sampling sampling);
 
-// Runs the design makes: samples, the grid's product of levels, r (k + 1)
-// Morris or R N (k + 2) Saltelli runs (R replicates; R N (2k + 2) with
-// second-order points).
+// Runs the design makes: samples, the grid's product of levels, r (g + 1)
+// Morris or R N (g + 2) Saltelli runs for g groups of factors (R
+// replicates; R N (2g + 2) with second-order points).
 long long runCount(const Design& design);
 
 // Every run of the design, reproducible from its seed.

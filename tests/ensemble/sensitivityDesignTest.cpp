@@ -138,6 +138,45 @@ TEST_F(SensitivityDesign, ListFactorEffectsAreOverTheStepOfTheirPositionInTheLis
   }
 }
 
+TEST_F(SensitivityDesign, AGroupOfFactorsMovesAsOneAndHasTheIndicesOfMovingThemTogether) {
+  // y = 3 x1 - x2 + 2 x3 with x1 on [0, 1] and x2 on [0, 2] in group g. On
+  // Saltelli points the group's S1 and ST are the share of its variance,
+  // (9 + 4) / 17, and x3's 4 / 17 (4096 base points: within 0.01; the
+  // largest error is under 0.001). On Morris trajectories both of the
+  // group's factors step one way, so its effect is that of moving both
+  // across their ranges, 3 - 2 = 1, in every trajectory (1e-9; stepping
+  // them each its own way would give 5 in some trajectories).
+  const Model model = [](const std::vector<double>& x) { return 3 * x[0] - x[1] + 2 * x[2]; };
+  const std::vector<FactorText> factors = {
+      {"x1", "range = [0, 1]\ngroup = \"g\"\n"}, {"x2", "range = [0, 2]\ngroup = \"g\"\n"}, {"x3", "range = [0, 1]\n"}};
+  struct Case {
+    const char* method;
+    int samples;
+    long long runs;
+    std::map<std::string, double> expected;
+    double tolerance;
+  };
+  const Case cases[] = {
+      {"saltelli", 4096, 4096 * 4, {{"g S1", 13.0 / 17}, {"g ST", 13.0 / 17}, {"x3 S1", 4.0 / 17}, {"x3 ST", 4.0 / 17}}, 0.01},
+      {"morris", 20, 20 * 3,
+       {{"g mu_star", 1}, {"g mu", 1}, {"g sigma", 0}, {"x3 mu_star", 2}, {"x3 mu", 2}, {"x3 sigma", 0}}, 1e-9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.method);
+    const std::string text = designText(c.method, c.samples, factors);
+    std::map<std::string, double> result = analysed(scratch, text, model);
+    EXPECT_EQ(runCount(readDesign(scratch / "design.toml")), c.runs);
+    for (const auto& [measure, value] : c.expected) EXPECT_NEAR(result[measure], value, c.tolerance) << measure;
+    for (const char* perFactor : {"x1 S1", "x1 mu_star", "x2 ST", "x2 sigma"})
+      EXPECT_EQ(result.count(perFactor), 0u) << perFactor << ": the group's factors have no index of their own";
+    EXPECT_EQ(result.count("x1 spearman"), 1u) << "design.csv keeps every factor";
+    const std::string summary = readText(scratch / "ens" / "sensitivity.txt");
+    EXPECT_NE(summary.find("its factors"), std::string::npos) << summary;
+    EXPECT_NE(summary.find("x1, x2"), std::string::npos) << summary;
+    fs::remove_all(scratch / "ens");
+  }
+}
+
 TEST_F(SensitivityDesign, WithoutGnuplotTheTablesAreWrittenAndTheExitCodeIs1) {
   const std::string range = "range = [0, 1]\n";
   fs::path out = layOut(scratch, designText("saltelli", 16, {{"x1", range}, {"x2", range}}),
