@@ -215,6 +215,50 @@ TEST(Sampling, SaltelliBlocksHoldAThenBThenAWithOneFactorFromB) {
   }
 }
 
+TEST(Sampling, AGroupStepsAndSwapsItsFactorsTogether) {
+  // a and the list c in group g, b alone: Morris points 0..2, each step
+  // moving all of one group, its factors the same way; Saltelli blocks of
+  // 4 points, AB_1 taking a and c from B.
+  std::vector<Factor> factors = mixedFactors();
+  factors[0].group = factors[2].group = "g";
+  const Design morris = designOf(Sampling::morris, 200, factors, 7);
+  const std::vector<Variant> steps = makeVariants(morris);
+  ASSERT_EQ(static_cast<long long>(steps.size()), runCount(morris));
+  ASSERT_EQ(steps.size(), 200u * 3);
+  std::set<double> cVisited;
+  for (std::size_t t = 0; t < 200; ++t) {
+    std::set<std::vector<int>> moved;
+    for (int p = 1; p <= 2; ++p) {
+      const Variant& before = steps[t * 3 + p - 1];
+      const Variant& after = steps[t * 3 + p];
+      std::vector<int> changed;
+      std::set<bool> up;
+      for (int f = 0; f < 3; ++f) {
+        if (after.unit[f] == before.unit[f]) continue;
+        changed.push_back(f);
+        up.insert(after.unit[f] > before.unit[f]);
+      }
+      EXPECT_EQ(up.size(), 1u) << "trajectory " << t << " point " << p << ": one direction";
+      moved.insert(changed);
+      cVisited.insert(after.values[2]);
+    }
+    EXPECT_EQ(moved, (std::set<std::vector<int>>{{0, 2}, {1}})) << "trajectory " << t;
+  }
+  EXPECT_EQ(cVisited.size(), 3u) << "the list's every entry, grouped";
+
+  const Design saltelli = designOf(Sampling::saltelli, 5, factors);
+  const std::vector<Variant> blocks = makeVariants(saltelli);
+  ASSERT_EQ(blocks.size(), 5u * 4);
+  for (std::size_t b = 0; b < 5; ++b) {
+    const Variant& a = blocks[b * 4];
+    const Variant& bPoint = blocks[b * 4 + 1];
+    const Variant& group = blocks[b * 4 + 2];
+    const Variant& alone = blocks[b * 4 + 3];
+    EXPECT_EQ(group.unit, (std::vector<double>{bPoint.unit[0], a.unit[1], bPoint.unit[2]}));
+    EXPECT_EQ(alone.unit, (std::vector<double>{a.unit[0], bPoint.unit[1], a.unit[2]}));
+  }
+}
+
 TEST(Sampling, GridTakesEveryCombinationOfLevelsAndListedValues) {
   const Design design = designOf(Sampling::grid, 0, {rangeFactor("a", 1, 2), listFactor("c", {5, 7})}, 1, 3);
   const std::vector<Variant> variants = makeVariants(design);
