@@ -128,6 +128,8 @@ struct SobolResult {
 // With `secondOrder` the blocks have 2k + 2 points, the last k the points
 // BA_i (B with factor i from A), and the result every pair's S2 by
 // Saltelli's (2002) estimator, S_ij = mean(f_BAi f_ABj - f_A f_B) / V - S_i - S_j.
+// In a design of groups, whose AB_i points take every factor of group i
+// from B, `factorCount` is the count of groups and the indices the groups'.
 SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
                          const BootstrapSettings& bootstrap, bool secondOrder = false);
 
