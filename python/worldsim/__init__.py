@@ -6,6 +6,8 @@
     worldsim.inputs()    # every input's name, unit, range and meaning
 """
 
+import warnings as _warnings
+
 from ._errors import InputError, ModelStop, RangeWarning, WorldFileError
 from ._many import run_many
 from ._run import RunResult, Stop, run
@@ -13,6 +15,11 @@ from ._tables import inputs, variables
 from ._world import World, example_world, read_world
 from ._worldsim import __version__
 from . import ensemble
+from . import _worldsim
+
+# As the program and the ensemble tool warn on such a machine.
+if _worldsim.math_variant_warning():
+    _warnings.warn(_worldsim.math_variant_warning().removeprefix("warning: "), RuntimeWarning, stacklevel=2)
 
 __all__ = [
     "InputError",

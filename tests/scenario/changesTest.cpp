@@ -176,6 +176,18 @@ TEST(ScenarioText, EveryBadLineHasItsExitCodeAndNamesFileAndLine) {
   EXPECT_EQ(exitCodeOf([] { readScenarioFile("/no/such/scenario.txt"); }), unreadableFileExit);
 }
 
+// A huge value is shown by its start and end, never whole.
+TEST(ScenarioText, AHugeValueIsShownByItsEnds) {
+  const std::string huge = "0.06" + std::string(30 << 20, '0') + "x";
+  std::string message;
+  EXPECT_EQ(exitCodeOf([&] { parseChangeArgument(ChangeKind::set, "rich1.educationShare=" + huge); }, &message),
+            malformedValueExit);
+  EXPECT_LT(message.size(), 1100u);
+  EXPECT_EQ(message.rfind("--set rich1.educationShare: value '0.0600", 0), 0u) << message.substr(0, 100);
+  EXPECT_NE(message.find(" bytes left out) ... "), std::string::npos);
+  EXPECT_TRUE(message.ends_with("000x' is not a number")) << message.substr(message.size() - 100);
+}
+
 TEST(ApplyChanges, InOrderTheLaterWinningAndScalingTheValueAtItsPlace) {
   const WorldTexts world = exampleWorld();
   const auto set = [](const char* argument) { return parseChangeArgument(ChangeKind::set, argument); };
