@@ -35,9 +35,6 @@ size_t editDistance(std::string_view a, std::string_view b);
 // Up to `count` names closest to `name` (fewest edits), nearest first.
 std::vector<std::string> nearestNames(std::string_view name, size_t count = 3);
 
-// The fewest insertions, deletions and substitutions that make `a` into `b`.
-size_t editDistance(std::string_view a, std::string_view b);
-
 // "[0, 1]", "(0, inf)", countryNameRange() ...
 std::string describeRange(const InputDefinition& definition);
 // The lengths a country's name may have: "1 to 9 characters".
