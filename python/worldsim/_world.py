@@ -145,6 +145,8 @@ class World:
 
     def __getitem__(self, name):
         """The value of one input: a float, or a str for a country's name."""
+        if "*" not in name:  # a name as the tables spell it, whatever spelling was given
+            name = next(iter(_worldsim.inputs_matching(name)), name)
         for input_name, value in self._world.values():
             if input_name == name:
                 return value

@@ -67,6 +67,24 @@ TEST(InputNames, PatternsStandForTheNumbersTheyMatch) {
   EXPECT_TRUE(matchesPattern("*.80+", "poor2.mortality.80+"));
 }
 
+// The resource sector's values, also in the spelling of the other sectors.
+TEST(InputNames, TheResourceSectorSpeltAsTheOtherSectors) {
+  const auto names = [](const char* pattern) {
+    std::vector<std::string> found;
+    for (const NamedInput* input : inputsMatching(pattern)) found.push_back(input->name);
+    return found;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names("world.resource.productivity"), Names{"world.resourceProductivity"});
+  EXPECT_EQ(names("world.resource.labourExponent"), Names{"world.resourceLabourExponent"});
+  EXPECT_EQ(names("world.resource.capitalExponent"), Names{"world.resourceCapitalExponent"});
+  EXPECT_EQ(names("rich1.resource.capital"), Names{"rich1.resourceCapital"});
+  EXPECT_EQ(names("*.resource.capital"), names("*.resourceCapital"));
+  EXPECT_EQ(names("world.resource.capital*"), names("world.resourceCapital*"));
+  EXPECT_EQ(names("world.resourceProductivity"), Names{"world.resourceProductivity"});  // as ever
+  EXPECT_EQ(names("world.resource.price"), Names{});
+}
+
 TEST(InputNames, NearestNamesOfAMisspelling) {
   const std::vector<std::string> nearest = nearestNames("rich1.educatonShare");
   ASSERT_EQ(nearest.size(), 3u);
