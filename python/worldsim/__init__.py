@@ -27,6 +27,7 @@ from ._tables import inputs, variables
 from ._world import World, example_world, read_world
 from ._worldsim import __version__
 from . import ensemble
+from . import search
 
 # As the program and the ensemble tool warn on such a machine.
 if _worldsim.math_variant_warning():
@@ -46,5 +47,6 @@ __all__ = [
     "read_world",
     "run",
     "run_many",
+    "search",
     "variables",
 ]

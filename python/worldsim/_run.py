@@ -41,7 +41,7 @@ class RunResult:
     data: pd.DataFrame = field(repr=False, compare=False)
 
 
-def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
+def run(world, variables=None, *, ages=None, raise_on_stop=False, reports_to=None):
     """Run ``world`` for the years 1 to 102 and return a :class:`RunResult`.
 
     ``world`` is a :class:`World`, or the directory of one (read as the
@@ -54,8 +54,14 @@ def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
     when missing) that receives the twelve reports, as the program writes
     them into ``--out``; by default no file is written. ``variables``
     names the variables ``result.data`` keeps (a name or a list of names of
-    ``worldsim.variables()``; all by default).
+    ``worldsim.variables()``; all standard ones by default). ``ages`` adds
+    the population by age: ``"single"`` by single year (``populationAge.0``
+    .. ``populationAge.80+``), ``"five-year"`` by five-year band
+    (``populationBand.0-4`` .. ``populationBand.80+``); None (the default)
+    adds neither.
     """
+    if ages not in (None, "single", "five-year"):
+        raise ValueError(f"ages is 'single', 'five-year' or None, not {ages!r}")
     names = _variable_names(variables)
     reports = None if reports_to is None else engine_path(reports_to, "reports_to")
     if isinstance(world, (str, bytes, os.PathLike)):
@@ -63,10 +69,10 @@ def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
         try:
             world = read_world(directory)
         except WorldFileError:  # the run's own stop, as the program's
-            return _result(*_worldsim.run_directory(directory, reports, names), raise_on_stop)
+            return _result(*_worldsim.run_directory(directory, reports, names, ages), raise_on_stop)
     if not isinstance(world, World):
         raise TypeError(f"run takes a World or a directory, not {type(world).__name__}")
-    return _result(*_worldsim.run(world._world, reports, names), raise_on_stop)
+    return _result(*_worldsim.run(world._world, reports, names, ages), raise_on_stop)
 
 
 _VARIABLES = _worldsim.variable_names()

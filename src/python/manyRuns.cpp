@@ -35,6 +35,7 @@ struct Batch {
   std::vector<RunOutcome> ends;             // by run
   std::atomic<size_t> next{0}, done{0};
   std::atomic<bool> cancelled{false};
+  StopRequest stop;                         // of the runs under way, once cancelled
   std::mutex mutex;
   std::condition_variable finished;         // one more run done
 };
@@ -42,7 +43,9 @@ struct Batch {
 void runOne(Batch& batch, size_t run) {
   VariableCollector collector(batch.collected);
   RunObserver* const observers[] = {&collector};
-  batch.ends[run] = runWorld(batch.worlds[run]->texts, RunOutput{}, Observers(observers));
+  RunOutput output;
+  output.stop = &batch.stop;
+  batch.ends[run] = runWorld(batch.worlds[run]->run, output, Observers(observers));
   // As the ensemble keeps them: none of a run that stopped.
   const bool completed = batch.ends[run].completed();
   for (size_t k = 0; k < batch.outcomes.size(); ++k) {
@@ -63,16 +66,19 @@ void work(Batch& batch) {
   }
 }
 
-// Lets the runs under way end and starts no more.
+// Starts no more runs and stops those under way at the start of their next
+// year.
 void cancelRuns(Batch& batch, std::vector<std::thread>& threads) {
   batch.cancelled = true;
+  batch.stop.request(interruptStop);
   py::gil_scoped_release interpreterFree;
   for (std::thread& thread : threads) thread.join();
 }
 
 // Waits for the runs, calling `progress(done)` (with the interpreter) at
 // most every tenth of a second and when all are done; a signal's exception
-// (KeyboardInterrupt) or the callback's own cancels the runs not started.
+// (KeyboardInterrupt) or the callback's own cancels the runs not started
+// and stops those under way at the start of their next year.
 void waitForRuns(Batch& batch, std::vector<std::thread>& threads, const py::object& progress) {
   size_t shown = 0;
   const size_t total = batch.worlds.size();

@@ -155,6 +155,7 @@ void openRunFiles(RunFiles& files, const WorldTexts& world, const std::string& o
   createOutputs(files, outDirectory, others, {});
   holdText(files.inputFile, world.inputName, world.input);
   holdText(files.inpopFile, world.inpopName, world.inpop);
+  files.startValues = world.startValues;
   files.timedChanges = world.timedChanges;
 }
 
@@ -164,6 +165,7 @@ void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world) {
   }
   holdText(files.inputFile, world.inputName, world.input);
   holdText(files.inpopFile, world.inpopName, world.inpop);
+  files.startValues = world.startValues;
   files.timedChanges = world.timedChanges;
 }
 

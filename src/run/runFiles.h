@@ -43,6 +43,7 @@ struct RunFiles {
   ReportFile migrantsFile;  // migrants.txt
   InputFile inputFile;      // input.txt
   InputFile inpopFile;      // inpop.txt
+  std::vector<StartValue> startValues;    // given in place of the inputs' values
   std::vector<TimedChange> timedChanges;  // the world's changes in later years
   Console console;          // the progress lines
   DirectoryLock outputLock; // of the directory the reports are in

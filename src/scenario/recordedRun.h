@@ -12,6 +12,10 @@
 // How changes.txt begins: a file that begins otherwise is not a run's record.
 inline constexpr const char* changesRecordHeading = "# The changes this run made to the world read from ";
 
+// The line of a scenario file that makes `change`: "NAME = VALUE from 20",
+// "NAME *= FACTOR", a country name in quotes.
+std::string scenarioLine(const Change& change);
+
 // The text of changes.txt: the changes in the order applied, in the
 // scenario file format, then the values that differ from the world read and
 // the changes made in later years (those of an evolved value marked as a

@@ -59,22 +59,22 @@ ScenarioError timedRunRefusal(const std::string& inDirectory) {
                                       pathIn(inDirectory, "changes.txt") + " first");
 }
 
-void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
-                        const std::string& outDirectory, DirectoryLock& outputLock) {
+RecordedWorld prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
+                                 const std::string& outDirectory) {
   checkOutputDirectory(inDirectory, outDirectory);
   if (!recordedTimedChanges(inDirectory).empty()) throw timedRunRefusal(inDirectory);
-  const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
-  printWarnings(world.warnings);
+  RecordedWorld recorded{applyChanges(loadWorld(inDirectory), changes), ""};
+  printWarnings(recorded.world.warnings);
   printWarnings(timedRangeWarnings(changes));
-  writeRecordedWorld(outputLock, outDirectory, world,
-                     changesRecord(changes, world, inDirectory, outDirectory));
+  recorded.record = changesRecord(changes, recorded.world, inDirectory, outDirectory);
+  return recorded;
 }
 
-void recordChangedWorld(const ChangedWorld& world, const std::string& outDirectory, DirectoryLock& outputLock) {
+RecordedWorld recordOfChangedWorld(const ChangedWorld& world, const std::string& outDirectory) {
   checkOutputDirectory(world.directory, outDirectory);
-  const EffectiveWorld effective = effectiveWorld(world);
-  writeRecordedWorld(outputLock, outDirectory, effective,
-                     changesRecord(world.changes, effective, world.directory, outDirectory));
+  RecordedWorld recorded{effectiveWorld(world), ""};
+  recorded.record = changesRecord(world.changes, recorded.world, world.directory, outDirectory);
+  return recorded;
 }
 
 std::string listScenarioInputs(const std::vector<Change>& changes, const std::string& inDirectory) {

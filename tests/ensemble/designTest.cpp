@@ -148,8 +148,8 @@ TEST(Design, EachFaultNamesItsLine) {
       {"a path ending before its start", changed(29, "value = 0.06\nfrom = [10, 40]\nto = 30"), 31, "must end"},
       {"a path from year 1", changed(17, "range = [0.03, 0.07]\nfrom = 1\nto = 10"), 18, "year 2 or later"},
       {"a year beyond the run", changed(17, "range = [0.03, 0.07]\nfrom = 103"), 18, "must lie in 1 to 102"},
-      {"an input read only at the start", changed(15, "input = \"poor1.interestRate\"", changed(17, "range = [0.03, 0.07]\nfrom = 20")),
-       18, "poor1.interestRate is read only in the years 1 to 5"},
+      {"an input read only at the start", changed(15, "input = \"poor1.population\"", changed(17, "range = [0.03, 0.07]\nfrom = 20")),
+       18, "poor1.population is read only at the start"},
       {"two set factors on one input", changed(27, "input = \"world.depreciation*\""), 25,
        "factors 'depreciation' and 'education' both set world.depreciationRate"},
   };

@@ -384,7 +384,7 @@ TEST(EnsembleCommandLine, AFirstWordThatNamesNoCommandIsNamedAsSuch) {
        {std::vector<std::string>{"anlyse", "out"}, std::vector<std::string>{"frob", "run"}}) {
     const ProgramRun refused = runEnsemble(arguments);
     EXPECT_EQ(refused.exitCode, 64) << arguments[0];
-    EXPECT_NE(refused.errors.find("'" + arguments[0] + "' is not a command: run, slurm, collect, design or analyse"),
+    EXPECT_NE(refused.errors.find("'" + arguments[0] + "' is not a command: run, slurm, collect, design, analyse, search or calibrate"),
               std::string::npos)
         << refused.errors;
   }
@@ -513,6 +513,8 @@ TEST_F(StandInEnsemble, AResumeRunsAgainTheRunsWhoseRecordIsNotWhole) {
       {"the tail of outcomes.csv lost", "outcomes.csv",
        [&](const auto& all) { return joined(all, 0, all.size() - 3); }},
       {"the tail of data.csv lost", "data.csv", [&](const auto& all) { return joined(all, 0, all.size() - 5); }},
+      {"a run the design does not have", "status.csv",
+       [&](const auto& all) { return joined(all, 0, 99) + "99,stopped,3,5,,,0.100\n"; }},
   };
   for (const Damage& damage : damages) {
     const fs::path out = directory / "damaged";

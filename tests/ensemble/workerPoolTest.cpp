@@ -77,7 +77,7 @@ struct WorkerPool : ::testing::Test {
     for (const Variant& variant : variants) todo.push_back(&variant);
   }
   RunnerTotals runAll(const std::map<int, Fate>& fates, int jobs, double timeLimit = 5) {
-    std::set<int> finished;
+    RunSet finished(runCount(design));
     ResultWriter writer(directory, design, finished);
     ScriptedEvaluator evaluator(fates);
     PoolSettings settings;

@@ -87,6 +87,24 @@ def test_the_variables_asked_for(tmp_path):
         worldsim.run(BASELINE, variables="gdpperhead")
 
 
+def test_the_population_by_age_is_the_programs_and_adds_up_to_the_population(tmp_path):
+    run_program("--in", BASELINE, "--out", tmp_path, "--data", "--ages", "five-year")
+    program = pd.read_csv(tmp_path / "data.csv", float_precision="round_trip")
+    bands = worldsim.run(BASELINE, variables="population", ages="five-year").data
+    expected = program[program.variable.str.startswith("populationBand.") | (program.variable == "population")]
+    assert np.array_equal(bands.value.values.view(np.int64), expected.value.values.view(np.int64))
+    by_age = bands.pivot_table(index=["year", "country"], columns="variable", values="value", observed=True)
+    assert len(by_age.columns) == 18 and len(by_age) == 7 * 102
+    totals = by_age.drop(columns="population").sum(axis=1)
+    assert np.allclose(totals, by_age.population, rtol=1e-12, atol=0)
+
+    single = worldsim.run(BASELINE, variables="population", ages="single").data
+    assert single.variable.nunique() == 82 and single.variable.iloc[-1] == "populationAge.80+"
+    assert not worldsim.run(BASELINE).data.variable.str.startswith(("populationAge.", "populationBand.")).any()
+    with pytest.raises(ValueError, match="ages is 'single', 'five-year' or None"):
+        worldsim.run(BASELINE, ages="bands")
+
+
 def test_a_changed_worlds_reports_directory_records_the_world_as_the_programs_out(tmp_path):
     program = run_program("--in", BASELINE, "--out", tmp_path / "program", "--set", "poor1.educationShare=0.06",
                           "--scale", "rich*.mortality.7*=0.8", "--set", "world.depreciationRate=0.05@20-30")
@@ -155,3 +173,29 @@ def test_another_kind_of_exp_and_log_is_warned_of_as_the_program_does(tmp_path):
                            capture_output=True, text=True, check=True).stderr
     assert shown.startswith("worldsim: warning: this machine's exp and log are of another kind (no-fma)")
     assert f"RuntimeWarning: {shown.removeprefix('worldsim: warning: ').strip()}" in child.stderr
+
+
+def test_ctrl_c_stops_a_run_between_two_years_and_raises_keyboard_interrupt(tmp_path):
+    import _thread
+    import threading
+
+    reports = tmp_path / "stopped"
+    gdp = reports / "gdp.txt"
+
+    def interrupt_once_the_run_has_begun():
+        while not gdp.exists():
+            pass
+        _thread.interrupt_main()  # as Ctrl-C
+
+    interrupter = threading.Thread(target=interrupt_once_the_run_has_begun)
+    interrupter.start()
+    with pytest.raises(KeyboardInterrupt):
+        worldsim.run(worldsim.example_world(), reports_to=reports)
+        while interrupter.is_alive():  # the interrupt came after the run: it arrives here
+            pass
+    interrupter.join()
+    # What the run wrote is the start of the whole run's reports, in whole lines.
+    expected = (SOURCE / "tests" / "data" / "baseline" / "expected" / "gdp.txt").read_bytes()
+    kept = gdp.read_bytes()
+    assert expected.startswith(kept) and kept.endswith(b"\n")
+    assert worldsim.run(worldsim.example_world()).status == "completed"
