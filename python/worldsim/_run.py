@@ -87,6 +87,8 @@ def _variable_names(variables):
     if not names:
         raise ValueError("variables names no variable: name one or more, or leave it None for all")
     for name in names:
+        if not isinstance(name, str):
+            raise TypeError(f"a variable's name is a str, not {type(name).__name__}")
         if name not in _VARIABLES:
             nearest = difflib.get_close_matches(name, _VARIABLES, n=3, cutoff=0)
             raise ValueError(f"unknown variable {name!r} (nearest: {', '.join(nearest)}; "

@@ -41,6 +41,11 @@ def _value_text(name, value):
     return _worldsim.number_text(float(value))
 
 
+def _require_name(name, what):
+    if not isinstance(name, str):
+        raise TypeError(f"{what} is a str, not {type(name).__name__}")
+
+
 def _typed(name, text):
     """A value's text as ``world[name]`` gives the value: a str for a country's name, else a float."""
     return text if name.endswith(".name") else float(text)
@@ -135,6 +140,7 @@ class World:
     def values(self, pattern="*"):
         """The number inputs in file order, as a float Series indexed by name:
         all of them, or those ``pattern`` stands for (``"poor*.interestRate"``)."""
+        _require_name(pattern, "a pattern")
         chosen = set(_worldsim.inputs_matching(pattern))
         if not chosen:  # the command line's message for a name or pattern of nothing
             self._world.with_assignments("set", [(pattern, "0")], "world.values")
@@ -145,6 +151,7 @@ class World:
 
     def __getitem__(self, name):
         """The value of one input: a float, or a str for a country's name."""
+        _require_name(name, "an input's name")
         if "*" not in name:  # a name as the tables spell it, whatever spelling was given
             name = next(iter(_worldsim.inputs_matching(name)), name)
         for input_name, value in self._world.values():

@@ -219,6 +219,10 @@ def test_arguments_python_itself_would_refuse(tmp_path):
         (ValueError, "names no variable", lambda: worldsim.run(world, variables=[])),
         (TypeError, "not a bool", lambda: world.set({"rich1.interestRate": 0.05}, from_year=True)),
         (TypeError, "not a bool", lambda: world.set({"rich1.interestRate": 0.05}, from_year=20, to_year=False)),
+        # Python's words, not the binding's.
+        (TypeError, "a pattern is a str, not int", lambda: world.values(3)),
+        (TypeError, "an input's name is a str, not int", lambda: world[3]),
+        (TypeError, "a variable's name is a str, not int", lambda: worldsim.run(world, variables=[1])),
     ]
     for kind, words, call in refusals:
         with pytest.raises(kind, match=words):
