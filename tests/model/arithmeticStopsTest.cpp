@@ -12,12 +12,9 @@
 
 namespace {
 
-// What the process does with a SIGFPE without the run's handler.
-#if defined(__SANITIZE_ADDRESS__)
-const auto defaultAction = testing::ExitedWithCode(1);  // the sanitizer's handler, installed before ours
-#else
+// What the process does with a SIGFPE without the run's handler (make
+// check-sanitize keeps AddressSanitizer's own handler out).
 const auto defaultAction = testing::KilledBySignal(SIGFPE);
-#endif
 
 TEST(ArithmeticStops, ASignalSentIsNoFaultOfTheRun) {
   volatile double zero = 0;
