@@ -34,7 +34,8 @@ double quantileOfSorted(const std::vector<double>& sorted, double q);
 // One run of the ensemble as the design laid it out. A Morris trajectory is a
 // block with points 0..k, each point differing from the one before in one
 // factor. A Saltelli block has point 0 = A, 1 = B and 1 + i = AB_i, the point
-// A with factor i (counted from 1) taken from B.
+// A with factor i (counted from 1) taken from B. In a design of groups, a
+// group of factors stands in the place of each factor.
 struct DesignRun {
   int block = 0;
   int point = 0;

@@ -218,7 +218,8 @@ TEST(Sampling, SaltelliBlocksHoldAThenBThenAWithOneFactorFromB) {
 TEST(Sampling, AGroupStepsAndSwapsItsFactorsTogether) {
   // a and the list c in group g, b alone: Morris points 0..2, each step
   // moving all of one group, its factors the same way; Saltelli blocks of
-  // 4 points, AB_1 taking a and c from B.
+  // 2g + 2 = 6 points with second-order points, AB_1 taking a and c from B
+  // and BA_1 from A.
   std::vector<Factor> factors = mixedFactors();
   factors[0].group = factors[2].group = "g";
   const Design morris = designOf(Sampling::morris, 200, factors, 7);
@@ -246,16 +247,18 @@ TEST(Sampling, AGroupStepsAndSwapsItsFactorsTogether) {
   }
   EXPECT_EQ(cVisited.size(), 3u) << "the list's every entry, grouped";
 
-  const Design saltelli = designOf(Sampling::saltelli, 5, factors);
+  Design saltelli = designOf(Sampling::saltelli, 5, factors);
+  saltelli.secondOrder = true;
   const std::vector<Variant> blocks = makeVariants(saltelli);
-  ASSERT_EQ(blocks.size(), 5u * 4);
+  ASSERT_EQ(static_cast<long long>(blocks.size()), runCount(saltelli));
+  ASSERT_EQ(blocks.size(), 5u * 6);  // A, B, AB_g, AB_b, BA_g, BA_b
   for (std::size_t b = 0; b < 5; ++b) {
-    const Variant& a = blocks[b * 4];
-    const Variant& bPoint = blocks[b * 4 + 1];
-    const Variant& group = blocks[b * 4 + 2];
-    const Variant& alone = blocks[b * 4 + 3];
-    EXPECT_EQ(group.unit, (std::vector<double>{bPoint.unit[0], a.unit[1], bPoint.unit[2]}));
-    EXPECT_EQ(alone.unit, (std::vector<double>{a.unit[0], bPoint.unit[1], a.unit[2]}));
+    const std::vector<double>& a = blocks[b * 6].unit;
+    const std::vector<double>& bPoint = blocks[b * 6 + 1].unit;
+    EXPECT_EQ(blocks[b * 6 + 2].unit, (std::vector<double>{bPoint[0], a[1], bPoint[2]}));
+    EXPECT_EQ(blocks[b * 6 + 3].unit, (std::vector<double>{a[0], bPoint[1], a[2]}));
+    EXPECT_EQ(blocks[b * 6 + 4].unit, (std::vector<double>{a[0], bPoint[1], a[2]}));
+    EXPECT_EQ(blocks[b * 6 + 5].unit, (std::vector<double>{bPoint[0], a[1], bPoint[2]}));
   }
 }
 
