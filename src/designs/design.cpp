@@ -220,7 +220,7 @@ Factor readFactor(const Reader& reader, const toml::table& table) {
   } else {
     reader.fail(change, "change must be \"set\" or \"scale\", not '" + how + "'");
   }
-  if (const toml::node* group = table.get("group")) factor.group = columnName(reader, table, "a group", "", "group");
+  factor.group = columnName(reader, table, "a group", "", "group");
   readYears(reader, table, factor);
   if (!factor.startYearVaries) readRange(reader, table, factor);
   checkChanges(reader, table, factor);
