@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -324,10 +325,60 @@ int yearFrom(const Reader& reader, const toml::node& node) {
   return static_cast<int>(year);
 }
 
-Outcome readOutcome(const Reader& reader, const toml::table& table) {
+// The outcomes an expression makes: itself, or a column NAME[YEAR] for each
+// year of a trajectory.
+void addExpressionOutcomes(const Reader& reader, int line, const std::string& name, const std::string& text,
+                           OutcomeContext& context, std::vector<Outcome>& outcomes) {
+  std::shared_ptr<const OutcomeExpression> expression;
+  try {
+    expression = std::make_shared<const OutcomeExpression>(parseOutcome(text, context));
+  } catch (const OutcomeError& error) {
+    std::string what = "outcome '" + name + "' = \"" + text + "\"";
+    for (const OutcomeProblem& problem : error.problems) what += "; " + problem.shown();
+    reader.fail(line, what);
+  }
+  context.named.insert_or_assign(name, *expression);
+  Outcome outcome;
+  outcome.line = line;
+  outcome.expression = expression;
+  if (const std::size_t dot = expression->series().find('.'); dot != std::string::npos) {
+    outcome.country = expression->series().substr(0, dot);
+    outcome.variable = expression->series().substr(dot + 1);
+  }
+  outcome.firstYear = expression->firstYear();
+  outcome.lastYear = expression->lastYear();
+  if (!expression->isTrajectory()) {
+    outcome.name = name;
+    outcomes.push_back(std::move(outcome));
+    return;
+  }
+  for (int year = expression->firstYear(); year <= expression->lastYear(); ++year) {
+    outcome.name = name + "[" + std::to_string(year) + "]";
+    outcome.year = year;
+    outcomes.push_back(outcome);
+  }
+}
+
+bool isColumnName(const std::string& name) {
+  return !name.empty() && name.find_first_of(",\"\n\r") == std::string::npos;
+}
+
+void readOutcome(const Reader& reader, const toml::table& table, OutcomeContext& context,
+                 std::vector<Outcome>& outcomes) {
   Outcome outcome;
   outcome.line = lineOf(table);
-  reader.onlyKeys(table, {"name", "variable", "country", "year", "years", "statistic"}, "in an [[outcome]]");
+  reader.onlyKeys(table, {"name", "expression", "variable", "country", "year", "years", "statistic"},
+                  "in an [[outcome]]");
+  if (const toml::node* expression = table.get("expression")) {
+    for (const char* key : {"variable", "country", "year", "years", "statistic"})
+      if (table.get(key) != nullptr)
+        reader.fail(*table.get(key), std::string("an [[outcome]] takes an expression or ") + key + ", not both");
+    const std::string text = reader.text(*expression, "expression");
+    if (table.get("name") == nullptr && !isColumnName(text))
+      reader.fail(*expression, "an expression with , or \" needs a name");
+    addExpressionOutcomes(reader, outcome.line, columnName(reader, table, "an outcome", text), text, context, outcomes);
+    return;
+  }
   const toml::node& variable = reader.required(table, "variable", outcome.line, "an [[outcome]] needs its variable");
   outcome.variable = reader.text(variable, "variable");
   const toml::node& country =
@@ -362,8 +413,38 @@ Outcome readOutcome(const Reader& reader, const toml::table& table) {
   } else {
     reader.fail(outcome.line, "an [[outcome]] needs a year, or years with a statistic");
   }
-  outcome.name = columnName(reader, table, "an outcome", outcome.country + "." + outcome.variable + "." + suffix);
-  return outcome;
+  const std::string canonical = outcome.country + "." + outcome.variable + "." + suffix;
+  outcome.name = columnName(reader, table, "an outcome", canonical);
+  outcome.expression = std::make_shared<const OutcomeExpression>(parseOutcome(canonical));
+  context.named.insert_or_assign(outcome.name, *outcome.expression);
+  outcomes.push_back(std::move(outcome));
+}
+
+// The [[outcome]] tables and the NAME = "EXPRESSION" lines of [outcomes],
+// in the order of their lines: an expression may use the names before it.
+void readOutcomes(const Reader& reader, const toml::table& root, Design& design) {
+  std::vector<std::pair<int, std::function<void(OutcomeContext&)>>> entries;
+  for (const toml::table* table : reader.tables(root, "outcome"))
+    entries.emplace_back(lineOf(*table), [&, table](OutcomeContext& context) {
+      readOutcome(reader, *table, context, design.outcomes);
+    });
+  if (const toml::node* node = root.get("outcomes")) {
+    const toml::table& named = reader.table(*node, "outcomes");
+    for (const auto& [key, value] : named) {
+      const std::string name(key.str());
+      const toml::node* expression = &value;
+      entries.emplace_back(lineOf(value), [&, name, expression](OutcomeContext& context) {
+        if (!isColumnName(name)) reader.fail(*expression, "an outcome name must not hold , \" or a line end");
+        addExpressionOutcomes(reader, lineOf(*expression), name,
+                              reader.text(*expression, "[outcomes] " + name + ", an expression,"), context,
+                              design.outcomes);
+      });
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  OutcomeContext context;
+  context.base = reader.relative(".").parent_path();
+  for (auto& [line, read] : entries) read(context);
 }
 
 void readData(const Reader& reader, const toml::table& root, Design& design) {
@@ -470,7 +551,7 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   }
   Design design;
   design.file = file;
-  reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome"},
+  reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome", "outcomes"},
                   "at the top of the design");
   const toml::node* world = root.get("world");
   if (world == nullptr) reader.fail(0, "world = \"DIR\", the directory of the base world, is missing");
@@ -491,7 +572,7 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
     reader.fail(design.factors[mostFactors(design.sampling)].line,
                 std::string(samplingName(design.sampling)) + " sampling takes at most " +
                     std::to_string(mostFactors(design.sampling)) + " factors");
-  for (const toml::table* table : reader.tables(root, "outcome")) design.outcomes.push_back(readOutcome(reader, *table));
+  readOutcomes(reader, root, design);
   refuseDuplicateNames(reader, design.outcomes, "outcome");
   readData(reader, root, design);
   if (use == DesignUse::run && design.outcomes.empty() && design.dataVariables.empty())

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/finalYear.h"
+#include "outcomes/outcomeExpression.h"
 #include "scenario/changes.h"
 
 enum class FactorChange { set, scale };  // worldsim's --set or --scale
@@ -39,6 +41,12 @@ Change factorChange(const Factor& factor, double sample);
 
 struct Outcome {
   std::string name;      // as outcomes.csv names it
+  // What its value is computed from; one year of it (`year`) for each
+  // column NAME[YEAR] of a trajectory.
+  std::shared_ptr<const OutcomeExpression> expression;
+  int year = 0;          // 0: the outcome is one number
+  // The one series an outcome of one country's variable reads (its unit
+  // and fan chart); empty for any other expression.
   std::string variable;  // a variable of worldsim's data file
   std::string country;   // rich1 .. poor2, or world
   Statistic statistic = Statistic::atYear;
