@@ -90,6 +90,10 @@ decided, `service.capitalAtYearEnd` after it.
 Money is the model's currency: at current world prices, or at the base prices real GDP
 is valued at where the unit says so.
 
+A variable of the countries marked *+ world total* is an amount whose sum over the
+countries means something (persons, capital, money, goods, pollution): an outcome may
+name its `world` total ([outcomes.md](outcomes.md)).
+
 | variable | unit | countries | taken | report | meaning |
 |---|---|---|---|---|---|
 )";
@@ -122,7 +126,7 @@ std::string variablesMarkdown() {
   out << introduction;
   for (const Variable& variable : variables()) {
     out << "| `" << variable.name << "` | " << variable.unit << " | " << scopeText(variable.scope)
-        << " | " << momentText(variable.moment) << " | ";
+        << (variable.scope != VariableScope::world && hasWorldTotal(variable) ? " + world total" : "") << " | " << momentText(variable.moment) << " | ";
     if (variable.reportColumn != nullptr) {
       out << reportFilesOf(*variable.reportColumn) << " `" << variable.reportColumn->variable
           << "`";

@@ -376,7 +376,8 @@ void readOutcome(const Reader& reader, const toml::table& table, OutcomeContext&
     const std::string text = reader.text(*expression, "expression");
     if (table.get("name") == nullptr && !isColumnName(text))
       reader.fail(*expression, "an expression with , or \" needs a name");
-    addExpressionOutcomes(reader, outcome.line, columnName(reader, table, "an outcome", text), text, context, outcomes);
+    addExpressionOutcomes(reader, lineOf(*expression), columnName(reader, table, "an outcome", text), text, context,
+                          outcomes);
     return;
   }
   const toml::node& variable = reader.required(table, "variable", outcome.line, "an [[outcome]] needs its variable");
@@ -422,7 +423,7 @@ void readOutcome(const Reader& reader, const toml::table& table, OutcomeContext&
 
 // The [[outcome]] tables and the NAME = "EXPRESSION" lines of [outcomes],
 // in the order of their lines: an expression may use the names before it.
-void readOutcomes(const Reader& reader, const toml::table& root, Design& design) {
+void readOutcomes(const Reader& reader, const toml::table& root, Design& design, DesignUse use) {
   std::vector<std::pair<int, std::function<void(OutcomeContext&)>>> entries;
   for (const toml::table* table : reader.tables(root, "outcome"))
     entries.emplace_back(lineOf(*table), [&, table](OutcomeContext& context) {
@@ -444,6 +445,7 @@ void readOutcomes(const Reader& reader, const toml::table& root, Design& design)
   std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
   OutcomeContext context;
   context.base = reader.relative(".").parent_path();
+  context.readTargets = use == DesignUse::run;
   for (auto& [line, read] : entries) read(context);
 }
 
@@ -572,7 +574,7 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
     reader.fail(design.factors[mostFactors(design.sampling)].line,
                 std::string(samplingName(design.sampling)) + " sampling takes at most " +
                     std::to_string(mostFactors(design.sampling)) + " factors");
-  readOutcomes(reader, root, design);
+  readOutcomes(reader, root, design, use);
   refuseDuplicateNames(reader, design.outcomes, "outcome");
   readData(reader, root, design);
   if (use == DesignUse::run && design.outcomes.empty() && design.dataVariables.empty())

@@ -302,8 +302,8 @@ class Parser {
       expect(",");
       const Token file = take();
       if (file.kind != TokenKind::text) fail(file.column, "expected the target file, as \"target.csv\"");
-      node->target = readTarget(file);
-      if (node->target && argument->trajectory &&
+      node->target = context_.readTargets ? readTarget(file) : nullptr;
+      if (node->target && argument->trajectory && node->target->first <= node->target->last &&
           (node->target->first < argument->first || node->target->last > argument->last))
         problem(file.column, "the target has years outside the trajectory's " + std::to_string(argument->first) + ".." +
                                  std::to_string(argument->last));

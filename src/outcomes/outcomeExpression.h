@@ -87,6 +87,9 @@ class OutcomeExpression {
 struct OutcomeContext {
   std::map<std::string, OutcomeExpression, std::less<>> named;
   std::filesystem::path base;
+  // False to leave target files unread (an expression parsed for its names
+  // and kind only, whose distances are then none).
+  bool readTargets = true;
 };
 
 // Parses `text`; throws OutcomeError with every fault found.

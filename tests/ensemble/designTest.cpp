@@ -152,6 +152,13 @@ TEST(Design, EachFaultNamesItsLine) {
        18, "poor1.interestRate is read only in the years 1 to 5"},
       {"two set factors on one input", changed(27, "input = \"world.depreciation*\""), 25,
        "factors 'depreciation' and 'education' both set world.depreciationRate"},
+      {"a bad expression", changed(32, "expression = \"poor1.gdpPerHed[102] / 2\"", changed(33, "", changed(34, ""))), 32,
+       "column 1: no variable 'gdpPerHed' (nearest: poor1.gdpPerHead"},
+      {"an expression beside a variable", changed(33, "expression = \"poor1.gdpPerHead[102]\""), 32, "not both"},
+      {"a bad named outcome", std::string(goodDesign) + "[outcomes]\ncatch_up = \"poor1.gdpPerHead[102] /\"\n", 47,
+       "column 24: expected a number"},
+      {"a name used before it is made", std::string(goodDesign) + "[outcomes]\nlater = \"early * 2\"\nearly = \"poor1.gdpPerHead[102]\"\n", 47,
+       "no outcome or country 'early'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -166,6 +173,23 @@ TEST(Design, EachFaultNamesItsLine) {
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
     }
   }
+}
+
+TEST(Design, NamedOutcomesAreExpressionsAndTrajectoriesAColumnAYear) {
+  const fs::path file = writeDesign(std::string(goodDesign) + R"toml(
+[outcomes]
+catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
+path = "poor1.gdpPerHead[100:102] / middle1.gdpPerHead[*]"
+passes = "first_year(poor1.gdpPerHead > middle1.gdpPerHead)"
+)toml");
+  const Design design = readDesign(file);
+  std::vector<std::string> names;
+  for (const Outcome& outcome : design.outcomes) names.push_back(outcome.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"poor1.gdpPerHead.102", "pollution late", "catch_up", "path[100]",
+                                             "path[101]", "path[102]", "passes"}));
+  EXPECT_EQ(design.outcomes[0].variable, "gdpPerHead");  // one series: its unit and fans
+  EXPECT_EQ(design.outcomes[2].variable, "");
+  EXPECT_EQ(design.outcomes[4].year, 101);
 }
 
 TEST(Design, KeptReportsAreTheFirstRunsOrAListOfRuns) {

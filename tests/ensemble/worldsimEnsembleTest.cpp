@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 #include <cstdlib>
@@ -133,6 +134,47 @@ keep_reports = [2]
 }
 
 // The start of a policy as a factor, beside a timed factor of a fixed year.
+TEST_P(WorldsimEnsemble, ExpressionOutcomesAreComputedFromTheSingleRunsValues) {
+  const fs::path design = directory / "design.toml";
+  writeText(directory / "target.csv", "year,value\n50,0.4\n60,0.5\n");
+  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"toml(
+[sampling]
+method = "random"
+samples = 2
+[[factor]]
+input = "world.depreciationRate"
+change = "set"
+range = [0.04, 0.08]
+[outcomes]
+catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
+path = "poor1.gdpPerHead[101:102] - 1"
+people = "world.population.mean101-102"
+fit = "distance(poor1.gdpPerHead / middle1.gdpPerHead, 'target.csv')"
+)toml");
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(design, out);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto designRows = csvRows(out / "design.csv");
+  ASSERT_EQ(designRows.size(), 3u);
+  const auto single = singleRun("--set world.depreciationRate=" + designRows[2][3], directory / "single");
+  auto at = [&](const std::string& key) { return std::strtod(single.at(key).c_str(), nullptr); };
+  std::map<std::string, double> outcomes;
+  for (const auto& row : csvRows(out / "outcomes.csv"))
+    if (row[0] == "2") outcomes[row[1]] = std::strtod(row[2].c_str(), nullptr);
+  EXPECT_EQ(outcomes.size(), 5u);
+  EXPECT_EQ(outcomes["catch_up"], at("102,poor1,gdpPerHead") / at("102,middle1,gdpPerHead"));
+  EXPECT_EQ(outcomes["path[101]"], at("101,poor1,gdpPerHead") - 1);
+  EXPECT_EQ(outcomes["path[102]"], at("102,poor1,gdpPerHead") - 1);
+  double people[2] = {0, 0};
+  for (int year : {101, 102})
+    for (const char* country : {"rich1", "rich2", "middle1", "middle2", "middle3", "poor1", "poor2"})
+      people[year - 101] += at(std::to_string(year) + "," + country + ",population");
+  EXPECT_EQ(outcomes["people"], (people[0] + people[1]) / 2);
+  const double d50 = at("50,poor1,gdpPerHead") / at("50,middle1,gdpPerHead") - 0.4;
+  const double d60 = at("60,poor1,gdpPerHead") / at("60,middle1,gdpPerHead") - 0.5;
+  EXPECT_EQ(outcomes["fit"], std::sqrt((d50 * d50 + d60 * d60) / 2));
+}
+
 TEST_P(WorldsimEnsemble, EachRunOfAStartYearFactorIsASingleTimedRun) {
   const fs::path design = directory / "design.toml";
   writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"(
