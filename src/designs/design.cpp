@@ -139,17 +139,39 @@ void readSampling(const Reader& reader, const toml::table& root, Design& design)
   const toml::node* node = root.get("sampling");
   if (node == nullptr) reader.fail(0, "a [sampling] table with its method is missing");
   const toml::table& sampling = reader.table(*node, "sampling");
-  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels", "replicates", "second_order"}, "in [sampling]");
+  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels", "replicates", "second_order", "scenarios", "policies"},
+                  "in [sampling]");
   const toml::node* method = sampling.get("method");
   if (method == nullptr) reader.fail(*node, "[sampling] needs a method");
   design.sampling = samplingFrom(reader, *method);
   const int line = lineOf(*node);
 
-  const toml::node* samples = sampling.get("samples");
+  // A crossed design counts its scenarios and policies in place of samples.
+  const bool crossed = root.get("uncertainty") != nullptr || root.get("lever") != nullptr;
+  const char* const countName = crossed ? "scenarios" : "samples";
+  for (const char* key : {"scenarios", "policies"})
+    if (!crossed && sampling.get(key) != nullptr)
+      reader.fail(*sampling.get(key), std::string(key) + " belong to a design of [[uncertainty]] and [[lever]] tables");
+  if (crossed && sampling.get("samples") != nullptr)
+    reader.fail(*sampling.get("samples"), "a design of uncertainties and levers counts scenarios and policies, not samples");
+  if (crossed && (design.sampling == Sampling::morris || design.sampling == Sampling::saltelli))
+    reader.fail(*method, "uncertainties and levers are crossed by grid, random, lhs or sobol sampling");
+  if (crossed) {
+    if (const toml::node* policies = sampling.get("policies")) {
+      if (root.get("policy") != nullptr) reader.fail(*policies, "policies are sampled (policies = M) or listed ([[policy]]), not both");
+      const long long count = reader.integer(*policies, "policies");
+      if (count < 1 || count > mostRuns) reader.fail(*policies, "policies must be 1 to " + std::to_string(mostRuns));
+      design.policies = static_cast<int>(count);
+    } else if (root.get("policy") == nullptr && design.sampling != Sampling::grid) {
+      reader.fail(line, "[sampling] needs the count of policies (policies = M), or list them in [[policy]] tables");
+    }
+  }
+
+  const toml::node* samples = sampling.get(countName);
   if (design.sampling == Sampling::grid) {
-    if (samples != nullptr) reader.fail(*samples, "a grid takes levels, not samples");
+    if (samples != nullptr) reader.fail(*samples, std::string("a grid takes levels, not ") + countName);
   } else {
-    if (samples == nullptr) reader.fail(line, "[sampling] needs the sample count 'samples'");
+    if (samples == nullptr) reader.fail(line, std::string("[sampling] needs the count '") + countName + "'");
     const long long count = reader.integer(*samples, "samples");
     const long long least = leastSamples(design.sampling);
     if (count < least)
@@ -449,6 +471,57 @@ void readOutcomes(const Reader& reader, const toml::table& root, Design& design,
   for (auto& [line, read] : entries) read(context);
 }
 
+// The value a listed policy gives lever `factor`: one its sampling could give.
+double leverValue(const Reader& reader, const toml::node& node, const Factor& lever) {
+  const double value = reader.number(node, "the value of lever " + lever.name);
+  const auto& values = lever.values;
+  if (lever.startYearVaries) {
+    if (value != std::floor(value) || value < lever.years.first || value > lever.lastStart)
+      reader.fail(node, "lever " + lever.name + " starts in a whole year " + std::to_string(lever.years.first) + " to " +
+                            std::to_string(lever.lastStart));
+  } else if (lever.distribution == Distribution::values) {
+    if (std::find(values.begin(), values.end(), value) == values.end())
+      reader.fail(node, "lever " + lever.name + " takes one of its values");
+  } else if (value < lever.low || value > lever.high) {
+    reader.fail(node, "lever " + lever.name + " takes a value in its range");
+  }
+  return value;
+}
+
+// [[uncertainty]] and [[lever]] tables, the factors of a crossed design (the
+// uncertainties first), and the [[policy]] tables that list the levers' values.
+void readCrossedFactors(const Reader& reader, const toml::table& root, Design& design) {
+  if (root.get("factor") != nullptr)
+    reader.fail(*root.get("factor"), "a design of [[uncertainty]] and [[lever]] tables has no [[factor]]");
+  for (const toml::table* table : reader.tables(root, "uncertainty")) design.factors.push_back(readFactor(reader, *table));
+  design.uncertainties = static_cast<int>(design.factors.size());
+  if (design.uncertainties == 0) reader.fail(0, "a design with levers needs its [[uncertainty]] factors");
+  for (const toml::table* table : reader.tables(root, "lever")) design.factors.push_back(readFactor(reader, *table));
+  if (design.factors.size() == static_cast<std::size_t>(design.uncertainties))
+    reader.fail(0, "a design with uncertainties needs its [[lever]] factors");
+  for (const toml::table* table : reader.tables(root, "policy")) {
+    std::vector<double> values;
+    for (std::size_t i = static_cast<std::size_t>(design.uncertainties); i < design.factors.size(); ++i) {
+      const Factor& lever = design.factors[i];
+      const toml::node* value = table->get(lever.name);
+      if (value == nullptr) reader.fail(lineOf(*table), "the [[policy]] gives no value of lever " + lever.name);
+      values.push_back(leverValue(reader, *value, lever));
+    }
+    for (const auto& [key, value] : *table) {
+      const std::string name(key.str());
+      const bool known = name == "name" || std::any_of(design.factors.begin() + design.uncertainties, design.factors.end(),
+                                                       [&](const Factor& lever) { return lever.name == name; });
+      if (!known) reader.fail(value, "unknown key '" + name + "' in a [[policy]]: not a lever");
+    }
+    std::string name = "policy " + std::to_string(design.listedPolicies.size() + 1);
+    if (const toml::node* given = table->get("name")) name = reader.text(*given, "name");
+    if (std::find(design.policyNames.begin(), design.policyNames.end(), name) != design.policyNames.end())
+      reader.fail(lineOf(*table), "a second policy named '" + name + "'");
+    design.policyNames.push_back(name);
+    design.listedPolicies.push_back(std::move(values));
+  }
+}
+
 void readData(const Reader& reader, const toml::table& root, Design& design) {
   const toml::node* node = root.get("data");
   if (node == nullptr) return;
@@ -553,7 +626,8 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   }
   Design design;
   design.file = file;
-  reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome", "outcomes"},
+  reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome", "outcomes", "uncertainty",
+                         "lever", "policy"},
                   "at the top of the design");
   const toml::node* world = root.get("world");
   if (world == nullptr) reader.fail(0, "world = \"DIR\", the directory of the base world, is missing");
@@ -566,7 +640,12 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   }
 
   readSampling(reader, root, design);
-  for (const toml::table* table : reader.tables(root, "factor")) design.factors.push_back(readFactor(reader, *table));
+  if (root.get("uncertainty") != nullptr || root.get("lever") != nullptr) {
+    readCrossedFactors(reader, root, design);
+  } else {
+    for (const toml::table* table : reader.tables(root, "factor")) design.factors.push_back(readFactor(reader, *table));
+    if (root.get("policy") != nullptr) reader.fail(*root.get("policy"), "[[policy]] tables set the values of [[lever]] factors");
+  }
   if (design.factors.empty()) reader.fail(0, "the design has no [[factor]]");
   refuseDuplicateNames(reader, design.factors, "factor");
   refuseSharedSetInputs(reader, design.factors);

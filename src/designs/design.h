@@ -71,6 +71,16 @@ struct Design {
   // block, for the second-order indices.
   bool secondOrder = false;
   std::vector<Outcome> outcomes;
+  // A crossed design: its first `uncertainties` factors are the
+  // uncertainties ([[uncertainty]]), sampled in `samples` points, the
+  // scenarios ([sampling] scenarios); the others its levers ([[lever]]),
+  // sampled in `policies` points or listed in `listedPolicies`; every run is
+  // one scenario under one policy.
+  int uncertainties = 0;  // 0: not crossed
+  int policies = 0;       // sampled policies
+  std::vector<std::vector<double>> listedPolicies;  // each lever's value, by policy
+  std::vector<std::string> policyNames;             // of the listed policies
+  bool crossed() const { return uncertainties > 0; }
   double timeLimit = 60;  // seconds a run may take
   // The runs that write their reports (keptReportsDirectory): the first
   // `keptFirstRuns` and those of `keptRuns`.

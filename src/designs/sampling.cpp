@@ -12,6 +12,8 @@
 
 #include <boost/random/sobol.hpp>
 
+#include "designs/crossedDesign.h"
+
 namespace {
 
 constexpr int sobolDimensions = 3667;
@@ -150,6 +152,7 @@ int mostFactors(Sampling sampling) {
 double morrisDelta(int levels) { return levels / (2.0 * (levels - 1)); }
 
 long long runCount(const Design& design) {
+  if (design.crossed()) return crossedRunCount(design);
   const long long k = static_cast<long long>(design.factors.size());
   switch (design.sampling) {
     case Sampling::grid: {
@@ -189,6 +192,7 @@ double factorValue(const Factor& factor, double u) {
 }
 
 std::vector<Variant> makeVariants(const Design& design) {
+  if (design.crossed()) return crossedVariants(design);
   const int k = static_cast<int>(design.factors.size());
   const int n = design.samples;
   Engine engine(design.seed);

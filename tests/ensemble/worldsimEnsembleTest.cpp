@@ -175,6 +175,53 @@ fit = "distance(poor1.gdpPerHead / middle1.gdpPerHead, 'target.csv')"
   EXPECT_EQ(outcomes["fit"], std::sqrt((d50 * d50 + d60 * d60) / 2));
 }
 
+TEST_P(WorldsimEnsemble, EachRunOfACrossedDesignIsTheSingleRunOfItsScenarioAndPolicy) {
+  const fs::path design = directory / "design.toml";
+  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"toml(
+[sampling]
+method = "sobol"
+scenarios = 2
+[[uncertainty]]
+input = "world.depreciationRate"
+change = "set"
+range = [0.04, 0.08]
+[[lever]]
+name = "schoolFrom"
+input = "poor1.educationShare"
+change = "set"
+value = 0.07
+from = [1, 40]
+[[policy]]
+name = "early"
+schoolFrom = 1
+[[policy]]
+name = "late"
+schoolFrom = 20
+[outcomes]
+catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
+)toml");
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(design, out);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto designRows = csvRows(out / "design.csv");
+  ASSERT_EQ(designRows.size(), 5u);  // the header and 2 x 2 runs
+  std::map<std::string, double> outcomes;
+  for (const auto& row : csvRows(out / "outcomes.csv")) outcomes[row[0]] = std::strtod(row[2].c_str(), nullptr);
+  for (std::size_t r = 1; r < designRows.size(); ++r) {
+    const auto& row = designRows[r];
+    SCOPED_TRACE(row[0]);
+    EXPECT_EQ(row[1], std::to_string((r + 1) / 2));  // the scenario
+    EXPECT_EQ(row[2], std::to_string(2 - r % 2));    // the policy
+    EXPECT_EQ(row[4], r % 2 == 1 ? "1" : "20");
+    EXPECT_EQ(row[3], designRows[r % 2 == 1 ? r : r - 1][3]);  // one scenario under both
+    const std::string setting = row[4] == "1" ? "" : "@" + row[4];
+    const auto single = singleRun("--set world.depreciationRate=" + row[3] + " --set poor1.educationShare=0.07" + setting,
+                                  directory / ("single" + row[0]));
+    EXPECT_EQ(outcomes[row[0]], std::strtod(single.at("102,poor1,gdpPerHead").c_str(), nullptr) /
+                                    std::strtod(single.at("102,middle1,gdpPerHead").c_str(), nullptr));
+  }
+}
+
 TEST_P(WorldsimEnsemble, EachRunOfAStartYearFactorIsASingleTimedRun) {
   const fs::path design = directory / "design.toml";
   writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"(
