@@ -34,6 +34,11 @@ struct AnalysisDesign {
   int replicates = 1;  // independent randomisations of a Saltelli design's points
   bool secondOrder = false;  // a Saltelli design's blocks hold the BA points too
   std::vector<AnalysisFactor> factors;
+  // A crossed design: its first `uncertainties` factors are the
+  // uncertainties, the others the levers; each run's block is its scenario
+  // and its point its policy; the names of listed policies.
+  int uncertainties = 0;
+  std::vector<std::string> policyNames;
   std::vector<AnalysisOutcome> outcomes;
   // Morris designs: each run's point in the unit cube, by run number, with
   // its factor values to check design.csv against.
@@ -60,4 +65,8 @@ struct AnalyseOptions {
   std::filesystem::path outcomesFile;
   std::vector<SeriesKey> fans;  // empty: each outcome's variable and country
   bool charts = true;
+  // A crossed design's policy summaries: the conditions whose share of
+  // scenarios each policy meets, and which way the outcomes are better.
+  std::vector<std::shared_ptr<const DiscoveryCondition>> meets;
+  bool lowerIsBetter = false;
 };
