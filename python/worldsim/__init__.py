@@ -12,7 +12,8 @@ from ._run import RunResult, Stop, run
 from ._tables import inputs, variables
 from ._world import World, example_world, read_world
 from ._worldsim import __version__
-from . import ensemble
+from . import ensemble, study
+from .study import explore
 
 __all__ = [
     "InputError",
@@ -24,9 +25,11 @@ __all__ = [
     "WorldFileError",
     "ensemble",
     "example_world",
+    "explore",
     "inputs",
     "read_world",
     "run",
     "run_many",
+    "study",
     "variables",
 ]
