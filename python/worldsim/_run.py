@@ -39,8 +39,24 @@ class RunResult:
     stop: Optional[Stop]
     data: pd.DataFrame = field(repr=False, compare=False)
 
+    def wide(self, variable):
+        """One variable as a frame of years by countries (its countries only)."""
+        rows = self.data[self.data["variable"] == variable]
+        if rows.empty:
+            raise KeyError(f"the run's data keeps no {variable!r}")
+        frame = rows.pivot(index="year", columns="country", values="value")
+        frame.columns = frame.columns.astype(str)
+        frame.columns.name = "country"
+        return frame
 
-def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
+    def to_xarray(self):
+        """The data as an xarray DataArray of dimensions (variable, year, country),
+        NaN where a variable has no row for a country."""
+        frame = self.data.astype({"country": str, "variable": str})
+        return frame.set_index(["variable", "year", "country"])["value"].to_xarray()
+
+
+def run(world, variables=None, *, years=None, raise_on_stop=False, reports_to=None):
     """Run ``world`` for the years 1 to 102 and return a :class:`RunResult`.
 
     ``world`` is a :class:`World`, or the directory of one (read as the
@@ -53,9 +69,19 @@ def run(world, variables=None, *, raise_on_stop=False, reports_to=None):
     when missing) that receives the twelve reports, as the program writes
     them into ``--out``; by default no file is written. ``variables``
     names the variables ``result.data`` keeps (a name or a list of names of
-    ``worldsim.variables()``; all by default).
+    ``worldsim.variables()``; all by default; ``[]`` none), ``years`` the
+    years it keeps (a year, a list or a range; all by default).
     """
     names = _variable_names(variables)
+    result = _run(world, names, raise_on_stop, reports_to)
+    if years is None:
+        return result
+    kept = {int(years)} if isinstance(years, (int, np.integer)) else {int(year) for year in years}
+    data = result.data[result.data["year"].isin(kept)].reset_index(drop=True)
+    return RunResult(result.status, result.stop, data)
+
+
+def _run(world, names, raise_on_stop, reports_to):
     reports = None if reports_to is None else os.fsencode(reports_to)
     if isinstance(world, (str, bytes, os.PathLike)):
         try:
@@ -103,7 +129,9 @@ def _frame(columns):
     years, countries, variables, values = columns
     return pd.DataFrame({
         "year": years,
-        "country": pd.Categorical.from_codes(countries, dtype=_COUNTRY_TYPE),
+        # Only the countries the rows have: no empty groups (a world row
+        # of a frame of country variables) in a groupby.
+        "country": pd.Categorical.from_codes(countries, dtype=_COUNTRY_TYPE).remove_unused_categories(),
         "variable": _variable_column(variables),
         "value": values,
     })

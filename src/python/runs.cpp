@@ -59,7 +59,8 @@ py::tuple columnsOf(const VariableCollector& collector) {
   return py::make_tuple(years, countries, names, values);
 }
 
-// Runs `world` with a collector of `names` (all variables when none);
+// Runs `world` with a collector of `names` (all variables when none, no
+// collector for an empty list);
 // returns (stop, columns).
 template <typename Run>
 py::tuple collected(const Names& names, const std::optional<std::string>& reportsTo, Run run) {
@@ -69,10 +70,12 @@ py::tuple collected(const Names& names, const std::optional<std::string>& report
   RunOutput output;
   output.reportDirectory = reportsTo;
   RunObserver* const observers[] = {&collector};
+  // An empty list of names keeps none: the run goes without a collector.
+  const bool keepsNone = names && names->empty();
   RunOutcome outcome;
   {
     py::gil_scoped_release interpreterFree;
-    outcome = run(output, Observers(observers));
+    outcome = run(output, keepsNone ? Observers() : Observers(observers));
   }
   return py::make_tuple(stopOf(outcome), columnsOf(collector));
 }

@@ -122,3 +122,25 @@ def test_run_many_takes_expressions():
         worldsim.run_many([worldsim.example_world()], ["poor1.gdpPerHed[102] / 2"])
     with pytest.raises(ValueError, match="one value a year"):
         worldsim.run_many([worldsim.example_world()], ["poor1.gdpPerHead[*] / 2"])
+
+
+def test_run_frames_fit_pandas():
+    world = worldsim.example_world()
+    assert worldsim.run(world, variables=[]).data.empty
+    late = worldsim.run(world, variables=["gdpPerHead", "worldPollution"], years=range(100, 103))
+    assert sorted(late.data.year.unique()) == [100, 101, 102]
+    # No world group of a country variable, nor a country group of a world variable.
+    per_head = worldsim.run(world, variables="gdpPerHead")
+    assert "world" not in per_head.data.groupby("country").size().index
+    wide = per_head.wide("gdpPerHead")
+    assert wide.shape == (102, 7) and wide.loc[102, "poor1"] == per_head.data.query(
+        "year == 102 and country == 'poor1'").value.item()
+    array = late.to_xarray()
+    assert array.dims == ("variable", "year", "country")
+    assert array.sel(variable="gdpPerHead", year=102, country="poor1").item() == wide.loc[102, "poor1"]
+
+    changes = [{"poor1.educationShare": 0.04}, {"poor1.educationShare": 0.06}]
+    joined = worldsim.run_many(changes, ["poor1.gdpPerHead.102", "poor1.gdpPerHead[102] * 2"], with_changes=True)
+    assert list(joined.columns) == ["run", "outcome", "value", "status", "stop", "poor1.educationShare"]
+    assert list(joined["poor1.educationShare"]) == [0.04, 0.04, 0.06, 0.06]
+    assert joined.value[1] == joined.value[0] * 2
