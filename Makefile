@@ -30,17 +30,18 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim python inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim explore python inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
 help:
 	@echo "make            build the program (build/worldsim)"
 	@echo "make test       build and run every test"
+	@echo "make explore    serve the example world in the browser (build/worldsim-explore; docs/explorer.md)"
 	@echo "make python     build the Python package worldsim in $(BUILD)/python (docs/python.md)"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
-	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the instructions of a run as the program and through the run library; the analysis of a 10,000-run ensemble; a 2000-run ensemble of the example world on 1, 2, 4, 8 and all cores: runs per second and CPU per run against the model's own; a run from Python against the run library, and run_many on 1, 4, 8 and all cores)"
+	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the instructions of a run as the program and through the run library; the analysis of a 10,000-run ensemble; collect, resume and analyse of 10^5 and 10^6 runs (time, peak memory); a 2000-run ensemble of the example world on 1, 2, 4, 8 and all cores: runs per second and CPU per run against the model's own; a run from Python against the run library, and run_many on 1, 4, 8 and all cores)"
 	@echo "make plots      run the example world and write its CSV files and charts"
 	@echo "make variables-doc  rewrite docs/variables.md from the variable dictionary"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
@@ -67,6 +68,11 @@ $(BUILD)/CMakeCache.txt: | tools
 worldsim: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim -j $(JOBS)
 
+# With the ensembles under runs/ (where docs/ensembles.md puts them), when there is such a folder.
+explore: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target worldsim-explore -j $(JOBS)
+	@$(BUILD)/worldsim-explore --in $(EXAMPLE) $(if $(wildcard runs),--ensembles runs)
+
 python: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target python -j $(JOBS)
 	@echo "The package worldsim is in $(BUILD)/python: PYTHONPATH=$(BUILD)/python /usr/bin/python3 (docs/python.md)"
@@ -82,7 +88,7 @@ run: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim worldsim-report -j $(JOBS)
 	@rm -rf $(RUN_DIR) && mkdir -p $(RUN_DIR)
 	@cp $(EXAMPLE)/input.txt $(EXAMPLE)/inpop.txt $(RUN_DIR)/
-	@cd $(RUN_DIR) && ../$(BUILD)/worldsim --data > console.txt; status=$$?; \
+	@cd $(RUN_DIR) && ../$(BUILD)/worldsim --data --ages five-year > console.txt; status=$$?; \
 	  ../$(BUILD)/worldsim-report summary . 2>&1; \
 	  if [ $$status -eq 0 ]; then echo "Exit status 0. The reports are in $(RUN_DIR)/ (console output in $(RUN_DIR)/console.txt)."; \
 	  else echo "Exit status $$status: the run stopped; the reports written so far are in $(RUN_DIR)/."; exit $$status; fi
@@ -91,13 +97,14 @@ bench: tools $(BUILD)/CMakeCache.txt
 	@[ -f $(BENCHMARK_HEADER) ] || $(call missing,Google Benchmark,libbenchmark-dev)
 	@# Installed after the build was configured: configure again to find it.
 	@! grep -qs '^benchmark_DIR:PATH=.*NOTFOUND' $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) >/dev/null
-	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_library_run bench_analyse bench_ensemble worldsim -j $(JOBS)
+	@cmake --build $(BUILD) --target bench_allocation bench_run bench_calls bench_library_run bench_evaluator_run bench_analyse bench_ensemble worldsim -j $(JOBS)
 	@! grep -qs '^WORLDSIM_PYTHON:BOOL=ON' $(BUILD)/CMakeCache.txt || cmake --build $(BUILD) --target bench_collected python -j $(JOBS)
 	@$(BUILD)/bench/bench_allocation
 	@$(BUILD)/bench/bench_run --benchmark_repetitions=$(BENCH_REPETITIONS) --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 	@$(BUILD)/bench/bench_calls
 	@tools/benchInstructions.sh $(BUILD)
 	@$(BUILD)/bench/bench_analyse
+	@/usr/bin/python3 bench/scaleBenchmark.py $(BUILD)
 	@$(BUILD)/bench/bench_ensemble
 	@! grep -qs '^WORLDSIM_PYTHON:BOOL=ON' $(BUILD)/CMakeCache.txt || PYTHONPATH=$(BUILD)/python $$(sed -n 's/^Python3_EXECUTABLE:FILEPATH=//p' $(BUILD)/CMakeCache.txt) bench/pythonBenchmark.py $(BUILD) $(BENCH_REPETITIONS)
 

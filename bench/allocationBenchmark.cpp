@@ -17,8 +17,7 @@ void allocateOneCountry(benchmark::State& state) {
   for (auto _ : state) {
     CountryRecord country = sample;  // each call plans the same year afresh
     InvestmentMemory nothingKept;    // with nothing kept from other calls
-    const RunMemory<InvestmentMemory>::Use use(nothingKept);
-    allocateInvestment(year, country, {}, w);
+    allocateInvestment(year, country, {}, w, nothingKept);
     benchmark::DoNotOptimize(country.averageReturn);
   }
 }

@@ -21,7 +21,7 @@ void collectedRun(benchmark::State& state, std::vector<std::string_view> names) 
   for (auto _ : state) {
     VariableCollector collector(names);
     RunObserver* const observers[] = {&collector};
-    const RunOutcome outcome = runWorld(world.texts, RunOutput{}, Observers(observers));
+    const RunOutcome outcome = runWorld(world.run, RunOutput{}, Observers(observers));
     if (!outcome.completed()) {
       state.SkipWithError(stopLine(*outcome.stop).c_str());
       return;

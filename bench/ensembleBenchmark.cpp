@@ -108,7 +108,7 @@ struct BenchEnsemble {
     settings.worldsim = program;
     settings.jobs = jobs;
     settings.progress = false;
-    std::set<int> finished;
+    RunSet finished;
     ResultWriter writer(directory / ("out-" + std::to_string(sessions++)), design, finished);
     const double before = cpuSeconds();
     const RunnerTotals totals = runVariants(design, todo, writer, settings);
@@ -124,7 +124,7 @@ void BM_CpuPerRunAgainstTheLibrary(benchmark::State& state) {
   BenchEnsemble ensemble;
   const VariantWorlds worlds(ensemble.design);
   std::vector<WorldTexts> texts;
-  for (const Variant& variant : ensemble.variants) texts.push_back(worlds.of(worlds.changesOf(variant)).texts);
+  for (const Variant& variant : ensemble.variants) texts.push_back(worlds.of(worlds.changesOf(variant)).run);
   ModelEvaluator evaluator(ensemble.design, ensemble.directory);
   double library = 0, inThread = 0, inWorkers = 0, wall = 0;
   double libraryFaults = 0, inThreadFaults = 0;
@@ -225,7 +225,7 @@ void BM_WorkersOwnCost(benchmark::State& state) {
   settings.progress = false;
   double cpu = 0, wall = 0;
   for (auto _ : state) {
-    std::set<int> finished;
+    RunSet finished;
     ResultWriter writer(scratch.directory / ("nothing-" + std::to_string(scratch.sessions++)), design, finished);
     const double before = cpuSeconds();
     const RunnerTotals totals = runInWorkers(todo, nothing, writer, settings);

@@ -112,5 +112,14 @@ cp "$work/design.original" "$work/design.toml"
 "$ensemble" slurm "$work/design.toml" "$work/cluster" --resume --tasks 3 --partition debug --time 00:10:00 --wait \
   > /dev/null || fail "the job submitted again failed"
 [ "$(tail -n +2 "$work/cluster/status.csv" | wc -l)" -eq "$runs" ] || fail "the job submitted again recorded runs twice"
+# A small robust search as one job on the node, equal to the same search
+# run here.
+sed "s|^world = .*|world = \"$root/examples/baseline\"|" "$root/tests/data/slurm/search.toml" > "$work/search.toml"
+"$ensemble" search "$work/search.toml" "$work/search-local" -j 2 -q --no-charts || fail "the local search failed"
+"$ensemble" search "$work/search.toml" "$work/search-cluster" --slurm --cpus-per-task 4 --partition debug \
+  --time 00:10:00 --wait > /dev/null || { cat "$work/search-cluster/slurm/"*.out >&2 2>/dev/null; fail "the search job failed"; }
+cmp -s "$work/search-cluster/evaluations.csv" "$work/search-local/evaluations.csv" \
+  || fail "the search job's evaluations differ from the local ones"
 echo "check-slurm: passed ($runs runs in 3 array tasks on a one-node cluster after a set-up, outcomes equal to a local run" \
-  "though the design was edited while the job waited; submitted again, it added nothing)"
+  "though the design was edited while the job waited; submitted again, it added nothing; a search as one job equal to a" \
+  "local one)"

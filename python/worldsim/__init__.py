@@ -12,7 +12,7 @@ from ._run import RunResult, Stop, run
 from ._tables import inputs, variables
 from ._world import World, example_world, read_world
 from ._worldsim import __version__
-from . import ensemble, study
+from . import ensemble, search, study
 from .study import explore
 
 __all__ = [
@@ -30,6 +30,7 @@ __all__ = [
     "read_world",
     "run",
     "run_many",
+    "search",
     "study",
     "variables",
 ]

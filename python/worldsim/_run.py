@@ -56,7 +56,7 @@ class RunResult:
         return frame.set_index(["variable", "year", "country"])["value"].to_xarray()
 
 
-def run(world, variables=None, *, years=None, raise_on_stop=False, reports_to=None):
+def run(world, variables=None, *, ages=None, years=None, raise_on_stop=False, reports_to=None):
     """Run ``world`` for the years 1 to 102 and return a :class:`RunResult`.
 
     ``world`` is a :class:`World`, or the directory of one (read as the
@@ -69,11 +69,17 @@ def run(world, variables=None, *, years=None, raise_on_stop=False, reports_to=No
     when missing) that receives the twelve reports, as the program writes
     them into ``--out``; by default no file is written. ``variables``
     names the variables ``result.data`` keeps (a name or a list of names of
-    ``worldsim.variables()``; all by default; ``[]`` none), ``years`` the
-    years it keeps (a year, a list or a range; all by default).
+    ``worldsim.variables()``; all standard ones by default; ``[]`` none). ``ages`` adds
+    the population by age: ``"single"`` by single year (``populationAge.0``
+    .. ``populationAge.80+``), ``"five-year"`` by five-year band
+    (``populationBand.0-4`` .. ``populationBand.80+``); None (the default)
+    adds neither. ``years`` the years it keeps (a year, a list or a range;
+    all by default).
     """
+    if ages not in (None, "single", "five-year"):
+        raise ValueError(f"ages is 'single', 'five-year' or None, not {ages!r}")
     names = _variable_names(variables)
-    result = _run(world, names, raise_on_stop, reports_to)
+    result = _run(world, names, ages, raise_on_stop, reports_to)
     if years is None:
         return result
     kept = {int(years)} if isinstance(years, (int, np.integer)) else {int(year) for year in years}
@@ -81,16 +87,16 @@ def run(world, variables=None, *, years=None, raise_on_stop=False, reports_to=No
     return RunResult(result.status, result.stop, data)
 
 
-def _run(world, names, raise_on_stop, reports_to):
+def _run(world, names, ages, raise_on_stop, reports_to):
     reports = None if reports_to is None else os.fsencode(reports_to)
     if isinstance(world, (str, bytes, os.PathLike)):
         try:
             world = read_world(world)
         except WorldFileError:  # the run's own stop, as the program's
-            return _result(*_worldsim.run_directory(os.fsencode(world), reports, names), raise_on_stop)
+            return _result(*_worldsim.run_directory(os.fsencode(world), reports, names, ages), raise_on_stop)
     if not isinstance(world, World):
         raise TypeError(f"run takes a World or a directory, not {type(world).__name__}")
-    return _result(*_worldsim.run(world._world, reports, names), raise_on_stop)
+    return _result(*_worldsim.run(world._world, reports, names, ages), raise_on_stop)
 
 
 _VARIABLES = _worldsim.variable_names()

@@ -113,14 +113,36 @@ class TableReader {
 
 size_t rowOf(const TableReader& reader, const DesignTable& design, std::string_view runText) {
   long run = reader.number<long>(runText, "run");
-  auto row = design.rowOfRun.find(run);
-  if (row == design.rowOfRun.end()) {
+  std::optional<size_t> row = design.rowOfRun.find(run);
+  if (!row) {
     reader.fail("run " + std::to_string(run) + " is not in design.csv");
   }
-  return row->second;
+  return *row;
 }
 
 }  // namespace
+
+bool RunRows::add(long run) {
+  if (others_.empty()) {
+    if (inOrder_ == 0) first_ = run;
+    if (run == first_ + static_cast<long>(inOrder_)) {
+      ++inOrder_;
+      return true;
+    }
+    if (find(run)) return false;
+    for (size_t row = 0; row < inOrder_; ++row) others_.emplace(first_ + static_cast<long>(row), row);
+  }
+  return others_.emplace(run, others_.size()).second;
+}
+
+std::optional<size_t> RunRows::find(long run) const {
+  if (!others_.empty()) {
+    const auto row = others_.find(run);
+    return row == others_.end() ? std::nullopt : std::optional<size_t>(row->second);
+  }
+  if (run >= first_ && run - first_ < static_cast<long>(inOrder_)) return static_cast<size_t>(run - first_);
+  return std::nullopt;
+}
 
 DesignTable readDesignTable(const fs::path& file) {
   TableReader reader(file, TableReader::Tail::kept);  // written whole before any run
@@ -144,7 +166,7 @@ DesignTable readDesignTable(const fs::path& file) {
       }
       row.factors.push_back(value);
     }
-    if (!table.rowOfRun.emplace(run, table.runs.size()).second) {
+    if (!table.rowOfRun.add(run)) {
       reader.fail("run " + fields[0] + " appears twice");
     }
     table.runIds.push_back(run);
@@ -166,12 +188,17 @@ std::vector<RunRecord> readStatusTable(const fs::path& file, const DesignTable& 
       reader.fail("has fewer than 4 fields");
     }
     RunRecord& run = status[rowOf(reader, design, fields[0])];
-    static const std::set<std::string> known = {"completed", "stopped", "timeout", "crashed"};
-    if (!known.contains(fields[1])) {
+    static constexpr std::string_view known[] = {"completed", "stopped", "timeout", "crashed"};
+    const auto name = std::find(std::begin(known), std::end(known), fields[1]);
+    if (name == std::end(known)) {
       reader.fail("unknown status '" + fields[1] + "'");
     }
-    // A resumed ensemble may list a run again: the last line counts.
-    run.status = fields[1];
+    // A run listed again counts by its first line, as for a resume, which
+    // leaves the second out.
+    if (run.status != "not run") {
+      continue;
+    }
+    run.status = *name;
     run.exitCode = fields[2].empty() ? 0 : reader.number<int>(fields[2], "exit code");
     run.year = fields[3].empty() ? 0 : reader.number<int>(fields[3], "year");
   }
@@ -179,9 +206,9 @@ std::vector<RunRecord> readStatusTable(const fs::path& file, const DesignTable& 
   // number shows that number whole.
   const std::string& torn = reader.tornTail();
   if (torn.find(',') != std::string::npos) {
-    auto row = design.rowOfRun.find(leadingRun(torn));
-    if (row != design.rowOfRun.end() && status[row->second].status == "not run") {
-      status[row->second].status = "incomplete";
+    const std::optional<size_t> row = design.rowOfRun.find(leadingRun(torn));
+    if (row && status[*row].status == "not run") {
+      status[*row].status = "incomplete";
     }
   }
   return status;
@@ -195,12 +222,15 @@ OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, c
   std::map<std::string, size_t> indexOf;
   // Whether a completed run has a line with a value, by outcome and row.
   std::vector<std::vector<char>> given;
+  // Whether a run has had a line, by outcome and row.
+  std::vector<std::vector<char>> seen;
   auto column = [&](const std::string& name) {
     auto [entry, added] = indexOf.try_emplace(name, table.names.size());
     if (added) {
       table.names.push_back(name);
       table.values.emplace_back(design.runs.size(), notANumber);
       given.emplace_back(design.runs.size(), 0);
+      seen.emplace_back(design.runs.size(), 0);
     }
     return entry->second;
   };
@@ -214,6 +244,9 @@ OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, c
     }
     size_t row = rowOf(reader, design, fields[0]);
     size_t outcome = column(fields[1]);
+    if (seen[outcome][row]++ > 0) {
+      reader.fail("run " + fields[0] + " has a second value of " + fields[1] + " (each run's outcome is given once)");
+    }
     if (status[row].status == "completed") {
       double value = reader.real(fields[2], "value");
       table.values[outcome][row] = std::isfinite(value) ? value : notANumber;

@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -19,13 +21,27 @@ struct EnsembleFileError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The row of each run id of design.csv. The ensemble writes the runs 1, 2,
+// ... in order, and so long as a table does, a row is found by arithmetic
+// and nothing is held; a table in another order is indexed by a map.
+class RunRows {
+ public:
+  // Gives `run` the next row; false when it has one already.
+  bool add(long run);
+  std::optional<size_t> find(long run) const;
+
+ private:
+  long first_ = 0;      // the run of row 0 of the runs in order
+  size_t inOrder_ = 0;  // rows 0 .. inOrder_ - 1 hold first_, first_ + 1, ...
+  std::map<long, size_t> others_;  // once a run comes out of order: every run
+};
+
 // design.csv: run,block,point,<factor>...
 struct DesignTable {
   std::vector<std::string> factorNames;
   std::vector<long> runIds;     // the run column, row by row
   std::vector<DesignRun> runs;  // the same rows
-  // The row of each run id.
-  std::map<long, size_t> rowOfRun;
+  RunRows rowOfRun;
 };
 
 DesignTable readDesignTable(const std::filesystem::path& file);
@@ -35,7 +51,7 @@ DesignTable readDesignTable(const std::filesystem::path& file);
 // the ensemble is still writing (the last line, without its line end),
 // "incomplete".
 struct RunRecord {
-  std::string status = "not run";  // completed, stopped, timeout, crashed, incomplete
+  std::string_view status = "not run";  // completed, stopped, timeout, crashed, incomplete (texts of the program's own)
   int exitCode = 0;
   int year = 0;  // of an error stop; 0 when unknown
 };

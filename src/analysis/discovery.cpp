@@ -83,7 +83,7 @@ std::optional<Discovery> discover(const DiscoveryCondition& condition, const Des
     bool looked;
     bool hit;
     if (values == nullptr) {
-      const std::string& s = status[r].status;
+      const std::string_view s = status[r].status;
       looked = s != "not run" && s != "incomplete";
       hit = s != "completed";
     } else {

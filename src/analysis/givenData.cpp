@@ -11,76 +11,14 @@
 
 namespace {
 
+// A cell's sign is that of the sum of the cells within this many classes
+// and bins of it.
+constexpr int signReach = 2;
+
 constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
-constexpr int gridPoints = 128;
-// Runs fewer than this give no given-data measures.
-constexpr size_t fewestRuns = 20;
 
 double meanOf(std::span<const double> y) {
   return std::accumulate(y.begin(), y.end(), 0.0) / static_cast<double>(y.size());
-}
-
-// Silverman's rule of thumb: 0.9 min(sd, IQR / 1.34) n^(-1/5); the sd
-// alone where the IQR is 0.
-double bandwidth(std::vector<double> y) {
-  const auto n = static_cast<double>(y.size());
-  const double mean = meanOf(y);
-  double squares = 0;
-  for (double v : y) {
-    squares += (v - mean) * (v - mean);
-  }
-  const double sd = std::sqrt(squares / std::max(1.0, n - 1));
-  std::sort(y.begin(), y.end());
-  const double iqr = quantileOfSorted(y, 0.75) - quantileOfSorted(y, 0.25);
-  const double spread = iqr > 0 ? std::min(sd, iqr / 1.34) : sd;
-  return 0.9 * spread * std::pow(n, -0.2);
-}
-
-// A density on the grid from values binned onto it and a Gaussian kernel of
-// width h, cut at 4 h; it sums to 1 / grid.step.
-void densityOf(std::span<const double> y, double h, const DensityGrid& grid, std::vector<double>& bins,
-               std::vector<double>& density) {
-  bins.assign(grid.points, 0);
-  for (double v : y) {
-    const double at = std::clamp((v - grid.low) / grid.step, 0.0, grid.points - 1.0);
-    const int below = std::min(static_cast<int>(at), grid.points - 2);
-    const double upper = at - below;
-    bins[below] += 1 - upper;
-    bins[below + 1] += upper;
-  }
-  density.assign(grid.points, 0);
-  if (!(h > 0)) {  // every value the same: all its mass where it lies
-    for (int i = 0; i < grid.points; ++i) {
-      density[i] = bins[i] / static_cast<double>(y.size()) / grid.step;
-    }
-    return;
-  }
-  const int reach = std::min(grid.points - 1, static_cast<int>(std::ceil(4 * h / grid.step)));
-  std::vector<double> kernel(reach + 1);
-  double total = 0;
-  for (int d = 0; d <= reach; ++d) {
-    const double z = d * grid.step / h;
-    kernel[d] = std::exp(-0.5 * z * z);
-    total += d == 0 ? kernel[d] : 2 * kernel[d];
-  }
-  // Weights that sum to 1 over the grid, so that each density sums to 1 / step.
-  for (double& k : kernel) {
-    k /= total;
-  }
-  for (int b = 0; b < grid.points; ++b) {
-    if (bins[b] == 0) {
-      continue;
-    }
-    const int from = std::max(0, b - reach);
-    const int to = std::min(grid.points - 1, b + reach);
-    for (int i = from; i <= to; ++i) {
-      density[i] += bins[b] * kernel[std::abs(i - b)];
-    }
-  }
-  const double scale = 1 / (static_cast<double>(y.size()) * grid.step);
-  for (double& d : density) {
-    d *= scale;
-  }
 }
 
 }  // namespace
@@ -90,9 +28,11 @@ int firstOrderClasses(size_t runs) {
 }
 
 int deltaClasses(size_t runs) {
-  // About n^(1/3), at most 48, at least 2.
-  const int classes = static_cast<int>(std::ceil(std::cbrt(static_cast<double>(runs))));
-  return std::clamp(classes, 2, 48);
+  // 1.5 n^0.4, with each cell's sign from the 5 x 5 cells around it: finer
+  // cells, or signs of fewer cells, leave more of them to noise, whose
+  // signs the halves then disagree on, and pull delta down; coarser ones
+  // blur it.
+  return std::max(2, static_cast<int>(std::ceil(1.5 * std::pow(static_cast<double>(runs), 0.4))));
 }
 
 std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
@@ -121,89 +61,271 @@ std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
   return result;
 }
 
-double firstOrderOfClasses(std::span<const int> classOfRun, int classes, std::span<const double> y) {
-  const auto n = static_cast<double>(y.size());
+ClassVariance classVariance(std::span<const int> classOfRun, int classes, std::span<const double> y) {
   const double mean = meanOf(y);
   std::vector<double> sums(classes, 0);
   std::vector<int> counts(classes, 0);
-  double total = 0;
+  ClassVariance v;
+  v.runs = static_cast<int>(y.size());
   for (size_t r = 0; r < y.size(); ++r) {
     sums[classOfRun[r]] += y[r] - mean;
     ++counts[classOfRun[r]];
-    total += (y[r] - mean) * (y[r] - mean);
+    v.total += (y[r] - mean) * (y[r] - mean);
   }
-  if (!(total > 0)) {
-    return notANumber;
-  }
-  double between = 0;
-  int used = 0;
   for (int c = 0; c < classes; ++c) {
     if (counts[c] > 0) {
-      between += sums[c] * sums[c] / counts[c];
-      ++used;
+      v.between += sums[c] * sums[c] / counts[c];
+      ++v.classes;
     }
   }
-  const double within = total - between;
-  const double chance = used < n ? (used - 1) * within / (n - used) : 0;
-  return (between - chance) / total;
+  return v;
 }
 
-DensityGrid densityGrid(std::span<const double> y) {
-  const auto [low, high] = std::minmax_element(y.begin(), y.end());
-  const double h = bandwidth(std::vector<double>(y.begin(), y.end()));
-  const double margin = 3 * (h > 0 ? h : 1);
-  return {*low - margin, (*high - *low + 2 * margin) / (gridPoints - 1), gridPoints};
+double firstOrderOfClasses(std::span<const int> classOfRun, int classes, std::span<const double> y) {
+  const ClassVariance v = classVariance(classOfRun, classes, y);
+  if (!(v.total > 0) || !std::isfinite(v.total)) {
+    return notANumber;
+  }
+  const double within = v.total - v.between;
+  const double chance = v.classes < v.runs ? (v.classes - 1) * within / (v.runs - v.classes) : 0;
+  return (v.between - chance) / v.total;
+}
+
+double bootstrapExcessVariance(const ClassVariance& v) {
+  if (!(v.total > 0) || v.classes >= v.runs) {
+    return 0;
+  }
+  const double perRun = (v.total - v.between) / (v.runs - v.classes);
+  return 4 * (v.classes - 1) * perRun * perRun / (v.total * v.total);
+}
+
+void CellCounts::count(std::span<const int> classOfRun, std::span<const int> binOfRun) {
+  cells.assign(static_cast<size_t>(classes) * bins, 0);
+  for (size_t r = 0; r < classOfRun.size(); ++r) {
+    cells[static_cast<size_t>(classOfRun[r]) * bins + binOfRun[r]] += 1;
+  }
 }
 
 namespace {
 
-// Each class's bandwidth by Silverman's rule over its runs in `y`.
-std::vector<double> classBandwidths(std::span<const int> classOfRun, int classes, std::span<const double> y) {
-  std::vector<std::vector<double>> members(classes);
-  for (size_t r = 0; r < y.size(); ++r) {
-    members[classOfRun[r]].push_back(y[r]);
+// Each cell's share of the runs less the product of its margins' shares.
+std::vector<double> departures(const CellCounts& counts) {
+  std::vector<double> byClass(counts.classes, 0), byBin(counts.bins, 0);
+  double total = 0;
+  for (int c = 0; c < counts.classes; ++c) {
+    for (int b = 0; b < counts.bins; ++b) {
+      const double n = counts.cells[static_cast<size_t>(c) * counts.bins + b];
+      byClass[c] += n;
+      byBin[b] += n;
+      total += n;
+    }
   }
-  std::vector<double> widths;
-  for (std::vector<double>& values : members) {
-    widths.push_back(values.empty() ? 0 : bandwidth(std::move(values)));
+  std::vector<double> d(counts.cells.size(), 0);
+  if (!(total > 0)) {
+    return d;
   }
-  return widths;
+  for (int c = 0; c < counts.classes; ++c) {
+    for (int b = 0; b < counts.bins; ++b) {
+      const size_t i = static_cast<size_t>(c) * counts.bins + b;
+      d[i] = counts.cells[i] / total - (byClass[c] / total) * (byBin[b] / total);
+    }
+  }
+  return d;
 }
 
-// Delta with the density over all runs and each class's bandwidth given.
-double deltaWith(std::span<const int> classOfRun, std::span<const double> widths, std::span<const double> y,
-                 const DensityGrid& grid, const std::vector<double>& all) {
-  const size_t classes = widths.size();
-  std::vector<std::vector<double>> members(classes);
-  for (size_t r = 0; r < y.size(); ++r) {
-    members[classOfRun[r]].push_back(y[r]);
-  }
-  std::vector<double> bins;
-  std::vector<double> inClass;
-  double sum = 0;
-  for (size_t c = 0; c < classes; ++c) {
-    if (members[c].empty()) {
-      continue;
+double signOf(double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; }
+
+// The sums of `d` (classes by bins) over the square of 2 r + 1 cells
+// around each cell (cut at the edges), by a table of partial sums.
+std::vector<double> neighbourhoodSums(const std::vector<double>& d, int classes, int bins, int r) {
+  const size_t width = static_cast<size_t>(bins) + 1;
+  std::vector<double> partial((static_cast<size_t>(classes) + 1) * width, 0);
+  for (int c = 0; c < classes; ++c) {
+    for (int b = 0; b < bins; ++b) {
+      partial[(c + 1) * width + b + 1] = d[static_cast<size_t>(c) * bins + b] + partial[c * width + b + 1] +
+                                         partial[(c + 1) * width + b] - partial[c * width + b];
     }
-    densityOf(members[c], widths[c], grid, bins, inClass);
-    double distance = 0;
-    for (int i = 0; i < grid.points; ++i) {
-      distance += std::fabs(inClass[i] - all[i]);
-    }
-    sum += static_cast<double>(members[c].size()) * distance * grid.step;
   }
-  return sum / (2 * static_cast<double>(y.size()));
+  std::vector<double> sums(d.size());
+  for (int c = 0; c < classes; ++c) {
+    const size_t low = std::max(0, c - r), high = std::min(classes, c + r + 1);
+    for (int b = 0; b < bins; ++b) {
+      const size_t left = std::max(0, b - r), right = std::min(bins, b + r + 1);
+      sums[static_cast<size_t>(c) * bins + b] = partial[high * width + right] - partial[low * width + right] -
+                                                partial[high * width + left] + partial[low * width + left];
+    }
+  }
+  return sums;
 }
 
 }  // namespace
 
-double deltaOfClasses(std::span<const int> classOfRun, int classes, std::span<const double> y,
-                      const DensityGrid& grid) {
-  std::vector<double> bins;
-  std::vector<double> all;
-  densityOf(y, bandwidth(std::vector<double>(y.begin(), y.end())), grid, bins, all);
-  return deltaWith(classOfRun, classBandwidths(classOfRun, classes, y), y, grid, all);
+double crossFittedDelta(const CellCounts& first, const CellCounts& second) {
+  const std::vector<double> a = departures(first);
+  const std::vector<double> b = departures(second);
+  const std::vector<double> aAround = neighbourhoodSums(a, first.classes, first.bins, signReach);
+  const std::vector<double> bAround = neighbourhoodSums(b, first.classes, first.bins, signReach);
+  double sum = 0;
+  for (size_t i = 0; i < a.size(); ++i) {
+    sum += signOf(aAround[i]) * b[i] + signOf(bAround[i]) * a[i];
+  }
+  return sum / 4;
 }
+
+double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<const int> rankOfRun, int ranks) {
+  const size_t n = classOfRun.size();
+  // The runs in order of rank (counting sort), with where each rank starts.
+  std::vector<int> starts(ranks + 1, 0);
+  std::vector<int> inClass(classes, 0);
+  for (size_t r = 0; r < n; ++r) {
+    ++starts[rankOfRun[r] + 1];
+    ++inClass[classOfRun[r]];
+  }
+  for (int q = 0; q < ranks; ++q) {
+    starts[q + 1] += starts[q];
+  }
+  std::vector<int> order(n);
+  std::vector<int> next(starts.begin(), starts.end() - 1);
+  for (size_t r = 0; r < n; ++r) {
+    order[next[rankOfRun[r]]++] = classOfRun[r];
+  }
+  // Between a class's own values its distribution stays level while the
+  // whole sample's rises: the largest distances lie just before and just
+  // after the class's values.
+  std::vector<double> below(classes, 0), largest(classes, 0);
+  const auto all = static_cast<double>(n);
+  for (int q = 0; q < ranks; ++q) {
+    const double before = starts[q] / all;
+    for (int i = starts[q]; i < starts[q + 1]; ++i) {
+      const int c = order[i];
+      largest[c] = std::max(largest[c], before - below[c] / inClass[c]);
+    }
+    for (int i = starts[q]; i < starts[q + 1]; ++i) {
+      below[order[i]] += 1;
+    }
+    const double after = starts[q + 1] / all;
+    for (int i = starts[q]; i < starts[q + 1]; ++i) {
+      const int c = order[i];
+      largest[c] = std::max(largest[c], below[c] / inClass[c] - after);
+    }
+  }
+  std::vector<double> distances;
+  for (int c = 0; c < classes; ++c) {
+    if (inClass[c] > 0) {
+      distances.push_back(largest[c]);
+    }
+  }
+  std::sort(distances.begin(), distances.end());
+  return quantileOfSorted(distances, 0.5);
+}
+
+namespace {
+
+// The dense ranks of y (equal values one rank), and their count.
+std::vector<int> ranksOf(std::span<const double> y, int* count) {
+  std::vector<size_t> order(y.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return y[a] < y[b]; });
+  std::vector<int> rank(y.size());
+  int q = -1;
+  for (size_t i = 0; i < order.size(); ++i) {
+    q += i == 0 || y[order[i]] != y[order[i - 1]];
+    rank[order[i]] = q;
+  }
+  *count = q + 1;
+  return rank;
+}
+
+// One factor's classes for each measure.
+struct FactorClasses {
+  std::vector<int> first, delta, pawn;
+  int firstCount = 0, deltaCount = 0, pawnCount = 0;
+};
+
+// How many random splits of the runs into halves delta's estimate is the
+// mean over.
+constexpr int deltaSplits = 8;
+// The cross-fitted delta's bias (from the halves' disagreement on signs)
+// grows with the noise; a resample's, with more noise, is larger by about
+// two thirds of the sample's: the resamples' excess times 1.5 estimates it.
+constexpr double deltaCorrection = 1.5;
+// PAWN's bias is about in proportion to the noise in the classes'
+// distributions, which a resample has sqrt(2) times: the excess over
+// sqrt(2) - 1 estimates it.
+constexpr double pawnCorrection = 2.414;
+
+// A sample: the runs themselves or a resample, as indices into the kept
+// runs, and the half of each run in each of the splits (`sides[s][r]` of
+// kept run r, so that a run drawn twice stays in one half).
+struct Sample {
+  std::vector<size_t> runs;
+  std::vector<std::vector<char>> sides;
+};
+
+// Random halves of n runs for each split.
+void drawSides(std::mt19937_64& random, size_t n, std::vector<std::vector<char>>& sides) {
+  sides.resize(deltaSplits);
+  for (std::vector<char>& side : sides) {
+    side.resize(n);
+    for (size_t i = 0; i < n; i += 64) {
+      std::uint64_t bits = random();
+      for (size_t j = i; j < std::min(n, i + 64); ++j, bits >>= 1) {
+        side[j] = static_cast<char>(bits & 1);
+      }
+    }
+  }
+}
+
+struct Estimates {
+  double first, delta, pawn;
+};
+
+// The three measures of one factor on one sample; `scratch` reused.
+struct Scratch {
+  std::vector<double> y;
+  std::vector<int> firstClass, pawnClass, rank;
+  CellCounts halves[2];
+};
+
+Estimates estimate(const FactorClasses& classes, std::span<const double> outcome, std::span<const int> bins,
+                   int binCount, std::span<const int> ranks, int rankCount, const Sample& sample, Scratch& s) {
+  const size_t n = sample.runs.size();
+  s.y.resize(n);
+  s.firstClass.resize(n);
+  s.pawnClass.resize(n);
+  s.rank.resize(n);
+  for (size_t i = 0; i < n; ++i) {
+    const size_t r = sample.runs[i];
+    s.y[i] = outcome[r];
+    s.firstClass[i] = classes.first[r];
+    s.pawnClass[i] = classes.pawn[r];
+    s.rank[i] = ranks[r];
+  }
+  double delta = 0;
+  for (const std::vector<char>& side : sample.sides) {
+    for (CellCounts& half : s.halves) {
+      half.classes = classes.deltaCount;
+      half.bins = binCount;
+      half.cells.assign(static_cast<size_t>(half.classes) * half.bins, 0);
+    }
+    for (size_t r : sample.runs) {
+      s.halves[side[r]].cells[static_cast<size_t>(classes.delta[r]) * binCount + bins[r]] += 1;
+    }
+    delta += crossFittedDelta(s.halves[0], s.halves[1]);
+  }
+  return {firstOrderOfClasses(s.firstClass, classes.firstCount, s.y), delta / deltaSplits,
+          pawnOfClasses(s.pawnClass, classes.pawnCount, s.rank, rankCount)};
+}
+
+int fewestIn(std::span<const int> classOfRun, int classes) {
+  std::vector<int> counts(classes, 0);
+  for (int c : classOfRun) {
+    ++counts[c];
+  }
+  return counts.empty() ? 0 : *std::min_element(counts.begin(), counts.end());
+}
+
+}  // namespace
 
 GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors, std::span<const double> y,
                                  const BootstrapSettings& bootstrap) {
@@ -216,66 +338,80 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   }
   result.runs = static_cast<int>(kept.size());
   const size_t n = kept.size();
-  if (n < fewestRuns) {
+  if (n < fewestGivenRuns) {
     return result;
   }
   std::vector<double> outcome;
   for (size_t r : kept) {
     outcome.push_back(y[r]);
   }
-  const DensityGrid grid = densityGrid(outcome);
   const size_t k = factors.size();
+  const auto [low, high] = std::minmax_element(outcome.begin(), outcome.end());
+  if (*low == *high) {
+    result.constant = true;
+    const Interval none{notANumber, notANumber};
+    result.factors.assign(k, {notANumber, notANumber, notANumber, none, none, none, 0});
+    return result;
+  }
+  int binCount = 0;
+  int rankCount = 0;
+  const std::vector<int> bins = classesOf(outcome, deltaClasses(n), &binCount);
+  const std::vector<int> ranks = ranksOf(outcome, &rankCount);
   // Each factor's classes, fixed by the runs' ranks in the whole sample.
-  std::vector<std::vector<int>> firstClass(k), deltaClass(k);
-  std::vector<int> firstCount(k), deltaCount(k);
+  std::vector<FactorClasses> classes(k);
   for (size_t f = 0; f < k; ++f) {
     std::vector<double> x;
     for (size_t r : kept) {
       x.push_back(factors[f][r]);
     }
-    firstClass[f] = classesOf(x, firstOrderClasses(n), &firstCount[f]);
-    deltaClass[f] = classesOf(x, deltaClasses(n), &deltaCount[f]);
-    result.firstClasses = std::max(result.firstClasses, firstCount[f]);
-    result.deltaClasses = std::max(result.deltaClasses, deltaCount[f]);
+    FactorClasses& c = classes[f];
+    c.first = classesOf(x, firstOrderClasses(n), &c.firstCount);
+    c.delta = classesOf(x, deltaClasses(n), &c.deltaCount);
+    c.pawn = classesOf(x, pawnClasses, &c.pawnCount);
+    result.firstClasses = std::max(result.firstClasses, c.firstCount);
+    result.deltaClasses = std::max(result.deltaClasses, c.deltaCount);
+    result.pawnClasses = std::max(result.pawnClasses, c.pawnCount);
   }
-  // The bandwidths of the whole sample serve every resample.
-  const double overallWidth = bandwidth(outcome);
-  std::vector<std::vector<double>> widths(k);
-  std::vector<double> first(k), delta(k);
-  std::vector<double> bins, all;
-  densityOf(outcome, overallWidth, grid, bins, all);
+  // The splits of delta's cross-fitting, fixed by the seed.
+  std::mt19937_64 splitter(bootstrap.seed);
+  Sample whole;
+  whole.runs.resize(n);
+  std::iota(whole.runs.begin(), whole.runs.end(), size_t{0});
+  drawSides(splitter, n, whole.sides);
+  std::vector<Estimates> estimates(k);
+  std::vector<double> firstExcesses(k);
+  Scratch scratch;
   for (size_t f = 0; f < k; ++f) {
-    widths[f] = classBandwidths(deltaClass[f], deltaCount[f], outcome);
-    first[f] = firstOrderOfClasses(firstClass[f], firstCount[f], outcome);
-    delta[f] = deltaWith(deltaClass[f], widths[f], outcome, grid, all);
+    firstExcesses[f] = bootstrapExcessVariance(classVariance(classes[f].first, classes[f].firstCount, outcome));
+    estimates[f] = estimate(classes[f], outcome, bins, binCount, ranks, rankCount, whole, scratch);
   }
-  // The bootstrap: the same draws of runs for every factor and measure
-  // (each factor's worker repeats them from the seed), factors on as many
-  // threads as there are cores.
-  std::vector<std::vector<double>> firstDraws(k), deltaDraws(k);
-  auto resampleFactor = [&](size_t f) {
-    std::mt19937_64 random(bootstrap.seed);
-    std::vector<double> sampleY(n), sampleBins, sampleAll;
-    std::vector<int> sampleFirst(n), sampleDelta(n);
-    for (int b = 0; b < bootstrap.resamples; ++b) {
-      for (size_t i = 0; i < n; ++i) {
-        const auto d = static_cast<size_t>(random() % n);
-        sampleY[i] = outcome[d];
-        sampleFirst[i] = firstClass[f][d];
-        sampleDelta[i] = deltaClass[f][d];
-      }
-      densityOf(sampleY, overallWidth, grid, sampleBins, sampleAll);
-      firstDraws[f].push_back(firstOrderOfClasses(sampleFirst, firstCount[f], sampleY));
-      deltaDraws[f].push_back(deltaWith(sampleDelta, widths[f], sampleY, grid, sampleAll));
+  // The bootstrap: resample b draws its runs and splits with a twister of
+  // its own seeded by (seed, b), the same for every factor; resamples on as
+  // many threads as there are cores.
+  const auto resamples = static_cast<size_t>(std::max(0, bootstrap.resamples));
+  std::vector<std::vector<Estimates>> draws(k, std::vector<Estimates>(resamples));
+  auto resample = [&](size_t b, Sample& sample, Scratch& s) {
+    std::seed_seq seeds{static_cast<std::uint32_t>(bootstrap.seed), static_cast<std::uint32_t>(bootstrap.seed >> 32),
+                        static_cast<std::uint32_t>(b)};
+    std::mt19937_64 random(seeds);
+    drawSides(random, n, sample.sides);
+    sample.runs.resize(n);
+    for (size_t& r : sample.runs) {
+      r = random() % n;
+    }
+    for (size_t f = 0; f < k; ++f) {
+      draws[f][b] = estimate(classes[f], outcome, bins, binCount, ranks, rankCount, sample, s);
     }
   };
   std::atomic<size_t> next{0};
   auto worker = [&] {
-    for (size_t f = next++; f < k; f = next++) {
-      resampleFactor(f);
+    Sample sample;
+    Scratch s;
+    for (size_t b = next++; b < resamples; b = next++) {
+      resample(b, sample, s);
     }
   };
-  const size_t threads = std::min<size_t>(k, std::max(1u, std::thread::hardware_concurrency()));
+  const size_t threads = std::min<size_t>(resamples, std::max(1u, std::thread::hardware_concurrency()));
   std::vector<std::thread> pool;
   for (size_t t = 1; t < threads; ++t) {
     pool.emplace_back(worker);
@@ -286,22 +422,56 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   }
   const double tail = (1 - bootstrap.level) / 2;
   for (size_t f = 0; f < k; ++f) {
-    std::erase_if(firstDraws[f], [](double v) { return std::isnan(v); });
-    std::sort(firstDraws[f].begin(), firstDraws[f].end());
-    std::sort(deltaDraws[f].begin(), deltaDraws[f].end());
-    // A resample repeats runs, which the classes take for structure: both
-    // measures come out higher on resamples than on the sample. The
-    // first-order index, corrected for chance, is about unbiased: its
-    // interval is moved back by that excess. Delta is biased upwards by
-    // about as much again: its estimate is moved back by the excess, and
-    // its interval by twice it, around the corrected estimate.
-    const double firstExcess = firstDraws[f].empty() ? 0 : meanOf(firstDraws[f]) - first[f];
-    const double deltaExcess = deltaDraws[f].empty() ? 0 : meanOf(deltaDraws[f]) - delta[f];
-    result.factors.push_back({first[f], delta[f] - deltaExcess,
-                              {quantileOfSorted(firstDraws[f], tail) - firstExcess,
-                               quantileOfSorted(firstDraws[f], 1 - tail) - firstExcess},
-                              {quantileOfSorted(deltaDraws[f], tail) - 2 * deltaExcess,
-                               quantileOfSorted(deltaDraws[f], 1 - tail) - 2 * deltaExcess}});
+    std::vector<double> first, delta, pawn;
+    for (const Estimates& e : draws[f]) {
+      if (!std::isnan(e.first)) {
+        first.push_back(e.first);
+      }
+      delta.push_back(e.delta);
+      pawn.push_back(e.pawn);
+    }
+    std::sort(first.begin(), first.end());
+    std::sort(delta.begin(), delta.end());
+    std::sort(pawn.begin(), pawn.end());
+    const Estimates& e = estimates[f];
+    // A resample repeats runs, which the classes take for structure: the
+    // first-order index, corrected for chance, is about unbiased, and its
+    // interval is centred on it. Delta and PAWN are moved back by their
+    // corrections of the excess, their intervals by one excess more (the
+    // basic bootstrap interval around the corrected estimate).
+    auto excessOf = [](const std::vector<double>& sorted, double value) {
+      return sorted.empty() ? 0 : meanOf(sorted) - value;
+    };
+    const double deltaExcess = excessOf(delta, e.delta);
+    const double pawnExcess = excessOf(pawn, e.pawn);
+    // The resamples' spread of the first-order index holds, beside the
+    // sampling's, the resamples' own noise in the class means, which the
+    // estimate's square of them carries twice over: the interval is the
+    // resamples', narrowed to the spread without it.
+    auto firstInterval = [&](const std::vector<double>& sorted, double value, double excessVariance) {
+      if (sorted.empty()) {
+        return Interval{notANumber, notANumber};
+      }
+      const double mean = meanOf(sorted);
+      double squares = 0;
+      for (double v : sorted) {
+        squares += (v - mean) * (v - mean);
+      }
+      const double variance = squares / static_cast<double>(sorted.size());
+      const double narrowing = variance > 0 ? std::sqrt(std::max(0.0, variance - excessVariance) / variance) : 1;
+      return Interval{value + (quantileOfSorted(sorted, tail) - mean) * narrowing,
+                      value + (quantileOfSorted(sorted, 1 - tail) - mean) * narrowing};
+    };
+    auto moved = [&](const std::vector<double>& sorted, double by) {
+      return Interval{quantileOfSorted(sorted, tail) - by, quantileOfSorted(sorted, 1 - tail) - by};
+    };
+    result.factors.push_back({e.first, e.delta - deltaCorrection * deltaExcess,
+                              e.pawn - pawnCorrection * pawnExcess, firstInterval(first, e.first, firstExcesses[f]),
+                              moved(delta, (1 + deltaCorrection) * deltaExcess),
+                              moved(pawn, (1 + pawnCorrection) * pawnExcess),
+                              std::min({fewestIn(classes[f].first, classes[f].firstCount),
+                                        fewestIn(classes[f].delta, classes[f].deltaCount),
+                                        fewestIn(classes[f].pawn, classes[f].pawnCount)})});
   }
   return result;
 }

@@ -1,6 +1,7 @@
 // Sensitivity measures from any set of runs (given data): a first-order
-// index from the outcome's means over classes of each factor, and the
-// moment-independent delta measure from its densities over those classes.
+// index from the outcome's means over classes of each factor, the
+// moment-independent delta measure and the distribution-based PAWN index
+// from the outcome's ranks over those classes.
 #pragma once
 
 #include <span>
@@ -9,11 +10,18 @@
 #include "analysis/sensitivity.h"
 
 // The classes each factor's runs are split into for n runs: about the
-// square root of n for the first-order index, fewer for delta, whose
-// densities need more runs in each class. A factor with fewer distinct
-// values than classes has one class per value.
+// square root of n for the first-order index, about the cube root for
+// delta (whose outcome is split into as many bins of its ranks), a fixed
+// ten for PAWN. A factor with fewer distinct values than classes has one
+// class per value.
 int firstOrderClasses(size_t runs);
 int deltaClasses(size_t runs);
+inline constexpr int pawnClasses = 10;
+
+// Fewer runs with a finite outcome than this give no given-data measures.
+inline constexpr size_t fewestGivenRuns = 20;
+// Below this many runs in a factor's class the summary cautions.
+inline constexpr int fewestRunsInClass = 10;
 
 // Each run's class of a factor's values `x` among `classes` classes of equal
 // count by rank, or one class per value when x has at most `classes`
@@ -26,36 +34,76 @@ std::vector<int> classesOf(std::span<const double> x, int classes, int* count);
 // not vary.
 double firstOrderOfClasses(std::span<const int> classOfRun, int classes, std::span<const double> y);
 
-// Borgonovo's delta, half the mean over the classes (weighted by their runs)
-// of the L1 distance between the outcome's density in the class and over
-// all runs; densities by Gaussian kernels (Silverman's bandwidth) on a
-// grid spanning the outcome. 0 for no influence, 1 when the factor fixes y.
-struct DensityGrid {
-  double low;
-  double step;
-  int points;
+// The sums of squares the first-order index comes from: of the outcome's
+// deviations from its mean (total) and of its class means' (between, each
+// times its class's runs), over `classes` classes with runs.
+struct ClassVariance {
+  double total = 0;
+  double between = 0;
+  int classes = 0;
+  int runs = 0;
 };
-DensityGrid densityGrid(std::span<const double> y);
-double deltaOfClasses(std::span<const int> classOfRun, int classes, std::span<const double> y,
-                      const DensityGrid& grid);
+ClassVariance classVariance(std::span<const int> classOfRun, int classes, std::span<const double> y);
+
+// The variance that the bootstrap adds to the first-order index beyond the
+// sampling's: a resample's class means carry their own noise, which the
+// square in SS_between doubles onto the noise already in them,
+// 4 (M - 1) s^2 ^2 / SS_total^2 with s^2 = SS_within / (n - M).
+double bootstrapExcessVariance(const ClassVariance& v);
+
+// The runs' classes of a factor and bins of the outcome's ranks, as counts:
+// cells[c * bins + b] the runs in class c and bin b.
+struct CellCounts {
+  int classes = 0;
+  int bins = 0;
+  std::vector<double> cells;
+
+  void count(std::span<const int> classOfRun, std::span<const int> binOfRun);
+};
+
+// Borgonovo's delta, half the mean over the factor of the L1 distance
+// between the outcome's conditional and unconditional densities: in the
+// ranks of factor and outcome, half the L1 distance of their joint density
+// from the product of the margins. Estimated on cells (classes of the
+// factor by bins of the outcome) with the sign of each cell's departure
+// taken from the other half of the runs, which leaves noise without
+// influence on the estimate (cross-fitting): the mean of
+// sign(d_A) d_B + sign(d_B) d_A over the cells, halved, where d is a
+// cell's share of the runs of its half less the product of its margins.
+// 0 on average for no influence, 1 when the factor fixes y. The given-data
+// delta is the mean of this over 16 random splits of the runs into halves.
+double crossFittedDelta(const CellCounts& first, const CellCounts& second);
+
+// The PAWN index: the median over the factor's classes of the
+// Kolmogorov-Smirnov distance between the outcome's distribution in the
+// class and over all runs. `rankOfRun` the runs' ranks of the outcome (ties
+// share one), `ranks` their count.
+double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<const int> rankOfRun, int ranks);
 
 struct GivenDataFactor {
   double first;  // first-order index
-  double delta;  // bias-corrected by the bootstrap
+  double delta;  // cross-fitted, bias-corrected by the bootstrap
+  double pawn;   // bias-corrected by the bootstrap
   Interval firstInterval;
   Interval deltaInterval;
+  Interval pawnInterval;
+  int fewestInClass;  // runs in the smallest class of the factor (delta's or PAWN's)
 };
 
 struct GivenDataResult {
   int runs = 0;           // with a finite outcome
   int firstClasses = 0;   // at most, by factor
   int deltaClasses = 0;
-  std::vector<GivenDataFactor> factors;  // empty for fewer than 2 classes' worth of runs
+  int pawnClasses = 0;
+  bool constant = false;  // the outcome does not vary: every measure NaN
+  std::vector<GivenDataFactor> factors;  // empty for fewer than fewestGivenRuns runs
 };
 
-// Both measures of every factor (`factors[f][r]` factor f's value in run r)
-// over the runs whose outcome is finite, with bootstrap percentile intervals
-// of the runs (one draw for every factor and measure); delta's bias
-// estimated by the bootstrap is taken off it and its interval.
+// Every measure of every factor (`factors[f][r]` factor f's value in run r)
+// over the runs whose outcome is finite, with bootstrap intervals (one draw
+// for every factor and measure, within each half of the runs). Each
+// estimate less its bootstrap bias (the resamples' mean less the
+// estimate) is given, its interval the resamples' percentile interval
+// moved by twice that bias (the basic bootstrap interval).
 GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors, std::span<const double> y,
                                  const BootstrapSettings& bootstrap);

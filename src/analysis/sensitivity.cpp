@@ -411,7 +411,7 @@ SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValue
 }
 
 SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
-                                  int blocksPerReplicate, bool secondOrder) {
+                                  int blocksPerReplicate, bool secondOrder, const BootstrapSettings& bootstrap) {
   const size_t k = static_cast<size_t>(factorCount);
   BlockCount blocks;
   std::map<int, SaltelliOutcomes> byReplicate =
@@ -433,17 +433,58 @@ SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues
   }
   result.counts.push_back(static_cast<int>(fewest));
   std::vector<double> into(2 * k);
+  const double tail = (1 - bootstrap.level) / 2;
+  std::mt19937_64 random(bootstrap.seed);
   for (int count : result.counts) {
     std::vector<double> first(k, 0), total(k, 0);
+    // Each index's estimates: over the replicates, or over resamples of
+    // the blocks of a design of one.
+    std::vector<std::vector<double>> firstDraws(k), totalDraws(k);
     for (const auto& [replicate, y] : byReplicate) {
       sobolOfSample(y, allIndices(static_cast<size_t>(count)), into);
       for (size_t i = 0; i < k; ++i) {
         first[i] += into[i] / static_cast<double>(byReplicate.size());
         total[i] += into[k + i] / static_cast<double>(byReplicate.size());
+        firstDraws[i].push_back(into[i]);
+        totalDraws[i].push_back(into[k + i]);
+      }
+    }
+    std::vector<Interval> firstIntervals(k), totalIntervals(k);
+    if (byReplicate.size() > 1) {
+      for (size_t i = 0; i < k; ++i) {
+        firstIntervals[i] = studentInterval(firstDraws[i], bootstrap.level).interval;
+        totalIntervals[i] = studentInterval(totalDraws[i], bootstrap.level).interval;
+      }
+    } else {
+      const SaltelliOutcomes& y = byReplicate.begin()->second;
+      std::vector<size_t> sample(static_cast<size_t>(count));
+      for (size_t i = 0; i < k; ++i) {
+        firstDraws[i].clear();
+        totalDraws[i].clear();
+      }
+      for (int b = 0; b < bootstrap.resamples; ++b) {
+        for (size_t& block : sample) {
+          block = drawIndex(random, static_cast<size_t>(count));
+        }
+        sobolOfSample(y, sample, into);
+        for (size_t i = 0; i < k; ++i) {
+          firstDraws[i].push_back(into[i]);
+          totalDraws[i].push_back(into[k + i]);
+        }
+      }
+      for (size_t i = 0; i < k; ++i) {
+        for (std::vector<double>* draws : {&firstDraws[i], &totalDraws[i]}) {
+          std::erase_if(*draws, [](double v) { return std::isnan(v); });
+          std::sort(draws->begin(), draws->end());
+        }
+        firstIntervals[i] = {quantileOfSorted(firstDraws[i], tail), quantileOfSorted(firstDraws[i], 1 - tail)};
+        totalIntervals[i] = {quantileOfSorted(totalDraws[i], tail), quantileOfSorted(totalDraws[i], 1 - tail)};
       }
     }
     result.first.push_back(first);
     result.total.push_back(total);
+    result.firstInterval.push_back(firstIntervals);
+    result.totalInterval.push_back(totalIntervals);
   }
   return result;
 }

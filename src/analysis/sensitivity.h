@@ -140,13 +140,19 @@ SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValue
 // design (`blocksPerReplicate` > 0), the mean over the replicates of the
 // indices on each one's first n complete blocks. `first[c][i]` and
 // `total[c][i]` are factor i's at counts[c]; NaN where too few blocks.
+// Their intervals at each count: Student t intervals over the replicates,
+// or for a design of one, bootstrap percentile intervals of `bootstrap`'s
+// resamples of its first n blocks.
 struct SobolConvergence {
   std::vector<int> counts;  // blocks used (per replicate for a replicated design)
   std::vector<std::vector<double>> first;
   std::vector<std::vector<double>> total;
+  std::vector<std::vector<Interval>> firstInterval;
+  std::vector<std::vector<Interval>> totalInterval;
 };
 SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
-                                  int blocksPerReplicate, bool secondOrder = false);
+                                  int blocksPerReplicate, bool secondOrder = false,
+                                  const BootstrapSettings& bootstrap = {200, 1, 0.95});
 
 // The mean of `values` and the Student t interval of level `level` around
 // it (n - 1 degrees of freedom); NaN ends for fewer than two values.

@@ -59,6 +59,22 @@ void addCautions(const AnalysisDesign& design, OutcomeSensitivity& result) {
     }
     add(rangeCautions(indices));
   }
+  const GivenDataResult& given = result.given;
+  if (given.constant) {
+    result.cautions.push_back("caution: the outcome takes one value in all " + std::to_string(given.runs) +
+                              " runs: no factor moves it, and the given-data measures are undefined");
+  } else if (!given.factors.empty()) {
+    int fewest = given.runs;
+    for (const GivenDataFactor& g : given.factors) {
+      fewest = std::min(fewest, g.fewestInClass);
+    }
+    if (fewest < fewestRunsInClass) {
+      result.cautions.push_back("caution: the given-data measures rest on " + std::to_string(given.runs) +
+                                " runs, as few as " + std::to_string(fewest) + " in a factor's class (under " +
+                                std::to_string(fewestRunsInClass) +
+                                "): S1 given, delta, PAWN and their intervals mean little");
+    }
+  }
 }
 
 }  // namespace
@@ -73,7 +89,7 @@ RunCounts countRuns(const std::vector<RunRecord>& status) {
   RunCounts counts;
   for (const RunRecord& run : status) {
     ++counts.total;
-    const std::string& s = run.status;
+    const std::string_view s = run.status;
     ++(s == "completed"    ? counts.completed
        : s == "stopped"    ? counts.stopped
        : s == "timeout"    ? counts.timeout
@@ -103,8 +119,10 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
     result.sobol = design.replicates > 1 ? replicatedSobolIndices(table.runs, values, factors, design.samples,
                                                                  bootstrap.level, design.secondOrder)
                                          : sobolIndices(table.runs, values, factors, bootstrap, design.secondOrder);
+    // The chart's bands need no more than 200 resamples at each count.
     result.convergence = sobolConvergence(table.runs, values, factors, design.replicates > 1 ? design.samples : 0,
-                                          design.secondOrder);
+                                          design.secondOrder,
+                                          {std::min(bootstrap.resamples, 200), bootstrap.seed, bootstrap.level});
   }
   std::vector<std::vector<double>> columns(k, std::vector<double>(table.runs.size()));
   for (size_t f = 0; f < k; ++f) {
@@ -145,7 +163,7 @@ std::vector<QuarterCounts> leftOutByRange(const AnalysisDesign& design, const De
                                           const std::vector<RunRecord>& status) {
   std::vector<QuarterCounts> counts(design.factors.size());
   for (size_t row = 0; row < table.runs.size(); ++row) {
-    const std::string& s = status[row].status;
+    const std::string_view s = status[row].status;
     if (s == "not run" || s == "incomplete") {
       continue;
     }
@@ -189,6 +207,7 @@ void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design,
         const GivenDataFactor& g = r.given.factors[f];
         row("S1_given", g.first, &g.firstInterval, r.given.runs);
         row("delta", g.delta, &g.deltaInterval, r.given.runs);
+        row("pawn", g.pawn, &g.pawnInterval, r.given.runs);
       }
       row("spearman", r.spearman[f], nullptr, r.runs);
     }
@@ -262,16 +281,25 @@ std::string percentText(int part, int whole) {
   return whole == 0 ? "-" : formatted("%.0f", 100.0 * part / whole) + " %";
 }
 
-void writeLeftOutByRange(std::ostream& out, const AnalysisDesign& design, const RunCounts& runs,
-                         const std::vector<QuarterCounts>& byRange) {
-  if (runs.stopped + runs.timeout + runs.crashed == 0) {
-    return;
+// The quarter of `c` with the highest rate of runs left out.
+size_t worstQuarter(const QuarterCounts& c) {
+  size_t worst = 0;
+  for (size_t q = 1; q < 4; ++q) {
+    if (c.runs[q] > 0 && (c.runs[worst] == 0 || c.leftOut[q] * c.runs[worst] > c.leftOut[worst] * c.runs[q])) {
+      worst = q;
+    }
   }
-  out << "Runs that did not complete, by quarter of each factor's range (share of the runs there):\n";
+  return worst;
+}
+
+const char* const quarterNames[] = {"0-25 %", "25-50 %", "50-75 %", "75-100 %"};
+
+// The table of the share left out in each quarter of each factor's range.
+void writeByRange(std::ostream& out, const AnalysisDesign& design, const std::vector<QuarterCounts>& byRange,
+                  const std::string& indent) {
   TextTable table;
-  table.rows.push_back({"factor", "0-25 %", "25-50 %", "50-75 %", "75-100 %"});
+  table.rows.push_back({"factor", quarterNames[0], quarterNames[1], quarterNames[2], quarterNames[3]});
   table.rightAligned = {false, true, true, true, true};
-  std::vector<std::string> cautions;
   for (size_t f = 0; f < byRange.size(); ++f) {
     const QuarterCounts& c = byRange[f];
     std::vector<std::string> row{design.factors[f].name};
@@ -279,22 +307,36 @@ void writeLeftOutByRange(std::ostream& out, const AnalysisDesign& design, const 
       row.push_back(percentText(c.leftOut[q], c.runs[q]));
     }
     table.rows.push_back(row);
+  }
+  table.write(out, indent);
+}
+
+// A caution for each factor in whose range `what` ("the runs that did not
+// complete") concentrate.
+std::vector<std::string> concentrationCautions(const AnalysisDesign& design, const std::vector<QuarterCounts>& byRange,
+                                               const std::string& what) {
+  std::vector<std::string> cautions;
+  for (size_t f = 0; f < byRange.size(); ++f) {
+    const QuarterCounts& c = byRange[f];
     const double p = equalRatesPValue(c);
     if (p < concentrationLevel) {
-      size_t worst = 0;
-      for (size_t q = 1; q < 4; ++q) {
-        if (c.runs[q] > 0 && (c.runs[worst] == 0 || c.leftOut[q] * c.runs[worst] > c.leftOut[worst] * c.runs[q])) {
-          worst = q;
-        }
-      }
-      cautions.push_back("caution: the runs that did not complete concentrate in part of " + design.factors[f].name +
-                         "'s range (" + percentText(c.leftOut[worst], c.runs[worst]) + " of those in its " +
-                         table.rows[0][worst + 1] + " quarter; equal rates p = " + formatted("%.2g", p) +
-                         "): the figures describe the rest of the range");
+      const size_t worst = worstQuarter(c);
+      cautions.push_back("caution: " + what + " concentrate in part of " + design.factors[f].name + "'s range (" +
+                         percentText(c.leftOut[worst], c.runs[worst]) + " of those in its " + quarterNames[worst] +
+                         " quarter; equal rates p = " + formatted("%.2g", p) + "): the figures describe the rest of the range");
     }
   }
-  table.write(out, "  ");
-  for (const std::string& caution : cautions) {
+  return cautions;
+}
+
+void writeLeftOutByRange(std::ostream& out, const AnalysisDesign& design, const RunCounts& runs,
+                         const std::vector<QuarterCounts>& byRange) {
+  if (runs.stopped + runs.timeout + runs.crashed == 0) {
+    return;
+  }
+  out << "Runs that did not complete, by quarter of each factor's range (share of the runs there):\n";
+  writeByRange(out, design, byRange, "  ");
+  for (const std::string& caution : concentrationCautions(design, byRange, "the runs that did not complete")) {
     out << caution << '\n';
   }
 }
@@ -349,13 +391,17 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
       out << ", " << plural(r.sobol->blocks.dropped, "incomplete one", "incomplete ones") << " left out whole";
     }
   }
-  if (!r.given.factors.empty()) {
-    out << "; given data in up to " << r.given.firstClasses << " classes (S1 given) and " << r.given.deltaClasses
-        << " (delta)";
+  if (!r.given.factors.empty() && !r.given.constant) {
+    out << "; given data in up to " << r.given.firstClasses << " classes (S1 given), " << r.given.deltaClasses
+        << " (delta) and " << r.given.pawnClasses << " (PAWN)";
   }
   out << '\n';
   for (const std::string& caution : r.cautions) {
     out << "  " << caution << '\n';
+  }
+  if (!concentrationCautions(design, r.withoutValue, "").empty()) {
+    out << "  runs without a value, by quarter of each factor's range (share of the runs there):\n";
+    writeByRange(out, design, r.withoutValue, "    ");
   }
   if (r.runs == 0) {
     out << "  nothing to analyse: no completed run has a value\n";
@@ -380,7 +426,7 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
   }
   const bool given = !r.given.factors.empty();
   if (given) {
-    header.insert(header.end(), {"S1 given [interval]", "delta [interval]"});
+    header.insert(header.end(), {"S1 given [interval]", "delta [interval]", "PAWN [interval]"});
   }
   header.push_back("Spearman");
   table.rows.push_back(header);
@@ -403,7 +449,8 @@ void writeOutcome(std::ostream& out, const AnalysisDesign& design, const Outcome
     if (given) {
       const GivenDataFactor& g = r.given.factors[f];
       row.insert(row.end(),
-                 {withInterval("%.3f", g.first, g.firstInterval), withInterval("%.3f", g.delta, g.deltaInterval)});
+                 {withInterval("%.3f", g.first, g.firstInterval), withInterval("%.3f", g.delta, g.deltaInterval),
+                  withInterval("%.3f", g.pawn, g.pawnInterval)});
     }
     row.push_back(formatted("%+.3f", r.spearman[f]));
     table.rows.push_back(row);
@@ -421,7 +468,9 @@ void writeGivenDataNote(std::ostream& out, const AnalysisDesign& design, const B
       << "): S1 given, the share of the outcome's variance its means "
          "over classes of each factor explain (about the square root of the runs in classes of equal count), less "
          "what classes explain by chance; delta, Borgonovo's moment-independent measure from the outcome's "
-         "densities over fewer classes, bias-corrected. "
+         "ranks in cells of fewer classes, cross-fitted on halves of the runs and bias-corrected; PAWN, the median over ten "
+         "classes of the Kolmogorov-Smirnov distance of the outcome's distribution in the class from the whole, "
+         "bias-corrected. "
       << levelPercent(bootstrap.level) << " bootstrap intervals from " << bootstrap.resamples
       << " resamples of the runs, seed " << bootstrap.seed << ".\n";
 }
@@ -468,4 +517,23 @@ void writeSensitivitySummary(std::ostream& out, const std::string& ensemble, con
   for (const OutcomeSensitivity& r : results) {
     writeOutcome(out, design, r);
   }
+}
+
+void addValueCautions(const AnalysisDesign& design, const DesignTable& table, const std::vector<RunRecord>& status,
+                      const std::vector<double>& values, OutcomeSensitivity& result) {
+  result.withoutValue.assign(design.factors.size(), {});
+  for (size_t row = 0; row < table.runs.size(); ++row) {
+    const std::string_view s = status[row].status;
+    if (s != "completed" && s != "not run") {
+      continue;
+    }
+    for (size_t f = 0; f < design.factors.size(); ++f) {
+      const int q = quarterOf(unitPosition(design.factors[f].scale, table.runs[row].factors[f]));
+      ++result.withoutValue[f].runs[q];
+      result.withoutValue[f].leftOut[q] += !std::isfinite(values[row]);
+    }
+  }
+  const std::vector<std::string> cautions =
+      concentrationCautions(design, result.withoutValue, "the runs without a value of " + result.outcome);
+  result.cautions.insert(result.cautions.end(), cautions.begin(), cautions.end());
 }

@@ -23,6 +23,10 @@ struct OutcomeSensitivity {
   SobolConvergence convergence;  // of the Sobol indices, for the chart
   GivenDataResult given;  // of every design
   std::vector<double> spearman;  // by factor
+  // By factor, the runs of each quarter of its range that count (every run
+  // but those still being written or that did not complete, which the run
+  // table shows) and those of them without a value of this outcome.
+  std::vector<QuarterCounts> withoutValue;
   // Factor indices, most influential first: by mu*, by ST, else by delta
   // (by |rho| without it).
   std::vector<size_t> ranking;
@@ -58,8 +62,15 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
 std::vector<QuarterCounts> leftOutByRange(const AnalysisDesign& design, const DesignTable& table,
                                           const std::vector<RunRecord>& status);
 
+// The runs of each quarter of each factor's range, and those without a
+// value of the outcome (`values` by row), over every run that completed or
+// was not run; with a caution in `result` for each factor in whose range
+// they concentrate.
+void addValueCautions(const AnalysisDesign& design, const DesignTable& table, const std::vector<RunRecord>& status,
+                      const std::vector<double>& values, OutcomeSensitivity& result);
+
 // outcome,factor,measure,value,low,high,count: one row per outcome, factor
-// and measure (mu_star, mu, sigma, S1, ST, S1_given, delta, spearman); low
+// and measure (mu_star, mu, sigma, S1, ST, S1_given, delta, pawn, spearman); low
 // and high the interval where there is one, count the trajectories, blocks
 // or runs used. Values at full precision; NaN where undefined.
 void writeSensitivityCsv(std::ostream& out, const AnalysisDesign& design, const std::vector<OutcomeSensitivity>& results);

@@ -5,6 +5,8 @@
 #include <map>
 #include <stdexcept>
 
+#include "analysis/fanBands.h"
+#include "charts/chartScript.h"
 #include "data/variables.h"
 #include "running/ensembleDirectory.h"
 #include "reports/reportFile.h"
@@ -27,67 +29,16 @@ constexpr const char* orange = "#E69F00";
 constexpr const char* outerBand = "#C2DDEF";
 constexpr const char* innerBand = "#78B3DC";
 
-std::string number(double value) {
-  if (!std::isfinite(value)) {
-    return "NaN";
-  }
-  return shortestReal(value);
-}
-
-// A string column of a data file: in double quotes, without double quotes
-// or control characters inside.
-std::string dataString(const std::string& text) {
-  std::string quoted = "\"";
-  for (char c : text) {
-    quoted += c == '"' || static_cast<unsigned char>(c) < 32 ? '\'' : c;
-  }
-  return quoted + "\"";
-}
-
-struct Script {
-  fs::path directory;
-  std::string text;
-  std::vector<std::string> names;
-  int dataFiles = 0;
-};
-
-// A new data file in the script's data/ directory, as the script names it.
-std::string writeData(Script& script, const std::string& content) {
-  std::string name = "data/d" + std::to_string(++script.dataFiles) + ".dat";
-  writeWholeFile(script.directory / name, content);
-  return name;
-}
-
-// The chart `name` as PNG and SVG, each drawn by `body`.
-void addChart(Script& script, const std::string& name, int width, int height, const std::string& body) {
-  const char* terminals[][2] = {
-      {".png", "pngcairo size %d,%d font 'DejaVu Sans,11' noenhanced background rgb 'white'"},
-      {".svg", "svg size %d,%d dynamic font 'DejaVu Sans,11' noenhanced background rgb 'white'"},
-  };
-  for (auto [extension, terminal] : terminals) {
-    char definition[160];
-    std::snprintf(definition, sizeof definition, terminal, width, height);
-    script.text += "reset\nset terminal " + std::string(definition) + "\nset output " +
-                   gnuplotString(name + extension) + "\n" + body + "set output\n";
-  }
-  script.names.push_back(name);
-}
-
 void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::vector<double>>& years) {
   std::string rows = "# year q05 q25 median q75 q95 runs\n";
   size_t most = 0;
-  for (const auto& [year, unsorted] : years) {
-    std::vector<double> values = unsorted;
-    std::sort(values.begin(), values.end());
-    if (values.empty()) {
-      continue;
+  for (const FanYear& fan : fanYears(years)) {
+    most = std::max(most, fan.runs);
+    rows += std::to_string(fan.year);
+    for (double quantile : fan.quantiles) {
+      rows += " " + chartNumber(quantile);
     }
-    most = std::max(most, values.size());
-    rows += std::to_string(year);
-    for (double q : {0.05, 0.25, 0.5, 0.75, 0.95}) {
-      rows += " " + number(quantileOfSorted(values, q));
-    }
-    rows += " " + std::to_string(values.size()) + "\n";
+    rows += " " + std::to_string(fan.runs) + "\n";
   }
   if (most == 0) {
     return;  // analyse notes the series without values
@@ -100,8 +51,8 @@ void addFanChart(Script& script, const SeriesKey& key, const std::map<int, std::
   }
   std::string title = (country == "world" ? variable : variable + " of " + country) +
                       ": median and the middle 50 % and 90 % of " + std::to_string(most) + " completed runs";
-  std::string body = "set title " + gnuplotString(title) + "\nset xlabel 'year'\nset ylabel " +
-                     gnuplotString(axis) + "\nset grid\nset key top left\nset xrange [1:102]\n";
+  std::string body = "set title " + gnuplotString(title) + "\nset xlabel 'year (of the run)'\nset ylabel " +
+                     gnuplotString(axis) + "\nset grid\nset key outside right top\nset xrange [1:102]\n";
   std::string data = gnuplotString(writeData(script, rows));
   body += "plot " + data + " using 1:2:6 with filledcurves fc rgb '" + outerBand +
           "' fs solid noborder title '90 %', \\\n     " + data + " using 1:3:5 with filledcurves fc rgb '" +
@@ -134,25 +85,26 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
     size_t f = ranking[rank];
     rows += std::to_string(k - rank) + " " + dataString(design.factors[f].name);
     for (const BarSeries& s : series) {
-      rows += " " + number(s.value[f]);
-      rows += s.interval.empty() ? " NaN NaN" : " " + number(s.interval[f].low) + " " + number(s.interval[f].high);
+      rows += " " + chartNumber(s.value[f]);
+      rows += s.interval.empty() ? " NaN NaN" : " " + chartNumber(s.interval[f].low) + " " + chartNumber(s.interval[f].high);
     }
     rows += "\n";
   }
   std::string data = gnuplotString(writeData(script, rows));
   std::string body = "set title " + gnuplotString(title) + "\nset xlabel " + gnuplotString(axis) +
-                     "\nset grid x\nset key inside bottom right vertical opaque box\nset style fill solid 0.9 noborder\n"
+                     "\nset ylabel 'factor (most influential on top)'\nset grid x\nset key outside right top vertical\n"
+                     "set style fill solid 0.9 noborder\n"
                      "set yrange [0.4:" + std::to_string(k) + ".6]\nset ytics nomirror\nset xzeroaxis\n"
                      "set offsets graph 0, graph 0.05, 0, 0\nset datafile missing 'NaN'\n";
   std::string plot = "plot ";
   for (size_t s = 0; s < series.size(); ++s) {
     // Series from the top of each factor's row downwards.
     double centre = 0.4 - height * (static_cast<double>(s) + 0.5);
-    std::string y = "($1+(" + number(centre) + "))";
+    std::string y = "($1+(" + chartNumber(centre) + "))";
     int column = 3 + 3 * static_cast<int>(s);
     std::string value = std::to_string(column);
     plot += (s == 0 ? "" : ", \\\n     ") + data + " using " + value + ":" + y + ":(0):" + value + ":(" + y +
-            "-" + number(height / 2) + "):(" + y + "+" + number(height / 2) + ")" +
+            "-" + chartNumber(height / 2) + "):(" + y + "+" + chartNumber(height / 2) + ")" +
             (s == 0 ? ":ytic(2)" : "") + " with boxxyerror fc rgb '" + series[s].colour + "' title " +
             gnuplotString(series[s].title);
     if (!series[s].interval.empty()) {
@@ -161,8 +113,8 @@ void addBarChart(Script& script, const std::string& name, const std::string& tit
               (s == 0 ? "title " + gnuplotString(intervalTitle) : std::string("notitle"));
     }
   }
-  int pixels = 170 + 34 * static_cast<int>(k) * static_cast<int>(series.size());
-  addChart(script, name, 900, std::max(pixels, 320), body + plot + "\n");
+  int pixels = 210 + 34 * static_cast<int>(k) * static_cast<int>(series.size());
+  addChart(script, name, 1150, std::max(pixels, 320), body + plot + "\n");
 }
 
 void addInfluenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
@@ -180,7 +132,7 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
     addBarChart(script, "mustar_" + chartFileStem(r.outcome),
                 r.outcome + ": mean absolute elementary effect (" +
                     std::to_string(r.morris->trajectories.used) + " trajectories)",
-                "mu* (change of the outcome over each factor's whole range)", design, r.ranking, {bars}, interval);
+                "mu* (change of the outcome, in its unit, over each factor's whole range)", design, r.ranking, {bars}, interval);
   } else if (r.sobol && !r.sobol->factors.empty()) {
     BarSeries first{"first order S1", blue, {}, {}};
     BarSeries total{"total ST", orange, {}, {}};
@@ -192,26 +144,68 @@ void addInfluenceChart(Script& script, const EnsembleChartData& data, const Outc
     }
     addBarChart(script, "sobol_" + chartFileStem(r.outcome),
                 r.outcome + ": Sobol indices (" + std::to_string(r.sobol->blocks.used) + " blocks)",
-                "share of the outcome's variance", design, r.ranking, {total, first}, interval);
+                "index (share of the outcome's variance, 0 to 1)", design, r.ranking, {total, first}, interval);
   } else if (!r.given.factors.empty()) {
     BarSeries delta{"delta", orange, {}, {}};
+    BarSeries pawn{"PAWN", palette[3], {}, {}};
     BarSeries first{"first order S1 (given data)", blue, {}, {}};
     for (const GivenDataFactor& g : r.given.factors) {
       delta.value.push_back(g.delta);
       delta.interval.push_back(g.deltaInterval);
+      pawn.value.push_back(g.pawn);
+      pawn.interval.push_back(g.pawnInterval);
       first.value.push_back(g.first);
       first.interval.push_back(g.firstInterval);
     }
     addBarChart(script, "given_" + chartFileStem(r.outcome),
-                r.outcome + ": delta and first-order indices from " + std::to_string(r.given.runs) + " runs",
-                "delta: distance of the outcome's distribution; S1: share of its variance", design, r.ranking,
-                {delta, first}, interval);
+                r.outcome + ": delta, PAWN and first-order indices from " + std::to_string(r.given.runs) + " runs",
+                "index (0 to 1): delta and PAWN, distances of the outcome's distribution; S1, share of its variance",
+                design, r.ranking, {delta, pawn, first}, interval);
   } else {
     BarSeries rho{"Spearman rank correlation", blue, r.spearman, {}};
     addBarChart(script, "spearman_" + chartFileStem(r.outcome),
                 r.outcome + ": rank correlation with each factor (" + std::to_string(r.runs) + " runs)",
-                "Spearman's rho", design, r.ranking, {rho}, "");
+                "Spearman's rho (-1 to 1)", design, r.ranking, {rho}, "");
   }
+}
+
+// Morris's plane: each factor's sigma against its mu*, with mu*'s
+// interval; lines where sigma is 0.1, 0.5 and 1 times mu* part factors
+// near linear from those nonlinear or interacting.
+void addMorrisPlaneChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
+  if (!r.morris || r.morris->factors.empty()) {
+    return;
+  }
+  std::string rows = "# mu* sigma low high factor\n";
+  double largest = 0;
+  for (size_t f = 0; f < r.morris->factors.size(); ++f) {
+    const MorrisFactor& m = r.morris->factors[f];
+    rows += chartNumber(m.muStar) + " " + chartNumber(m.sigma) + " " + chartNumber(m.muStarInterval.low) + " " +
+            chartNumber(m.muStarInterval.high) + " " + dataString(data.design.factors[f].name) + "\n";
+    for (double v : {m.muStarInterval.high, m.sigma, m.muStar}) {
+      if (std::isfinite(v)) {
+        largest = std::max(largest, v);
+      }
+    }
+  }
+  if (!(largest > 0)) {
+    return;
+  }
+  const std::string file = gnuplotString(writeData(script, rows));
+  const std::string top = chartNumber(1.1 * largest);
+  std::string body =
+      "set title " +
+      gnuplotString(r.outcome + ": Morris's plane (" + std::to_string(r.morris->trajectories.used) + " trajectories)") +
+      "\nset xlabel 'mu* (mean absolute elementary effect, in the outcome''s unit per whole range)'"
+      "\nset ylabel 'sigma (spread of the elementary effects, same unit)'\nset grid\nset key outside right top vertical\n"
+      "set xrange [0:" + top + "]\nset yrange [0:" + top + "]\nset datafile missing 'NaN'\n";
+  body += "plot " + file + " using 1:2:3:4 with xerrorbars pt 7 ps 1 lc rgb '" + std::string(orange) + "' title " +
+          gnuplotString("factor, mu* with its " + levelPercent(data.level) + " bootstrap interval") + ", \\\n     " +
+          file + " using 1:2:5 with labels offset 1,0.6 left notitle, \\\n     "
+          "0.1*x with lines dt 2 lc rgb '#999999' title 'sigma = 0.1 mu* (about linear)', \\\n     "
+          "0.5*x with lines dt 3 lc rgb '#777777' title 'sigma = 0.5 mu*', \\\n     "
+          "x with lines dt 4 lc rgb '#555555' title 'sigma = mu* (nonlinear or interacting)'\n";
+  addChart(script, "morris_plane_" + chartFileStem(r.outcome), 1250, 700, body);
 }
 
 constexpr size_t scatterPoints = 4000;
@@ -248,10 +242,10 @@ std::string factorAxis(const FactorScale& scale) {
   // A margin of 3 % of the range (of its logarithm on a log axis) each side.
   if (scale.logarithmic) {
     const double margin = std::pow(high / low, 0.03);
-    axis += "set xrange [" + number(low / margin) + ":" + number(high * margin) + "]\n";
+    axis += "set xrange [" + chartNumber(low / margin) + ":" + chartNumber(high * margin) + "]\n";
   } else {
     const double margin = 0.03 * (high - low);
-    axis += "set xrange [" + number(low - margin) + ":" + number(high + margin) + "]\n";
+    axis += "set xrange [" + chartNumber(low - margin) + ":" + chartNumber(high + margin) + "]\n";
   }
   // A list factor's own entries, when they are few enough to stand apart.
   std::vector<double> tickValues = roundTicks(low, high);
@@ -265,7 +259,7 @@ std::string factorAxis(const FactorScale& scale) {
   }
   std::string ticks;
   for (double t : tickValues) {
-    ticks += (ticks.empty() ? "" : ", ") + number(t);
+    ticks += (ticks.empty() ? "" : ", ") + chartNumber(t);
   }
   return axis + "set xtics (" + ticks + ")\nset mxtics default\n";
 }
@@ -285,9 +279,9 @@ void addScatterChart(Script& script, const EnsembleChartData& data, const Outcom
     }
     ++shown;
     for (double x : data.table.runs[run].factors) {
-      rows += number(x) + " ";
+      rows += chartNumber(x) + " ";
     }
-    rows += number(values[run]) + "\n";
+    rows += chartNumber(values[run]) + "\n";
   }
   std::string file = gnuplotString(writeData(script, rows));
   int columns = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(k))));
@@ -326,8 +320,8 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
              " crashed)";
   }
   std::string body = "set title " + gnuplotString(title) +
-                     "\nset xlabel 'year of the stop (0: not known)'\nset ylabel 'runs'\nset grid y\n"
-                     "set style fill solid 0.9 noborder\nset key top left\nset xrange [-1:103]\n";
+                     "\nset xlabel 'year of the stop (0: not known)'\nset ylabel 'runs (count)'\nset grid y\n"
+                     "set style fill solid 0.9 noborder\nset key outside right top\nset xrange [-1:103]\n";
   if (runs.stopped == 0) {
     return;
   }
@@ -358,39 +352,49 @@ void addStoppedChart(Script& script, const EnsembleChartData& data) {
 }
 
 // Each of the most influential factors' S1 and ST against the blocks they
-// rest on: whether the design has enough.
+// rest on, with the band of their intervals: whether the design has enough.
 void addConvergenceChart(Script& script, const EnsembleChartData& data, const OutcomeSensitivity& r) {
   const SobolConvergence& c = r.convergence;
   if (c.counts.size() < 2 || r.ranking.empty()) {
     return;
   }
   const size_t shown = std::min<size_t>(r.ranking.size(), std::size(palette) - 1);
-  std::string rows = "# blocks, then S1 and ST of each factor shown\n";
+  std::string rows = "# blocks, then S1 low high and ST low high of each factor shown\n";
   for (size_t n = 0; n < c.counts.size(); ++n) {
     rows += std::to_string(c.counts[n]);
     for (size_t j = 0; j < shown; ++j) {
-      rows += " " + number(c.first[n][r.ranking[j]]) + " " + number(c.total[n][r.ranking[j]]);
+      const size_t f = r.ranking[j];
+      rows += " " + chartNumber(c.first[n][f]) + " " + chartNumber(c.firstInterval[n][f].low) + " " +
+              chartNumber(c.firstInterval[n][f].high) + " " + chartNumber(c.total[n][f]) + " " +
+              chartNumber(c.totalInterval[n][f].low) + " " + chartNumber(c.totalInterval[n][f].high);
     }
     rows += "\n";
   }
   const std::string file = gnuplotString(writeData(script, rows));
   const bool replicated = data.design.replicates > 1;
+  const std::string band = levelPercent(data.level) +
+                           (replicated ? " interval over the replicates" : " bootstrap interval of the blocks");
   std::string body =
       "set multiplot layout 1,2 title " +
       gnuplotString(r.outcome + ": Sobol indices against the blocks used" +
                     (replicated ? " (per replicate; the mean over " + std::to_string(data.design.replicates) +
                                       " replicates)"
-                                : std::string(" (the first n of the design)"))) +
-      "\nset logscale x 2\nset grid\nset xlabel 'blocks'\nset key outside right top\nset datafile missing 'NaN'\n";
+                                : std::string(" (the first n of the design)")) +
+                    "; bands: " + band) +
+      "\nset logscale x 2\nset grid\nset xlabel 'blocks used (count, log scale)'\nset datafile missing 'NaN'\n"
+      "set style fill transparent solid 0.2 noborder\n";
   for (int panel = 0; panel < 2; ++panel) {
-    body += std::string("set ylabel ") + (panel == 0 ? "'first order S1'" : "'total ST'") + "\n";
+    body += std::string("set ylabel ") +
+            (panel == 0 ? "'first order S1 (share of the variance)'" : "'total ST (share of the variance)'") + "\n";
     body += panel == 0 ? "unset key\n" : "set key outside right top\n";
     std::string plot = "plot ";
     for (size_t j = 0; j < shown; ++j) {
-      const int column = 2 + 2 * static_cast<int>(j) + panel;
-      plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column) +
-              " with linespoints pt 7 ps 0.6 lw 1.5 lc rgb '" + palette[j + 1] + "' title " +
-              gnuplotString(data.design.factors[r.ranking[j]].name);
+      const int column = 2 + 6 * static_cast<int>(j) + 3 * panel;
+      const std::string colour = palette[j + 1];
+      plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column + 1) + ":" +
+              std::to_string(column + 2) + " with filledcurves fc rgb '" + colour + "' notitle, \\\n     " + file +
+              " using 1:" + std::to_string(column) + " with linespoints pt 7 ps 0.6 lw 1.5 lc rgb '" + colour +
+              "' title " + gnuplotString(data.design.factors[r.ranking[j]].name);
     }
     body += plot + "\n";
   }
@@ -405,11 +409,11 @@ void addTradeoffChart(Script& script, const Discovery& discovery) {
   std::string rows = "# coverage density restricted chosen\n";
   for (size_t i = 0; i < p.trajectory.size(); ++i) {
     const BoxStep& s = p.trajectory[i];
-    rows += number(s.coverage) + " " + number(s.density) + " " + std::to_string(s.restricted) + " " +
+    rows += chartNumber(s.coverage) + " " + chartNumber(s.density) + " " + std::to_string(s.restricted) + " " +
             std::to_string(i == p.chosen ? 1 : 0) + "\n";
   }
   const BoxStep& chosen = p.box;
-  rows += "\n\n" + number(chosen.coverage) + " " + number(chosen.density) + "\n";  // block 1: the box reported
+  rows += "\n\n" + chartNumber(chosen.coverage) + " " + chartNumber(chosen.density) + "\n";  // block 1: the box reported
   std::string file = gnuplotString(writeData(script, rows));
   char label[96];
   std::snprintf(label, sizeof label, "chosen, chance restrictions dropped: coverage %.2f, density %.2f, %d factors",
@@ -420,14 +424,14 @@ void addTradeoffChart(Script& script, const Discovery& discovery) {
                                    " cases of " + std::to_string(p.runs) + " runs)") +
                      "\nset xlabel 'coverage (share of the cases inside the box)'\n"
                      "set ylabel 'density (share of the box''s runs that are cases)'\nset grid\n"
-                     "set xrange [0:1.05]\nset yrange [0:1.05]\nset key bottom left opaque box\n"
+                     "set xrange [0:1.05]\nset yrange [0:1.05]\nset key outside right top vertical\n"
                      "set cblabel 'restricted factors'\nset palette defined (0 '#56B4E9', 1 '#0072B2', 2 '#E69F00', "
                      "3 '#D55E00')\nset cbtics 1\n";
   body += "plot " + file + " index 0 using 1:2:3 with linespoints pt 7 ps 0.8 lc palette title 'boxes, whole range first', \\\n     " +
           file + " index 0 using ($4 == 1 ? $1 : NaN):2 with points pt 6 ps 2.5 lw 2 lc rgb '#000000' title "
           "'chosen on the trajectory', \\\n     " + file + " index 1 using 1:2 with points pt 4 ps 2.5 lw 2 lc rgb '" +
           palette[6] + "' title " + gnuplotString(label) + "\n";
-  addChart(script, "discovery_tradeoff", 900, 560, body);
+  addChart(script, "discovery_tradeoff", 1350, 600, body);
 }
 
 // The chosen box's limits of each restricted factor against its range.
@@ -455,17 +459,17 @@ void addBoxChart(Script& script, const AnalysisDesign& design, const Discovery& 
     char label[96];
     std::snprintf(label, sizeof label, "%.4g to %.4g of %.4g to %.4g (quasi-p %.2g)", box.box.low[f], box.box.high[f],
                   discovery.rangeLow[f], discovery.rangeHigh[f], p.quasiP[f]);
-    rows += std::to_string(restricted.size() - i) + " " + dataString(design.factors[f].name) + " " + number(low) +
-            " " + number(high) + " " + dataString(label) + "\n";
+    rows += std::to_string(restricted.size() - i) + " " + dataString(design.factors[f].name) + " " + chartNumber(low) +
+            " " + chartNumber(high) + " " + dataString(label) + "\n";
   }
   std::string file = gnuplotString(writeData(script, rows));
   const int k = static_cast<int>(restricted.size());
   std::string body =
       "set title " +
-      gnuplotString(discovery.condition.text + ": the chosen box (coverage " + number(std::round(box.coverage * 1000) / 1000) +
-                    ", density " + number(std::round(box.density * 1000) / 1000) + ")") +
+      gnuplotString(discovery.condition.text + ": the chosen box (coverage " + chartNumber(std::round(box.coverage * 1000) / 1000) +
+                    ", density " + chartNumber(std::round(box.density * 1000) / 1000) + ")") +
       "\nset xlabel 'position in the factor''s range over the runs (0 its lowest, 1 its highest value)'\n"
-      "set xrange [-0.02:1.02]\nset yrange [0.4:" + std::to_string(k) + ".6]\nset grid x\nunset key\n"
+      "set ylabel 'restricted factor'\nset xrange [-0.02:1.02]\nset yrange [0.4:" + std::to_string(k) + ".6]\nset grid x\nunset key\n"
       "set style fill solid 0.9 noborder\nset ytics nomirror\n";
   body += "plot " + file + " using (0.5):1:(0):(1):($1-0.3):($1+0.3):ytic(2) with boxxyerror fc rgb '#E5E5E5', \\\n     " +
           file + " using (($3+$4)/2):1:3:4:($1-0.3):($1+0.3) with boxxyerror fc rgb '" + orange + "', \\\n     " +
@@ -488,11 +492,7 @@ std::string chartFileStem(const std::string& text) {
 }
 
 std::vector<std::string> drawEnsembleCharts(const fs::path& target, const EnsembleChartData& data) {
-  StagedDirectory staged = stageDirectory(target);
-  try {
-    Script script;
-    script.directory = staged.temporary;
-    fs::create_directory(staged.temporary / "data");
+  return drawScript(target, [&data](Script& script) {
     for (const auto& [key, years] : data.fans) {
       addFanChart(script, key, years);
     }
@@ -501,6 +501,7 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
         continue;  // nothing to draw: the summary says so
       }
       addInfluenceChart(script, data, data.results[o]);
+      addMorrisPlaneChart(script, data, data.results[o]);
       addScatterChart(script, data, data.results[o], data.outcomes.values[o]);
       addConvergenceChart(script, data, data.results[o]);
     }
@@ -509,25 +510,5 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
       addTradeoffChart(script, *data.discovery);
       addBoxChart(script, data.design, *data.discovery);
     }
-    const std::string scriptName = "charts.gp";
-    writeWholeFile(staged.temporary / scriptName, script.text);
-    runGnuplot(staged.temporary, scriptName);
-    std::vector<std::string> files;
-    for (const std::string& name : script.names) {
-      for (const char* extension : {".png", ".svg"}) {
-        const std::string file = name + extension;
-        std::error_code error;
-        if (!fs::is_regular_file(staged.temporary / file, error) ||
-            !chartIsComplete(file, readRegularFile(staged.temporary / file))) {
-          throw std::runtime_error("gnuplot did not draw " + file);
-        }
-        files.push_back(file);
-      }
-    }
-    commitFiles(staged, files);
-    return script.names;
-  } catch (...) {
-    discardDirectory(staged);
-    throw;
-  }
+  });
 }

@@ -28,12 +28,15 @@ std::string_view trimmedName(const std::string& name) {
 
 }  // namespace
 
-DataRecorder::DataRecorder()
+DataRecorder::DataRecorder(AgeSet ages)
     : values_(variables().size()), taken_(variables().size()), byMoment_(runMomentCount) {
   const auto all = variables();
   for (size_t i = 0; i < all.size(); ++i) {
+    if (inSelection(all[i], ages)) selected_.push_back(i);
     for (int k = 0; k <= countryCount; ++k) {
-      if (hasRowFor(all[i].scope, k)) byMoment_[static_cast<size_t>(all[i].moment)].push_back({i, k});
+      if (inSelection(all[i], ages) && hasRowFor(all[i].scope, k)) {
+        byMoment_[static_cast<size_t>(all[i].moment)].push_back({i, k});
+      }
     }
     const std::string_view name = all[i].name;
     if (name.size() + 2 > nameRoom) throw std::logic_error("variable name too long: " + std::string(name));
@@ -92,7 +95,6 @@ void DataRecorder::writeYear() {
   // Not again for this year, should a write fail and the stop write out
   // what is left: the file keeps a start of its rows.
   anyTaken_ = false;
-  const auto all = variables();
   for (int k = 0; k <= countryCount; ++k) {
     char prefix[prefixRoom] = {};
     char* prefixEnd = std::to_chars(prefix, prefix + 4, year_).ptr;
@@ -100,7 +102,7 @@ void DataRecorder::writeYear() {
     const std::string_view id = countryId(k);
     prefixEnd = std::copy(id.begin(), id.end(), prefixEnd);
     const auto prefixLength = static_cast<size_t>(prefixEnd - prefix);
-    for (size_t i = 0; i < all.size(); ++i) {
+    for (const size_t i : selected_) {
       if (!taken_[i][k]) continue;
       taken_[i][k] = false;
       char* at = roomFor(data_, rowRoom);

@@ -16,7 +16,8 @@ class DataRecorder final : public RunObserver {
  public:
   static constexpr size_t nameRoom = 64;  // a variable's name with a comma on each side
 
-  DataRecorder();
+  // Every standard variable, and those of the optional set `ages`.
+  explicit DataRecorder(AgeSet ages = AgeSet::none);
   ~DataRecorder();
   DataRecorder(const DataRecorder&) = delete;
   DataRecorder& operator=(const DataRecorder&) = delete;
@@ -54,4 +55,5 @@ class DataRecorder final : public RunObserver {
     size_t length = 0;
   };
   std::vector<NameText> names_;  // of each variable
+  std::vector<size_t> selected_;  // the variables written, in the dictionary's order
 };

@@ -5,9 +5,14 @@
 #include <string>
 
 
-VariableCollector::VariableCollector(std::span<const std::string_view> names)
+VariableCollector::VariableCollector(std::span<const std::string_view> names, AgeSet ages)
     : byMoment_(runMomentCount) {
-  std::vector<bool> wanted(variables().size(), names.empty());
+  std::vector<bool> wanted(variables().size());
+  for (size_t i = 0; i < wanted.size(); ++i) {
+    const Variable& variable = variables()[i];
+    wanted[i] = (names.empty() && inSelection(variable, AgeSet::none)) ||
+                (ages != AgeSet::none && variable.set == ages);
+  }
   for (std::string_view name : names) {
     const Variable* variable = findVariable(name);
     if (variable == nullptr) {

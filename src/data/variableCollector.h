@@ -15,9 +15,11 @@
 class VariableCollector final : public RunObserver {
  public:
   // Keeps the variables named (the data file's names, docs/variables.md),
-  // each once; no names keeps every variable. Throws std::invalid_argument
-  // for a name that is no variable.
-  explicit VariableCollector(std::span<const std::string_view> names = {});
+  // each once; no names keeps every standard variable. The optional set
+  // `ages` is kept as well. Throws std::invalid_argument for a name that is
+  // no variable.
+  explicit VariableCollector(std::span<const std::string_view> names = {},
+                             AgeSet ages = AgeSet::none);
 
   void observe(RunMoment moment, const ModelState& state, int country) override;
   bool watches(RunMoment moment) const override;

@@ -1,5 +1,6 @@
 // docs/variables.md, made from the dictionary.
 #include <sstream>
+#include <vector>
 
 #include "data/variables.h"
 
@@ -90,12 +91,16 @@ decided, `service.capitalAtYearEnd` after it.
 Money is the model's currency: at current world prices, or at the base prices real GDP
 is valued at where the unit says so.
 
+Column *step* names the steps of the yearly cycle that compute the value, as [the
+model, step by step](model.md) numbers them; "the year before" marks a value the data
+file shows in the year after the one that computed it.
+
 A variable of the countries marked *+ world total* is an amount whose sum over the
 countries means something (persons, capital, money, goods, pollution): an outcome may
 name its `world` total ([outcomes.md](outcomes.md)).
 
-| variable | unit | countries | taken | report | meaning |
-|---|---|---|---|---|---|
+| variable | unit | countries | step | taken | report | meaning |
+|---|---|---|---|---|---|---|
 )";
 
 }  // namespace
@@ -121,19 +126,56 @@ std::string reportFilesOf(const FieldLayout& field) {
   return files;
 }
 
+// The optional sets, each as one row: its first, second and last names.
+void writeOptionalSets(std::ostringstream& out) {
+  out << R"(
+## Optional sets: the population by age
+
+The model keeps every country's population by single year of age, 0 to 79
+and 80 and over. `worldsim --data --ages single` adds the persons of each
+single year to `data.csv`, `--ages five-year` those of each five-year band;
+in Python, `worldsim.run(world, ages="single")` or `ages="five-year"`. Both
+are off by default. They are taken when `population` is, after the year's
+births, deaths and ageing and before migration, so that they add up to it
+(to rounding);
+pyramids and dependency ratios can be drawn from them.
+
+| `--ages` | variables | unit | countries | step | taken | meaning |
+|---|---|---|---|---|---|---|
+)";
+  for (AgeSet set : {AgeSet::singleYears, AgeSet::fiveYearBands}) {
+    std::vector<const Variable*> members;
+    for (const Variable& variable : variables()) {
+      if (variable.set == set) members.push_back(&variable);
+    }
+    const Variable& first = *members.front();
+    out << "| `" << ageSetWord(set) << "` | `" << first.name << "`, `" << members[1]->name
+        << "` .. `" << members.back()->name << "` (" << members.size() << ") | " << first.unit
+        << " | " << scopeText(first.scope) << " | " << first.steps << " | " << momentText(first.moment) << " | "
+        << (set == AgeSet::singleYears ? "persons of each single year of age, the last 80 and over"
+                                       : "persons of each five-year band of age, the last 80 and over")
+        << " |\n";
+  }
+}
+
 std::string variablesMarkdown() {
   std::ostringstream out;
   out << introduction;
+  size_t standard = 0;
   for (const Variable& variable : variables()) {
+    if (variable.set != AgeSet::none) continue;
+    ++standard;
     out << "| `" << variable.name << "` | " << variable.unit << " | " << scopeText(variable.scope)
-        << (variable.scope != VariableScope::world && hasWorldTotal(variable) ? " + world total" : "") << " | " << momentText(variable.moment) << " | ";
+        << (variable.scope != VariableScope::world && hasWorldTotal(variable) ? " + world total" : "")
+        << " | " << variable.steps << " | " << momentText(variable.moment) << " | ";
     if (variable.reportColumn != nullptr) {
       out << reportFilesOf(*variable.reportColumn) << " `" << variable.reportColumn->variable
           << "`";
     }
     out << " | " << variable.meaning << " |\n";
   }
-  out << "\n" << variables().size() << " variables.\n";
+  out << "\n" << standard << " variables.\n";
+  writeOptionalSets(out);
   return out.str();
 }
 

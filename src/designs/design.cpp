@@ -9,10 +9,13 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <tuple>
 
 #include <toml++/toml.h>
 
 #include "designs/designNames.h"
+#include "designs/factorTable.h"
+#include "designs/tomlReader.h"
 #include "designs/sampling.h"
 #include "scenario/scenarioError.h"
 
@@ -24,94 +27,7 @@ namespace fs = std::filesystem;
 // levels); the limit keeps the run numbers and counts in range.
 constexpr long long mostRuns = 100'000'000;
 
-int lineOf(const toml::node& node) { return static_cast<int>(node.source().begin.line); }
-
-class Reader {
- public:
-  Reader(fs::path file, fs::path base) : file_(std::move(file)), base_(std::move(base)) {}
-
-  [[noreturn]] void fail(int line, const std::string& what) const {
-    throw DesignError(file_.string(), line, what);
-  }
-  [[noreturn]] void fail(const toml::node& node, const std::string& what) const {
-    fail(lineOf(node), what);
-  }
-
-  // Refuses keys of `table` outside `known`, so that a misspelt key is not
-  // silently ignored.
-  void onlyKeys(const toml::table& table, std::initializer_list<std::string_view> known,
-                const std::string& where) const {
-    for (const auto& [key, value] : table) {
-      if (std::find(known.begin(), known.end(), key.str()) == known.end())
-        fail(value, "unknown key '" + std::string(key.str()) + "' " + where);
-    }
-  }
-
-  // The value of `key`, which `table` (on `line`) must have.
-  const toml::node& required(const toml::table& table, const char* key, int line, const std::string& missing) const {
-    const toml::node* node = table.get(key);
-    if (node == nullptr) fail(line, missing);
-    return *node;
-  }
-
-  std::string text(const toml::node& node, const std::string& what) const {
-    if (!node.is_string()) fail(node, what + " must be a string");
-    return std::string(**node.as_string());
-  }
-
-  double number(const toml::node& node, const std::string& what) const {
-    if (node.is_integer()) return static_cast<double>(**node.as_integer());
-    if (node.is_floating_point()) {
-      const double value = **node.as_floating_point();
-      if (!std::isfinite(value)) fail(node, what + " must be a finite number");
-      return value;
-    }
-    fail(node, what + " must be a number");
-  }
-
-  long long integer(const toml::node& node, const std::string& what) const {
-    if (!node.is_integer()) fail(node, what + " must be a whole number");
-    return **node.as_integer();
-  }
-
-  const toml::array& array(const toml::node& node, const std::string& what) const {
-    if (!node.is_array()) fail(node, what + " must be a list in [ ]");
-    return *node.as_array();
-  }
-
-  std::vector<std::string> texts(const toml::node& node, const std::string& what) const {
-    std::vector<std::string> result;
-    for (const toml::node& item : array(node, what)) result.push_back(text(item, "each of " + what));
-    return result;
-  }
-
-  const toml::table& table(const toml::node& node, const std::string& what) const {
-    if (!node.is_table()) fail(node, what + " must be a table");
-    return *node.as_table();
-  }
-
-  // The array of tables written as [[name]], or none.
-  std::vector<const toml::table*> tables(const toml::table& root, const char* name) const {
-    std::vector<const toml::table*> result;
-    const toml::node* node = root.get(name);
-    if (node == nullptr) return result;
-    if (!node->is_array_of_tables())
-      fail(*node, std::string("'") + name + "' must be written as [[" + name + "]] tables");
-    for (const toml::node& item : *node->as_array()) result.push_back(item.as_table());
-    return result;
-  }
-
-  fs::path relative(const std::string& path) const {
-    fs::path p(path);
-    return p.is_absolute() ? p : base_ / p;
-  }
-
-  const fs::path& file() const { return file_; }
-
- private:
-  fs::path file_;
-  fs::path base_;  // of relative paths
-};
+using Reader = TomlReader;
 
 // The `name` of `table`, which names a column of the ensemble's tables, or
 // `otherwise` when it has none.
@@ -617,27 +533,14 @@ void readKeptReports(const Reader& reader, const toml::node& node, Design& desig
 
 Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   const Reader reader(file, base.empty() ? file.parent_path() : base);
-  toml::table root;
-  try {
-    root = toml::parse_file(file.string());
-  } catch (const toml::parse_error& error) {
-    if (!fs::exists(file)) reader.fail(0, "cannot read the design file (no such file)");
-    reader.fail(static_cast<int>(error.source().begin.line), std::string(error.description()));
-  }
+  const toml::table root = reader.parse();
   Design design;
   design.file = file;
   reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome", "outcomes", "uncertainty",
                          "lever", "policy"},
                   "at the top of the design");
-  const toml::node* world = root.get("world");
-  if (world == nullptr) reader.fail(0, "world = \"DIR\", the directory of the base world, is missing");
-  design.world = reader.relative(reader.text(*world, "world"));
-  design.worldLine = lineOf(*world);
-  if (const toml::node* scenarios = root.get("scenarios")) {
-    design.scenariosLine = lineOf(*scenarios);
-    for (const std::string& name : reader.texts(*scenarios, "scenarios"))
-      design.scenarios.push_back(reader.relative(name));
-  }
+  std::tie(design.world, design.worldLine) = reader.world(root);
+  std::tie(design.scenarios, design.scenariosLine) = reader.scenarioFiles(root);
 
   readSampling(reader, root, design);
   if (root.get("uncertainty") != nullptr || root.get("lever") != nullptr) {
@@ -721,4 +624,9 @@ void checkRunnable(const Design& design) {
     if (!fs::is_regular_file(scenario))
       throw DesignError(file, design.scenariosLine, "the scenario file " + scenario.string() + " does not exist");
   }
+}
+
+Factor readFactorTable(const toml::table& table, const fs::path& file) {
+  const Reader reader(file, file.parent_path());
+  return readFactor(reader, table);
 }

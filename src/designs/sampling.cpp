@@ -106,19 +106,37 @@ Points gridPoints(const Design& design) {
 
 // One Morris trajectory of k + 1 points: a random start on the grid of p
 // levels from which each factor, in a random order, takes one step of
-// delta up or down.
-Points morrisTrajectory(int k, int levels, Engine& engine) {
+// delta up or down. A list factor has its own levels, its entries (the
+// middle of each one's share of [0, 1]): it starts on any of them and
+// steps to a neighbour, up or down at random where it can go both ways,
+// so that every entry is visited and every pair of neighbours stepped
+// between, whatever the list's length.
+Points morrisTrajectory(const std::vector<Factor>& factors, int levels, Engine& engine) {
+  const int k = static_cast<int>(factors.size());
   const double delta = morrisDelta(levels);
   std::vector<double> point(k);
-  for (double& u : point) {
+  std::vector<int> entry(k, -1);  // of a list factor, its entry at the start
+  for (int f = 0; f < k; ++f) {
+    if (factors[f].distribution == Distribution::values) {
+      entry[f] = static_cast<int>(uniformIndex(engine, factors[f].values.size()));
+      point[f] = (entry[f] + 0.5) / static_cast<double>(factors[f].values.size());
+      continue;
+    }
     // Start low and go up, or start high (delta above a low level) and go down.
     const double low = static_cast<double>(uniformIndex(engine, levels / 2)) / (levels - 1);
-    u = uniformIndex(engine, 2) == 0 ? low : low + delta;
+    point[f] = uniformIndex(engine, 2) == 0 ? low : low + delta;
   }
   Points trajectory{point};
   for (int factor : permutation(engine, k)) {
-    const double low = 1 - delta;  // a start above this went down
-    point[factor] = point[factor] > low + 1e-12 ? point[factor] - delta : point[factor] + delta;
+    if (entry[factor] >= 0) {
+      const int n = static_cast<int>(factors[factor].values.size());
+      const int at = entry[factor];
+      const bool up = at == 0 || (at < n - 1 && uniformIndex(engine, 2) == 0);
+      if (n > 1) point[factor] = (at + (up ? 1 : -1) + 0.5) / n;
+    } else {
+      const double low = 1 - delta;  // a start above this went down
+      point[factor] = point[factor] > low + 1e-12 ? point[factor] - delta : point[factor] + delta;
+    }
     trajectory.push_back(point);
   }
   return trajectory;
@@ -191,15 +209,17 @@ double factorValue(const Factor& factor, double u) {
   return 0;
 }
 
-std::vector<Variant> makeVariants(const Design& design) {
+std::vector<Variant> makeVariants(const Design& design, UnitPoints units) {
   if (design.crossed()) return crossedVariants(design);
   const int k = static_cast<int>(design.factors.size());
   const int n = design.samples;
   Engine engine(design.seed);
   std::vector<Variant> variants;
+  variants.reserve(static_cast<std::size_t>(runCount(design)));
   switch (design.sampling) {
     case Sampling::grid:
-      for (auto& point : gridPoints(design)) addRun(variants, static_cast<int>(variants.size()) + 1, 0, point);
+      for (auto& point : gridPoints(design))
+        addRun(variants, static_cast<int>(variants.size()) + 1, 0, std::move(point));
       break;
     case Sampling::random:
     case Sampling::latinHypercube:
@@ -207,12 +227,12 @@ std::vector<Variant> makeVariants(const Design& design) {
       Points points = design.sampling == Sampling::random           ? randomPoints(n, k, engine)
                       : design.sampling == Sampling::latinHypercube ? latinHypercube(n, k, engine)
                                                                     : sobolPoints(n, k);
-      for (auto& point : points) addRun(variants, static_cast<int>(variants.size()) + 1, 0, point);
+      for (auto& point : points) addRun(variants, static_cast<int>(variants.size()) + 1, 0, std::move(point));
       break;
     }
     case Sampling::morris:
       for (int r = 1; r <= n; ++r) {
-        Points trajectory = morrisTrajectory(k, design.levels, engine);
+        Points trajectory = morrisTrajectory(design.factors, design.levels, engine);
         for (int p = 0; p <= k; ++p) addRun(variants, r, p, trajectory[p]);
       }
       break;
@@ -246,7 +266,16 @@ std::vector<Variant> makeVariants(const Design& design) {
       break;
     }
   }
-  for (Variant& variant : variants)
+  for (Variant& variant : variants) {
+    if (units == UnitPoints::dropped) {
+      // Each value in the place of its coordinate, which it is made from.
+      variant.values = std::move(variant.unit);
+      variant.unit = {};
+      for (int i = 0; i < k; ++i) variant.values[i] = factorValue(design.factors[i], variant.values[i]);
+      continue;
+    }
+    variant.values.reserve(static_cast<std::size_t>(k));
     for (int i = 0; i < k; ++i) variant.values.push_back(factorValue(design.factors[i], variant.unit[i]));
+  }
   return variants;
 }

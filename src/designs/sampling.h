@@ -30,7 +30,11 @@ int mostFactors(Sampling sampling);
 long long runCount(const Design& design);
 
 // Every run of the design, reproducible from its seed.
-std::vector<Variant> makeVariants(const Design& design);
+// Whether the variants keep their points in the unit cube (the analysis of
+// a Morris design reads its steps from them) or only the factors' values
+// (what runs need: about a third less memory a variant).
+enum class UnitPoints { kept, dropped };
+std::vector<Variant> makeVariants(const Design& design, UnitPoints units = UnitPoints::kept);
 
 // A factor's value at unit coordinate u in [0, 1].
 double factorValue(const Factor& factor, double u);

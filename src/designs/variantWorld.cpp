@@ -38,7 +38,7 @@ EffectiveWorld VariantWorlds::of(const std::vector<Change>& changes) const {
   if (changes.empty()) {
     // worldsim with no change runs the world as it reads it.
     EffectiveWorld world;
-    world.texts = base_;
+    world.texts = world.run = base_;
     return world;
   }
   // As worldsim refuses further changes to a run with changes in later years.

@@ -136,6 +136,7 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
   for (size_t o = 0; o < outcomes.names.size(); ++o) {
     results.push_back(analyseOutcome(design, table, outcomes.names[o], outcomes.values[o], outcomes.losses[o],
                                      options.bootstrap));
+    addValueCautions(design, table, status, outcomes.values[o], results.back());
   }
   RunCounts runs = countRuns(status);
   if (!options.outcomesFile.empty()) {

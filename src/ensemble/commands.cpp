@@ -34,14 +34,40 @@ namespace {
 constexpr int interruptedExit = 130;
 constexpr int missingRunsExit = 3;
 
-// Runs a program found on PATH and returns its exit code and standard output.
-std::pair<int, std::string> capture(const std::vector<std::string>& command) {
+// The cluster's MaxArraySize from `scontrol show config`; Slurm's default
+// where scontrol cannot be run or names none (the script may be submitted
+// elsewhere).
+int clusterMaxArraySize() {
+  try {
+    const auto [status, output] = captureProgram({"scontrol", "show", "config"}, true);
+    const int limit = status == 0 ? maxArraySize(output) : 0;
+    if (limit > 1) return limit;
+  } catch (const std::exception&) {
+  }
+  return slurmDefaultMaxArraySize;
+}
+
+// An empty path is the model in process.
+void checkProgram(const fs::path& program) {
+  if (!program.empty() && access(program.c_str(), X_OK) != 0)
+    throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
+}
+
+// The runs of part `part` of `parts`: a contiguous share of the design.
+std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts) {
+  return {runs * (part - 1) / parts, runs * part / parts};
+}
+
+}  // namespace
+
+std::pair<int, std::string> captureProgram(const std::vector<std::string>& command, bool quiet) {
   int pipeEnds[2];
   if (pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("cannot make a pipe");
   posix_spawn_file_actions_t files;
   posix_spawn_file_actions_init(&files);
   posix_spawn_file_actions_adddup2(&files, pipeEnds[1], 1);
   posix_spawn_file_actions_addclose(&files, pipeEnds[0]);
+  if (quiet) posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
   std::vector<std::string> words(command);
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -68,25 +94,36 @@ std::pair<int, std::string> capture(const std::vector<std::string>& command) {
   return {WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status), output};
 }
 
-// The cores this process may run on (a Slurm task's or taskset's share).
+SubmittedJob submitScript(const fs::path& script, bool wait, const fs::path& outDir, bool resumed) {
+  std::vector<std::string> sbatch{"sbatch", "--parsable"};
+  if (wait) sbatch.push_back("--wait");
+  sbatch.push_back(script.string());
+  // A job that was not taken leaves no new directory behind.
+  const auto refused = [&](const std::string& why) {
+    if (resumed) return std::runtime_error(why + "; the script is " + script.string());
+    std::error_code ignored;
+    fs::remove_all(outDir, ignored);
+    return std::runtime_error(why + "; " + outDir.string() + " is removed again");
+  };
+  std::pair<int, std::string> submitted;
+  try {
+    submitted = captureProgram(sbatch);
+  } catch (const std::exception& failure) {
+    throw refused(failure.what());
+  }
+  const auto& [status, output] = submitted;
+  SubmittedJob job{output.substr(0, output.find_first_of(";\n")), status};
+  if (status != 0 && (!wait || job.id.empty()))
+    throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
+  return job;
+}
+
 int usableCores() {
   cpu_set_t cores;
   if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
   return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// An empty path is the model in process.
-void checkProgram(const fs::path& program) {
-  if (!program.empty() && access(program.c_str(), X_OK) != 0)
-    throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
-}
-
-// The runs of part `part` of `parts`: a contiguous share of the design.
-std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts) {
-  return {runs * (part - 1) / parts, runs * part / parts};
-}
-
-}  // namespace
 
 int runCommand(const RunOptions& options) {
   Design design = readDesign(options.design, options.relativeTo);
@@ -94,7 +131,7 @@ int runCommand(const RunOptions& options) {
   checkProgram(options.worldsim);
   if (!options.quiet)
     for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
   const fs::path results = resultsDirectory(options.outDir, options.part, options.parts);
 
   const bool fresh = options.parts == 1 && !options.resume;
@@ -111,7 +148,7 @@ int runCommand(const RunOptions& options) {
 
   // The writer holds the lock of the results directory from here on: the
   // design files of a new ensemble are written under it.
-  std::set<int> finished;
+  RunSet finished(static_cast<long long>(variants.size()));
   ResultWriter writer(results, design, finished);
   std::vector<std::string> notes;
   if (fresh) {
@@ -128,7 +165,7 @@ int runCommand(const RunOptions& options) {
     if (!finished.contains(variants[i].run)) todo.push_back(&variants[i]);
   const long long expected = static_cast<long long>(last - first);
   if (options.resume && !options.quiet && !finished.empty())
-    std::fprintf(stderr, "worldsim-ensemble: %zu of %lld runs were done; running the other %zu\n", finished.size(),
+    std::fprintf(stderr, "worldsim-ensemble: %lld of %lld runs were done; running the other %zu\n", finished.size(),
                  expected, todo.size());
 
   RunnerSettings settings;
@@ -152,7 +189,7 @@ int runCommand(const RunOptions& options) {
   };
   keepFirstError([&] { writer.close(); });
   keepFirstError([&] {
-    writeSummary(results, design, readStatusRows(results / ensembleFiles::status), expected, totals.seconds);
+    writeSummary(results, design, expected, totals.seconds);
   });
   if (!error.empty()) throw std::runtime_error(error);
   if (totals.interrupted) {
@@ -173,7 +210,7 @@ int slurmCommand(const SlurmOptions& options) {
   checkProgram(options.worldsim);
   checkProgram(options.ensembleProgram);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
 
   SlurmJob job;
   job.ensembleProgram = fs::absolute(options.ensembleProgram);
@@ -181,15 +218,17 @@ int slurmCommand(const SlurmOptions& options) {
   job.design = fs::absolute(options.design);
   job.outDir = fs::absolute(options.outDir);
   const long long runs = static_cast<long long>(variants.size());
-  job.tasks = options.tasks > 0 ? static_cast<int>(std::min<long long>(options.tasks, runs)) : defaultTaskCount(runs);
+  const int arrayLimit = clusterMaxArraySize();
+  job.tasks = options.tasks > 0 ? static_cast<int>(std::min<long long>(options.tasks, runs))
+                                : defaultTaskCount(runs, arrayLimit);
   job.cpusPerTask = options.cpusPerTask;
   job.partition = options.partition;
   job.time = !options.time.empty() ? options.time : defaultTaskTime((runs + job.tasks - 1) / job.tasks, job.cpusPerTask);
   job.sbatchOptions = options.sbatchOptions;
   if (!options.setup.empty()) job.setup = readWholeFile(options.setup);
-  if (job.tasks > 1000)
-    std::fprintf(stderr, "worldsim-ensemble: warning: %d array tasks; clusters often allow at most 1000 "
-                         "(MaxArraySize): give fewer with --tasks\n", job.tasks);
+  if (job.tasks > arrayLimit - 1)
+    std::fprintf(stderr, "worldsim-ensemble: warning: %d array tasks; the cluster allows at most %d "
+                         "(MaxArraySize %d): give fewer with --tasks\n", job.tasks, arrayLimit - 1, arrayLimit);
 
   if (options.resume) {
     checkSameDesign(design, job.outDir);
@@ -207,26 +246,7 @@ int slurmCommand(const SlurmOptions& options) {
                 job.tasks, job.tasks == 1 ? "" : "s", script.c_str());
     return 0;
   }
-  std::vector<std::string> sbatch{"sbatch", "--parsable"};
-  if (options.wait) sbatch.push_back("--wait");
-  sbatch.push_back(script.string());
-  // A job that was not taken leaves no new directory behind.
-  const auto refused = [&](const std::string& why) {
-    if (options.resume) return std::runtime_error(why + "; the script is " + script.string());
-    std::error_code ignored;
-    fs::remove_all(job.outDir, ignored);
-    return std::runtime_error(why + "; " + job.outDir.string() + " is removed again");
-  };
-  std::pair<int, std::string> submitted;
-  try {
-    submitted = capture(sbatch);
-  } catch (const std::exception& failure) {
-    throw refused(failure.what());
-  }
-  const auto& [status, output] = submitted;
-  std::string jobId = output.substr(0, output.find_first_of(";\n"));
-  if (status != 0 && (!options.wait || jobId.empty()))
-    throw refused("sbatch did not take the job (exit " + std::to_string(status) + ")");
+  const auto [jobId, status] = submitScript(script, options.wait, job.outDir, options.resume);
   std::printf("submitted job %s: %lld runs in %d array task%s into %s\n", jobId.c_str(), runs, job.tasks,
               job.tasks == 1 ? "" : "s", job.outDir.c_str());
   if (!options.wait) {
@@ -251,7 +271,7 @@ int collectCommand(const CollectOptions& options) {
 int designCommand(const DesignOptions& options) {
   const Design design = readDesign(options.design, {}, DesignUse::pointsOnly);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design);
+  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
   makeEnsembleDirectory(options.outDir);
   {
     EnsembleLock lock(options.outDir);

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunOptions {
@@ -44,6 +45,24 @@ struct DesignOptions {
   std::filesystem::path design;
   std::filesystem::path outDir;
 };
+
+// Runs a program found on PATH and returns its exit code and standard
+// output (its standard error to /dev/null when `quiet`). Throws
+// std::runtime_error when it cannot be started.
+std::pair<int, std::string> captureProgram(const std::vector<std::string>& command, bool quiet = false);
+
+// Submits `script` with sbatch (and with `wait` waits for the job to end).
+// A job sbatch does not take throws std::runtime_error, and removes
+// `outDir` unless it holds results of before (`resumed`).
+struct SubmittedJob {
+  std::string id;
+  int status = 0;  // sbatch's exit code: with `wait`, the job's
+};
+SubmittedJob submitScript(const std::filesystem::path& script, bool wait, const std::filesystem::path& outDir,
+                          bool resumed);
+
+// The cores this process may run on (a Slurm task's or taskset's share).
+int usableCores();
 
 // Each returns the program's exit code; errors are reported on stderr.
 int runCommand(const RunOptions& options);

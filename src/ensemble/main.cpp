@@ -13,6 +13,7 @@
 
 #include "ensemble/analyse.h"
 #include "ensemble/commands.h"
+#include "ensemble/searchCommands.h"
 #include "running/ensembleDirectory.h"
 #include "reportTool/commandWords.h"
 #include "reports/standardStreams.h"
@@ -67,8 +68,9 @@ int main(int argc, char** argv) {
   app.footer(
       "Exit codes: 0 success; 1 an error before or while running (see the message);\n"
       "3 runs are missing (collect); 4 OUTDIR holds no ensemble to continue (run --resume,\n"
-      "run --part) or to analyse; 5 no completed run has a value to analyse (analyse);\n"
-      "64 bad command line; 130 interrupted (run).");
+      "run --part, search --resume, calibrate --resume) or to analyse; 5 no completed run has a\n"
+      "value to analyse (analyse); 64 bad command line, or a bad design (search, calibrate);\n"
+      "130 interrupted (run, search, calibrate).");
 
   RunOptions run;
   CLI::App* runCommandLine = app.add_subcommand("run", "run every variant of a design");
@@ -81,15 +83,7 @@ int main(int argc, char** argv) {
   addPartOption(*runCommandLine, run);
   runCommandLine->add_option("--time-limit", run.timeLimit,
                              "seconds a run may take before it is stopped (default: the design's, else 60)")
-      ->check(CLI::Validator(
-          [](const std::string& text) {
-            // not nan, inf or 0, which the range checks of CLI11 let through
-            char* end = nullptr;
-            const double seconds = std::strtod(text.c_str(), &end);
-            return seconds > 0 && seconds <= 1e9 && *end == 0 ? std::string()
-                                                              : "a number of seconds above 0 is wanted, not " + text;
-          },
-          "SECONDS > 0"));
+      ->check(positiveSeconds());
   runCommandLine->add_option("--worldsim", run.worldsim,
                              "run each variant as a process of this worldsim program (default: the model in process)");
   runCommandLine->add_flag("-q,--quiet", run.quiet, "no progress output");
@@ -140,6 +134,13 @@ int main(int argc, char** argv) {
       app.add_subcommand("analyse", "sensitivity measures and charts of a finished ensemble");
   std::function<int()> analyse = addAnalyseCommand(*analyseCommandLine);
 
+  CLI::App* searchCommandLine =
+      app.add_subcommand("search", "search for policies that do well in every scenario (many objectives, constraints)");
+  std::function<int()> search = addSearchCommand(*searchCommandLine);
+  CLI::App* calibrateCommandLine =
+      app.add_subcommand("calibrate", "fit inputs within their ranges to target series");
+  std::function<int()> calibrate = addCalibrateCommand(*calibrateCommandLine);
+
   if (const std::string unknown = unknownCommand(app, argc, argv); !unknown.empty()) {
     std::fprintf(stderr, "worldsim-ensemble: %s (see worldsim-ensemble --help)\n", printableText(unknown).c_str());
     return usageExit;
@@ -157,6 +158,8 @@ int main(int argc, char** argv) {
     if (slurmCommandLine->parsed()) return outputChecked(slurmCommand(slurm));
     if (collectCommandLine->parsed()) return outputChecked(collectCommand(collect));
     if (designCommandLine->parsed()) return outputChecked(designCommand(designOnly));
+    if (searchCommandLine->parsed()) return outputChecked(search());
+    if (calibrateCommandLine->parsed()) return outputChecked(calibrate());
     return outputChecked(analyse());
   } catch (const NotAnEnsembleError& error) {
     std::fprintf(stderr, "worldsim-ensemble: %s\n", printableText(error.what()).c_str());

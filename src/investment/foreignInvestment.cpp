@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 
-#include "investment/investmentMemory.h"
 #include "markets/capitalCost.h"
 #include "model/power.h"
 #include "model/recentResults.h"
@@ -14,8 +13,7 @@ double foreignCapitalCost(const FdiAccount& account, double resourcePrice) {
                              account.sourceTechnology, account.sourceHumanCapital);
 }
 
-double foreignAnnuity(double interestRate, double depreciationRate) {
-  InvestmentMemory& kept = investmentMemory();
+double foreignAnnuity(double interestRate, double depreciationRate, InvestmentMemory& kept) {
   return kept.foreignAnnuities.get({interestRate, depreciationRate}, [&] {
     // The horizon is truncated as a real so that a tiny rate cannot overflow
     // an integer; it never exceeds 12 years.
@@ -40,17 +38,18 @@ double foreignAnnuity(double interestRate, double depreciationRate) {
   });
 }
 
-double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
-                                double interestRate, double averageReturn,
-                                double richLaggardIncome, double resourcePrice,
-                                double depreciationRate, double poorRentRate,
-                                double fdiConsumptionShare, const FdiAccount& account,
-                                ForeignReturnTerms& terms) {
+double foreignInvestmentOutflow(int year, const CountryRecord& investor, const ForeignInvestmentWorld& world,
+                                const FdiAccount& account, ForeignReturnTerms& terms, InvestmentMemory& memory) {
+  const double savings = investor.savings, smoothedIncome = investor.smoothedIncome;
+  const double interestRate = investor.interestRate, averageReturn = investor.averageReturn;
+  const double fdiConsumptionShare = investor.fdiConsumptionShare;
+  const double richLaggardIncome = world.richLaggardIncome, resourcePrice = world.resourcePrice;
+  const double depreciationRate = world.depreciationRate, poorRentRate = world.poorRentRate;
   double foreignReturn = 0;
   if (account.stock != 0) {
     foreignReturn =
         poorRentRate * fdiConsumptionShare *
-            foreignAnnuity(interestRate, depreciationRate) /
+            foreignAnnuity(interestRate, depreciationRate, memory) /
             terms.capitalCost.get({resourcePrice},
                                   [&] { return foreignCapitalCost(account, resourcePrice); }) -
         1;
@@ -80,11 +79,9 @@ double foreignInvestmentOutflow(int year, double savings, double smoothedIncome,
   return outflow;
 }
 
-void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich1,
-                              CountryRecord& rich2, CountryRecord& middle1,
-                              CountryRecord& middle2, CountryRecord& middle3,
-                              double richLaggardIncome, double resourcePrice,
-                              double depreciationRate, double poorRentRate) {
+void collectForeignInvestment(int year, FdiAccount& account, Countries& countries,
+                              const ForeignInvestmentWorld& world, InvestmentMemory& memory) {
+  const double resourcePrice = world.resourcePrice;
   if (account.stock == 0) {
     account.sourceWageRate = 1;
     account.sourceRentRate = 1;
@@ -96,17 +93,14 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
   }
 
   // Source index 1..5; element 0 unused.
-  const std::array<CountryRecord*, 6> source{nullptr, &rich1, &rich2,
-                                             &middle1, &middle2, &middle3};
+  const std::array<CountryRecord*, 6> source{nullptr, &countries[1], &countries[2],
+                                             &countries[3], &countries[4], &countries[5]};
   double funds = 0;
   ForeignReturnTerms terms;  // the account does not change in this loop
   for (int k = 1; k <= 5; ++k) {
     CountryRecord& country = *source[k];
     setRunContext("collectForeignInvestment", k);  // a stop here names the investor
-    country.fdiOutflow = foreignInvestmentOutflow(
-        year, country.savings, country.smoothedIncome, country.interestRate,
-        country.averageReturn, richLaggardIncome, resourcePrice,
-        depreciationRate, poorRentRate, country.fdiConsumptionShare, account, terms);
+    country.fdiOutflow = foreignInvestmentOutflow(year, country, world, account, terms, memory);
     country.savings = country.savings - country.fdiOutflow;
   }
   setRunContext("collectForeignInvestment");
@@ -167,12 +161,12 @@ void collectForeignInvestment(int year, FdiAccount& account, CountryRecord& rich
 
 void placeForeignInvestment(FdiAccount& account, const CountryRecord& poor1,
                             const CountryRecord& poor2, const WorldPrices& prices,
-                            double depreciationRate) {
+                            double depreciationRate, InvestmentMemory& memory) {
   const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
                resourcePrice = prices.resourcePrice;
   const double capitalCost = foreignCapitalCost(account, resourcePrice);
   const double annuity =
-      foreignAnnuity(account.sourceInterestRate, depreciationRate);
+      foreignAnnuity(account.sourceInterestRate, depreciationRate, memory);
   auto sectorReturn = [&](double marginalValue) {
     const double value = marginalValue / capitalCost * annuity - 1;
     return value < 0 ? 0.0 : value;

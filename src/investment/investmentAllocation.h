@@ -3,6 +3,7 @@
 // exploration, research and abatement.
 #pragma once
 
+#include "investment/investmentMemory.h"
 #include "investment/planningWorld.h"
 #include "model/countryRecord.h"
 #include "model/callback.h"
@@ -23,7 +24,6 @@ struct PlanningProgress {
 // `progress` is told of each pass before it runs and of the end of the
 // passes, before the cut-backs.
 // Values the run's earlier calls computed with the same operands are read
-// from the run's InvestmentMemory, and the ones this call computes are added
-// to it.
+// from `memory`, the run's, and the ones this call computes are added to it.
 void allocateInvestment(int year, CountryRecord& country, const PlanningProgress& progress,
-                        const PlanningWorld& world);
+                        const PlanningWorld& world, InvestmentMemory& memory);

@@ -6,14 +6,13 @@
 #include <array>
 
 #include "model/recentResults.h"
-#include "model/runMemory.h"
 
 // For each year p of the foreign annuity's horizon the factor
 // 0.92^(p-1) (1 - delta)^(p-1) at one depreciation rate delta; [p], p = 1..12.
 using ForeignDecay = std::array<double, 13>;
 
-// Lives in the run's state; the planner and the foreign investment consult
-// it through investmentMemory().
+// Lives in the run's state, which hands it to the planner and the foreign
+// investment.
 struct InvestmentMemory {
   // The capital annuity by (depreciation rate, interest rate): the rate is
   // the world's and the interest rates take few values.
@@ -37,6 +36,3 @@ struct InvestmentMemory {
     return depreciationPowers;
   }
 };
-
-// The memory of the run in progress on this thread.
-inline InvestmentMemory& investmentMemory() { return RunMemory<InvestmentMemory>::current(); }

@@ -104,11 +104,8 @@ void prepareExploration(InvestmentContext& c) {
   c.fiveYearDiscount = 1 / (c.interestGrowth.raisedTo(5) * r);
   c.baseReserve = country.initialResourceReserve + country.cumulativeDiscoveries;
   FactorPowers ownPowers;  // the planner's capital and experience are its own
-  c.reserveFactors = reserveSupplyFactors(
-      country.resourceHumanCapital, country.resourceLabourExponent, country.wageRate,
-      country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
-      country.resourceCapitalExponent, country.resourceExperienceExponent,
-      c.projectedExperience, c.world.prices.resourcePrice, ownPowers);
+  c.reserveFactors =
+      reserveSupplyFactors(country, c.projectedExperience, country.wageRate, c.world.prices.resourcePrice, ownPowers);
   c.baseResourceOutput = resourceOutputAt(c, c.baseReserve);
   c.explorationReady = true;
 }
@@ -241,8 +238,7 @@ double summedAnnuity(double depreciationRate, double interestRate, PowerLadder& 
 
 }  // namespace
 
-double capitalAnnuity(double depreciationRate, double interestRate) {
-  InvestmentMemory& memory = investmentMemory();
+double capitalAnnuity(double depreciationRate, double interestRate, InvestmentMemory& memory) {
   return memory.capitalAnnuities.get({depreciationRate, interestRate}, [&] {
     PowerBase interestGrowth(1 + interestRate);
     return summedAnnuity(depreciationRate, interestRate,
@@ -251,20 +247,20 @@ double capitalAnnuity(double depreciationRate, double interestRate) {
 }
 
 InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
-                                        const PlanningWorld& world) {
+                                        const PlanningWorld& world, InvestmentMemory& memory) {
   InvestmentContext c{
       .country = country,
       .year = year,
       .world = world,
       .interestGrowth = PowerBase(1 + country.interestRate),
-      .depreciationKept = investmentMemory().depreciationLadder(1 - world.depreciationRate),
+      .depreciationKept = memory.depreciationLadder(1 - world.depreciationRate),
   };
   // In this order, the order of their possible arithmetic stops.
   // The wage and rent enter without the real-to-nominal factor.
   c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, world.prices.resourcePrice,
                                           country.industry.technology,
                                           country.service.humanCapital);
-  c.capitalAnnuity = capitalAnnuity(world.depreciationRate, country.interestRate);
+  c.capitalAnnuity = capitalAnnuity(world.depreciationRate, country.interestRate, memory);
   c.meanTechnology =
       (country.industry.technology + country.service.technology + country.resourceTechnology) /
       3;

@@ -98,15 +98,14 @@ struct InvestmentContext {
 };
 
 // Computes the quantities shared by all returns (C, A, mean technology,
-// environment weight).
+// environment weight), with the values of `memory`, the run's.
 InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
-                                        const PlanningWorld& world);
+                                        const PlanningWorld& world, InvestmentMemory& memory);
 
 // Sum over L = 1..trunc(1 / delta) of (1 - delta)^(L-1) (1 + r)^-L; 0 when
 // there is no whole term. Terms past the millionth are summed in closed form.
-// Kept in the run's InvestmentMemory by (delta, r), with the powers of
-// 1 - delta.
-double capitalAnnuity(double depreciationRate, double interestRate);
+// Kept in `memory` by (delta, r), with the powers of 1 - delta.
+double capitalAnnuity(double depreciationRate, double interestRate, InvestmentMemory& memory);
 
 struct SectorReturns {
   double service = 0, industry = 0, resource = 0;

@@ -1,52 +1,42 @@
 #include "markets/foreignCapital.h"
 
-void repatriateForeignEarnings(double& stock, double& realGdp,
-                               double& nominalGdp, double& repatriatedProfits,
-                               double& depreciatedFdiStock, double rentRate,
-                               double realToNominal, double serviceForeignShare,
-                               double serviceCapital,
-                               double industryForeignShare,
-                               double industryCapital,
-                               double resourceForeignShare,
-                               double resourceCapital,
+void repatriateForeignEarnings(CountryRecord& poor, FdiAccount& account, ForeignEarnings& earnings,
                                double depreciationRate) {
-  const double foreignCapital = serviceForeignShare * serviceCapital +
-                                industryForeignShare * industryCapital +
-                                resourceForeignShare * resourceCapital;
-  const double paid = rentRate * realToNominal * foreignCapital;
-  nominalGdp = nominalGdp - paid / realToNominal;
-  realGdp = realGdp - paid;
-  stock = stock * 0.92 * (1 - depreciationRate);
-  depreciatedFdiStock = stock;
-  repatriatedProfits = repatriatedProfits + paid;
+  const double foreignCapital = poor.service.foreignShare * poor.service.capital +
+                                poor.industry.foreignShare * poor.industry.capital +
+                                poor.resourceForeignShare * poor.resourceCapital;
+  const double paid = poor.rentRate * poor.realToNominal * foreignCapital;
+  poor.nominalGdp = poor.nominalGdp - paid / poor.realToNominal;
+  poor.realGdp = poor.realGdp - paid;
+  account.stock = account.stock * 0.92 * (1 - depreciationRate);
+  earnings.depreciatedFdiStock = account.stock;
+  earnings.repatriatedProfits = earnings.repatriatedProfits + paid;
 }
 
-void distributeForeignEarnings(double& realGdp, double& nominalGdp,
-                               double& fdiIncome, double& fdiHoldings,
-                               double& pendingFunds, double& stock,
-                               double repatriatedProfits, double realToNominal,
-                               double sourceShare, double depreciatedFdiStock,
-                               double fdiConsumptionShare) {
-  fdiIncome =
+void distributeForeignEarnings(CountryRecord& investor, int index, FdiAccount& account,
+                               const ForeignEarnings& earnings) {
+  const double repatriatedProfits = earnings.repatriatedProfits;
+  const double sourceShare = account.sourceShare[index];
+  const double fdiConsumptionShare = investor.fdiConsumptionShare;
+  const double realToNominal = investor.realToNominal;
+  investor.fdiIncome =
       repatriatedProfits * sourceShare * fdiConsumptionShare / realToNominal;
   const double reinvested =
       repatriatedProfits * sourceShare * (1 - fdiConsumptionShare);
-  nominalGdp = nominalGdp + fdiIncome;
-  realGdp = realGdp + fdiIncome * realToNominal;
-  stock = stock + reinvested;
-  pendingFunds = pendingFunds + reinvested;
-  fdiHoldings = sourceShare * depreciatedFdiStock + reinvested;
+  investor.nominalGdp = investor.nominalGdp + investor.fdiIncome;
+  investor.realGdp = investor.realGdp + investor.fdiIncome * realToNominal;
+  account.stock = account.stock + reinvested;
+  account.pendingFunds = account.pendingFunds + reinvested;
+  investor.fdiHoldings = sourceShare * earnings.depreciatedFdiStock + reinvested;
 }
 
-void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
-                            double& industryForeignShare,
-                            double& industryCapital,
-                            double& resourceForeignShare,
-                            double& resourceCapital, double& totalCapital,
-                            double& serviceNewForeignShare,
-                            double& industryNewForeignShare,
-                            double& resourceNewForeignShare,
-                            const FdiAccount& account, int index) {
+void applyForeignInvestment(CountryRecord& poor, const FdiAccount& account, int index) {
+  double& serviceForeignShare = poor.service.foreignShare;
+  double& serviceCapital = poor.service.capital;
+  double& industryForeignShare = poor.industry.foreignShare;
+  double& industryCapital = poor.industry.capital;
+  double& resourceForeignShare = poor.resourceForeignShare;
+  double& resourceCapital = poor.resourceCapital;
   const double capitalCost = account.capitalCost;
   // Foreign-owned capital carried over from last year loses 8 %.
   const double serviceForeign = serviceForeignShare * serviceCapital * 0.92;
@@ -57,7 +47,7 @@ void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
   industryCapital += account.industryInflow[index] / capitalCost;
   serviceCapital += account.serviceInflow[index] / capitalCost;
   resourceCapital += account.resourceInflow[index] / capitalCost;
-  totalCapital = industryCapital + serviceCapital + resourceCapital;
+  poor.totalCapital = industryCapital + serviceCapital + resourceCapital;
 
   serviceForeignShare =
       (account.serviceInflow[index] / capitalCost + serviceForeign) /
@@ -68,10 +58,10 @@ void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
   resourceForeignShare =
       (account.resourceInflow[index] / capitalCost + resourceForeign) /
       resourceCapital;
-  serviceNewForeignShare =
+  poor.service.newForeignShare =
       (account.serviceInflow[index] / capitalCost) / serviceCapital;
-  industryNewForeignShare =
+  poor.industry.newForeignShare =
       (account.industryInflow[index] / capitalCost) / industryCapital;
-  resourceNewForeignShare =
+  poor.resourceNewForeignShare =
       (account.resourceInflow[index] / capitalCost) / resourceCapital;
 }

@@ -3,43 +3,33 @@
 // into capital of the poor countries' sectors.
 #pragma once
 
+#include "model/countryRecord.h"
 #include "model/fdiAccount.h"
 
-// One poor country pays the capital income of its foreign-owned capital
-// abroad: its GDP falls by it and `repatriatedProfits` rises by it (real).
-// The account's `stock` depreciates (by 8 % and the depreciation rate) in
-// each of the two yearly calls; `depreciatedFdiStock` keeps the result.
-void repatriateForeignEarnings(double& stock, double& realGdp,
-                               double& nominalGdp, double& repatriatedProfits,
-                               double& depreciatedFdiStock, double rentRate,
-                               double realToNominal, double serviceForeignShare,
-                               double serviceCapital,
-                               double industryForeignShare,
-                               double industryCapital,
-                               double resourceForeignShare,
-                               double resourceCapital, double depreciationRate);
+// The foreign earnings of a year as they pass from the poor countries to the
+// investing ones.
+struct ForeignEarnings {
+  double repatriatedProfits = 0;   // real, summed over the poor countries
+  double depreciatedFdiStock = 0;  // the account's stock after its depreciation
+};
 
-// One investing country receives its `sourceShare` of the repatriated
-// profits: the `fdiConsumptionShare` of it is taken home as `fdiIncome`
-// (current prices) and added to its GDP, the rest is reinvested (added to the
-// stock and to the funds to be placed this year).
-void distributeForeignEarnings(double& realGdp, double& nominalGdp,
-                               double& fdiIncome, double& fdiHoldings,
-                               double& pendingFunds, double& stock,
-                               double repatriatedProfits, double realToNominal,
-                               double sourceShare, double depreciatedFdiStock,
-                               double fdiConsumptionShare);
+// Poor country `poor` pays the capital income of its foreign-owned capital
+// (its sectors' foreign shares of their capital, at its rent rate) abroad:
+// its GDP falls by it and `earnings.repatriatedProfits` rises by it (real).
+// The account's `stock` depreciates (by 8 % and `depreciationRate`) in each
+// of the two yearly calls; `earnings.depreciatedFdiStock` keeps the result.
+void repatriateForeignEarnings(CountryRecord& poor, FdiAccount& account, ForeignEarnings& earnings,
+                               double depreciationRate);
 
-// Adds this year's placements in poor country `index` (1 poor1, 2 poor2),
-// bought at the account's capital cost, to its three sector capitals, renews
-// the foreign shares (foreign capital carried over loses 8 %) and the new
-// foreign shares.
-void applyForeignInvestment(double& serviceForeignShare, double& serviceCapital,
-                            double& industryForeignShare,
-                            double& industryCapital,
-                            double& resourceForeignShare,
-                            double& resourceCapital, double& totalCapital,
-                            double& serviceNewForeignShare,
-                            double& industryNewForeignShare,
-                            double& resourceNewForeignShare,
-                            const FdiAccount& account, int index);
+// Investing country `investor` (index 1..5) receives its `sourceShare` of the
+// repatriated profits: the `fdiConsumptionShare` of it is taken home as
+// `fdiIncome` (current prices) and added to its GDP, the rest is reinvested
+// (added to the account's stock and to the funds to be placed this year).
+void distributeForeignEarnings(CountryRecord& investor, int index, FdiAccount& account,
+                               const ForeignEarnings& earnings);
+
+// Adds this year's placements in poor country `poor`, of index `index` (1
+// poor1, 2 poor2), bought at the account's capital cost, to its three sector
+// capitals and its total capital, renews the foreign shares (foreign capital
+// carried over loses 8 %) and the new foreign shares.
+void applyForeignInvestment(CountryRecord& poor, const FdiAccount& account, int index);

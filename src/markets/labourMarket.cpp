@@ -1,6 +1,5 @@
 #include "markets/labourMarket.h"
 
-#include "markets/marketsMemory.h"
 #include "model/power.h"
 #include "model/recentResults.h"
 
@@ -71,8 +70,7 @@ double resourceLabourDemand(const ResourceLabourFactors& f, double wage) {
 }  // namespace
 
 void clearLabourMarket(int year, CountryRecord& country, const WorldPrices& prices,
-                       double& expectedWage) {
-  FactorPowers& factorPowers = marketsMemory().of(country);
+                       double& expectedWage, FactorPowers& factorPowers) {
   const double servicePrice = prices.servicePrice, industryPrice = prices.industryPrice,
                resourcePrice = prices.resourcePrice;
   double wage = country.wageRate;

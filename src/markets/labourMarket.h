@@ -15,9 +15,9 @@
 // mean and the country's element `expectedWage` of the world array (the
 // smoothed wage per unit of human capital, weighted by the chance of work).
 // The powers of the country's capital stocks and experience are read from,
-// and kept in, the run's MarketsMemory.
+// and kept in, `factorPowers`.
 void clearLabourMarket(int year, CountryRecord& country, const WorldPrices& prices,
-                       double& expectedWage);
+                       double& expectedWage, FactorPowers& factorPowers);
 
 // Keeps the wage just paid in `previousWage` and cuts `wageRate` to the
 // offer the next search starts from: 0.9 of it, halved again when average

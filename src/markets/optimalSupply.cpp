@@ -5,13 +5,13 @@
 // The products are formed left to right, so a factor computed ahead is the
 // same number that the whole expression would have used.
 
-GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExponent,
-                                      double productivity, double technology,
-                                      double humanCapital, double capital,
-                                      double capitalExponent, double wage, double price,
+GoodsOutputFactors goodsOutputFactors(const SectorRecord& sector, double wage, double price,
                                       GoodsFactorPowers& kept, RecentPowers<1>& capitalPower) {
-  const double alpha = labourExponent;
-  const double beta = resourceExponent;
+  const double productivity = sector.productivity, technology = sector.technology;
+  const double humanCapital = sector.humanCapital, capital = sector.capital;
+  const double capitalExponent = sector.capitalExponent;
+  const double alpha = sector.labourExponent;
+  const double beta = sector.resourceExponent;
   const double e = 1 / (1 - alpha - beta);
   return {.capacity = Power(productivity * technology *
                                 kept.humanCapital.power(humanCapital, alpha) *
@@ -31,35 +31,12 @@ double optimalSectorOutputAt(const GoodsOutputFactors& factors, double resourceP
          factors.labour * factors.ownPrice;
 }
 
-double optimalSectorOutput(double labourExponent, double resourceExponent,
-                           double productivity, double technology,
-                           double humanCapital, double capital,
-                           double capitalExponent, double wage,
-                           double resourcePrice, double price) {
+double optimalSectorOutput(const SectorRecord& sector, double wage, double resourcePrice, double price) {
   GoodsFactorPowers none;
   RecentPowers<1> capitalPower;
   PriceSearchPowers pricePowers;
-  return optimalSectorOutputAt(
-      goodsOutputFactors(labourExponent, resourceExponent, productivity, technology,
-                         humanCapital, capital, capitalExponent, wage, price, none,
-                         capitalPower),
-      resourcePrice, pricePowers);
-}
-
-ReserveSupplyFactors reserveSupplyFactors(double humanCapital, double labourExponent,
-                                          double wage, double productivity,
-                                          double technology, double capital,
-                                          double capitalExponent, double experienceExponent,
-                                          double experience, double price, FactorPowers& kept) {
-  const double alpha = labourExponent;
-  const double f = 1 / (1 - alpha);
-  return {.labour = Power(humanCapital * alpha / wage, alpha * f),
-          .scale = productivity * technology,
-          .capital = keptPower(kept.resourceCapital, capital, capitalExponent),
-          .experience = keptPower(kept.resourceExperience, experience, experienceExponent),
-          .f = f,
-          .price = price,
-          .priceExponent = alpha * f};
+  return optimalSectorOutputAt(goodsOutputFactors(sector, wage, price, none, capitalPower), resourcePrice,
+                               pricePowers);
 }
 
 // Every factor but the price's, at `reserve`.
@@ -73,16 +50,9 @@ double optimalResourceSupplyAtReserve(ReserveSupplyFactors& factors, double rese
   return fixed * keptPower(factors.pricePower, factors.price, factors.priceExponent);
 }
 
-ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourExponent,
-                                            double wage, double productivity,
-                                            double technology, double capital,
-                                            double capitalExponent, double reserve,
-                                            double experienceExponent, double experience,
-                                            FactorPowers& kept) {
-  const ReserveSupplyFactors factors =
-      reserveSupplyFactors(humanCapital, labourExponent, wage, productivity, technology,
-                           capital, capitalExponent, experienceExponent, experience, 0, kept);
-  return {.fixed = supplyBeforePrice(factors, reserve), .priceExponent = factors.priceExponent};
+ResourceSupplyFactors resourceSupplyFactors(const CountryRecord& country, double wage, FactorPowers& kept) {
+  const ReserveSupplyFactors factors = reserveSupplyFactors(country, country.resourceExperience, wage, 0, kept);
+  return {.fixed = supplyBeforePrice(factors, country.resourceReserve), .priceExponent = factors.priceExponent};
 }
 
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price,
@@ -90,15 +60,8 @@ double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double pric
   return factors.fixed * keptPower(kept, price, factors.priceExponent);
 }
 
-double optimalResourceSupply(double humanCapital, double labourExponent,
-                             double wage, double productivity,
-                             double technology, double capital,
-                             double capitalExponent, double reserve,
-                             double experienceExponent, double experience,
-                             double price) {
+double optimalResourceSupply(const CountryRecord& country, double wage, double price) {
   FactorPowers none;
-  ReserveSupplyFactors factors =
-      reserveSupplyFactors(humanCapital, labourExponent, wage, productivity, technology,
-                           capital, capitalExponent, experienceExponent, experience, price, none);
-  return optimalResourceSupplyAtReserve(factors, reserve);
+  ReserveSupplyFactors factors = reserveSupplyFactors(country, country.resourceExperience, wage, price, none);
+  return optimalResourceSupplyAtReserve(factors, country.resourceReserve);
 }

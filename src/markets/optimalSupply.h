@@ -2,26 +2,22 @@
 // fixed. The world market and the investment planner both use them.
 #pragma once
 
+#include "model/countryRecord.h"
+#include "model/power.h"
 #include "model/recentResults.h"
 
-// Output of a goods sector that chooses labour and resource input to
+// The sectors are read from their records: exponents, productivity,
+// technology, human capital and capital (and a resource sector's reserve and
+// experience); their labour and resource input are what is chosen.
+
+// Output of goods sector `sector` that chooses labour and resource input to
 // maximise profit at wage `wage`, resource price `resourcePrice` and its own
 // price `price`.
-double optimalSectorOutput(double labourExponent, double resourceExponent,
-                           double productivity, double technology,
-                           double humanCapital, double capital,
-                           double capitalExponent, double wage,
-                           double resourcePrice, double price);
+double optimalSectorOutput(const SectorRecord& sector, double wage, double resourcePrice, double price);
 
-// Output of a resource sector that chooses labour to maximise profit at wage
-// `wage` and resource price `price`, with reserve `reserve` and production
-// experience `experience`.
-double optimalResourceSupply(double humanCapital, double labourExponent,
-                             double wage, double productivity,
-                             double technology, double capital,
-                             double capitalExponent, double reserve,
-                             double experienceExponent, double experience,
-                             double price);
+// Output of the resource sector of `country` that chooses labour to maximise
+// profit at wage `wage` and resource price `price`.
+double optimalResourceSupply(const CountryRecord& country, double wage, double price);
 
 // The factors of a goods sector's optimal output that do not depend on the
 // resource price, for a search over that price; with e = 1 / (1 - alpha -
@@ -49,10 +45,7 @@ struct FactorPowers {
 };
 
 // `capitalPower` keeps capital^capitalExponent.
-GoodsOutputFactors goodsOutputFactors(double labourExponent, double resourceExponent,
-                                      double productivity, double technology,
-                                      double humanCapital, double capital,
-                                      double capitalExponent, double wage, double price,
+GoodsOutputFactors goodsOutputFactors(const SectorRecord& sector, double wage, double price,
                                       GoodsFactorPowers& kept, RecentPowers<1>& capitalPower);
 // The powers of a trial price that the countries of one price search share
 // when their exponents are the same.
@@ -68,12 +61,7 @@ struct ResourceSupplyFactors {
   double fixed = 0;          // every factor but the price's
   double priceExponent = 0;  // alpha / (1 - alpha)
 };
-ResourceSupplyFactors resourceSupplyFactors(double humanCapital, double labourExponent,
-                                            double wage, double productivity,
-                                            double technology, double capital,
-                                            double capitalExponent, double reserve,
-                                            double experienceExponent, double experience,
-                                            FactorPowers& kept);
+ResourceSupplyFactors resourceSupplyFactors(const CountryRecord& country, double wage, FactorPowers& kept);
 // optimalResourceSupply at `price`, bit for bit.
 double optimalResourceSupplyAt(const ResourceSupplyFactors& factors, double price,
                                PriceSearchPowers& kept);
@@ -91,11 +79,25 @@ struct ReserveSupplyFactors {
   RecentPowers<1> pricePower{};  // price^(alpha f), taken with the first output
 };
 // The powers of the capital and the experience are taken from, and kept
-// in, `kept`.
-ReserveSupplyFactors reserveSupplyFactors(double humanCapital, double labourExponent,
-                                          double wage, double productivity,
-                                          double technology, double capital,
-                                          double capitalExponent, double experienceExponent,
-                                          double experience, double price, FactorPowers& kept);
+// in, `kept`; the sector's experience is `experience` and its reserve the
+// search's. Inline: where `kept` is fresh, as in the planner, the kept
+// powers fold away.
+inline ReserveSupplyFactors reserveSupplyFactors(const CountryRecord& country, double experience,
+                                                 double wage, double price, FactorPowers& kept) {
+  const double humanCapital = country.resourceHumanCapital, productivity = country.resourceProductivity;
+  const double technology = country.resourceTechnology, capital = country.resourceCapital;
+  const double capitalExponent = country.resourceCapitalExponent;
+  const double experienceExponent = country.resourceExperienceExponent;
+  const double alpha = country.resourceLabourExponent;
+  const double f = 1 / (1 - alpha);
+  return {.labour = Power(humanCapital * alpha / wage, alpha * f),
+          .scale = productivity * technology,
+          .capital = keptPower(kept.resourceCapital, capital, capitalExponent),
+          .experience = keptPower(kept.resourceExperience, experience, experienceExponent),
+          .f = f,
+          .price = price,
+          .priceExponent = alpha * f};
+}
+
 // optimalResourceSupply at `reserve`, bit for bit.
 double optimalResourceSupplyAtReserve(ReserveSupplyFactors& factors, double reserve);

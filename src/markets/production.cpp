@@ -1,10 +1,8 @@
 #include "markets/production.h"
 
-#include "markets/marketsMemory.h"
 #include "model/power.h"
 
-void produceResource(CountryRecord& country) {
-  FactorPowers& kept = marketsMemory().of(country);
+void produceResource(CountryRecord& country, FactorPowers& kept) {
   country.resourceOutput =
       Power(country.resourceHumanCapital * country.resourceLabour,
             country.resourceLabourExponent) *
@@ -30,8 +28,7 @@ void produceSector(SectorRecord& sector, double wageRate, double resourcePrice,
 
 }  // namespace
 
-void produceGoods(CountryRecord& country, double resourcePrice) {
-  FactorPowers& kept = marketsMemory().of(country);
+void produceGoods(CountryRecord& country, double resourcePrice, FactorPowers& kept) {
   produceSector(country.service, country.wageRate, resourcePrice, kept.serviceCapital);
   produceSector(country.industry, country.wageRate, resourcePrice, kept.industryCapital);
 }

@@ -2,11 +2,14 @@
 
 #include "model/power.h"
 
-void advanceTechnology(int year, std::array<double, 11>& technologyPipeline,
-                       double& serviceTechnology, double& industryTechnology,
-                       double& resourceTechnology, double& smoothedResearch,
-                       double researchSpending, double diffusionCoefficient,
-                       double humanCapital) {
+void advanceTechnology(int year, CountryRecord& country, double diffusionCoefficient) {
+  auto& technologyPipeline = country.technologyPipeline;
+  double& serviceTechnology = country.service.technology;
+  double& industryTechnology = country.industry.technology;
+  double& resourceTechnology = country.resourceTechnology;
+  double& smoothedResearch = country.smoothedResearch;
+  const double researchSpending = country.researchSpending;
+  const double humanCapital = country.service.humanCapital;
   // The level before this year's gain.
   const double averageTechnology =
       (serviceTechnology + industryTechnology + resourceTechnology) / 3;

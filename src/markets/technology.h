@@ -4,14 +4,13 @@
 
 #include <array>
 
-// Smooths research spending into `smoothedResearch` (never below 1), applies
-// the gain that entered the ten-year pipeline ten years ago to all three
-// sectors, and puts this year's gain at the end of the pipeline.
-void advanceTechnology(int year, std::array<double, 11>& technologyPipeline,
-                       double& serviceTechnology, double& industryTechnology,
-                       double& resourceTechnology, double& smoothedResearch,
-                       double researchSpending, double diffusionCoefficient,
-                       double humanCapital);
+#include "model/countryRecord.h"
+
+// Smooths the country's research spending into `smoothedResearch` (never
+// below 1), applies the gain that entered its ten-year `technologyPipeline`
+// ten years ago to all three sectors' technology, and puts this year's gain
+// (which grows with its service human capital) at the end of the pipeline.
+void advanceTechnology(int year, CountryRecord& country, double diffusionCoefficient);
 
 // Moves one poor-country sector's `technology` towards the investors'
 // `sourceTechnology` in proportion to the share of its capital that arrived

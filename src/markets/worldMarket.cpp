@@ -1,7 +1,5 @@
 #include "markets/worldMarket.h"
 
-#include "markets/marketsMemory.h"
-
 #include <array>
 
 #include "markets/optimalSupply.h"
@@ -57,17 +55,10 @@ ResourceMarketFactors resourceMarketFactors(const CountryRecord& country, double
                                             double servicePrice, double industryPrice,
                                             GoodsFactorPowers& goodsPowers, FactorPowers& kept) {
   ResourceMarketFactors factors;
-  factors.supply = resourceSupplyFactors(
-      country.resourceHumanCapital, country.resourceLabourExponent, wage,
-      country.resourceProductivity, country.resourceTechnology, country.resourceCapital,
-      country.resourceCapitalExponent, country.resourceReserve,
-      country.resourceExperienceExponent, country.resourceExperience, kept);
+  factors.supply = resourceSupplyFactors(country, wage, kept);
   const auto goods = [wage, &goodsPowers](const SectorRecord& sector, double price,
                                           RecentPowers<1>& capitalPower) {
-    return goodsOutputFactors(sector.labourExponent, sector.resourceExponent,
-                              sector.productivity, sector.technology, sector.humanCapital,
-                              sector.capital, sector.capitalExponent, wage, price, goodsPowers,
-                              capitalPower);
+    return goodsOutputFactors(sector, wage, price, goodsPowers, capitalPower);
   };
   factors.industry = goods(country.industry, industryPrice, kept.industryCapital);
   factors.service = goods(country.service, servicePrice, kept.serviceCapital);
@@ -84,11 +75,10 @@ double resourceInputValue(const SectorRecord& sector, const GoodsOutputFactors& 
 }  // namespace
 
 void adjustWorldPrices(int year, const Countries& countries, const WorldBalances& balances,
-                       WorldPrices& prices) {
+                       WorldPrices& prices, MarketsMemory& memory) {
   const double serviceSupply = balances.serviceSupply, serviceDemand = balances.serviceDemand;
   const double industrySupply = balances.industrySupply,
                industryDemand = balances.industryDemand;
-  MarketsMemory& memory = marketsMemory();
   double& servicePrice = prices.servicePrice;
   double& industryPrice = prices.industryPrice;
   double& resourcePrice = prices.resourcePrice;
@@ -118,7 +108,7 @@ void adjustWorldPrices(int year, const Countries& countries, const WorldBalances
              country.wageRate;
     }
     factors[c] = resourceMarketFactors(country, wage, servicePrice, industryPrice, goodsPowers,
-                                       memory.of(countries[c]));
+                                       memory.factorPowers[c]);
   }
 
   double trialPrice = resourcePrice;

@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "markets/marketsMemory.h"
 #include "markets/optimalSupply.h"
 #include "model/countryRecord.h"
 #include "model/worldBalances.h"
@@ -25,6 +26,7 @@ void aggregateWorldMarket(WorldBalances& balances, const WorldPrices& prices,
 // Moves the two goods prices by a quarter of their relative excess demand
 // (tenfold when a supply is 0), then sets the resource price by a six-pass
 // search in which each country's resource supply and resource demand are
-// recomputed at trial prices with its wage extrapolated one year ahead.
+// recomputed at trial prices with its wage extrapolated one year ahead,
+// the powers of each country's stocks kept in `memory`.
 void adjustWorldPrices(int year, const Countries& countries, const WorldBalances& balances,
-                       WorldPrices& prices);
+                       WorldPrices& prices, MarketsMemory& memory);

@@ -25,17 +25,25 @@ thread_local TrapLanding* currentLanding = nullptr;
 struct sigaction previousAction {};
 
 void arithmeticTrap(int signalNumber, siginfo_t* info, void* ucontext) {
+  // kill, tgkill or sigqueue (si_code of a user, at most 0): a process sent
+  // it, no operation of this thread faulted.
+  const bool sent = info != nullptr && info->si_code <= 0;
   TrapLanding* const landing = currentLanding;
-  if (landing != nullptr) {
+  if (landing != nullptr && !sent) {
     landing->code = info != nullptr ? info->si_code : 0;
     siglongjmp(landing->jump, 1);
   }
-  // Not in a run: as the process would have had it.
+  // Not in a run, or sent: as the process would have had it.
   if ((previousAction.sa_flags & SA_SIGINFO) != 0 && previousAction.sa_sigaction != nullptr) {
     previousAction.sa_sigaction(signalNumber, info, ucontext);
   } else if (previousAction.sa_handler != SIG_DFL && previousAction.sa_handler != SIG_IGN &&
              previousAction.sa_handler != nullptr) {
     previousAction.sa_handler(signalNumber);
+  } else if (sent) {
+    // The default action (the end of the process), unless it was ignored.
+    if (previousAction.sa_handler == SIG_IGN) return;
+    std::signal(SIGFPE, SIG_DFL);
+    std::raise(SIGFPE);
   } else {
     // Returning repeats the faulting operation, which then takes the
     // default action.
@@ -112,6 +120,7 @@ ArithmeticStopsPaused::ArithmeticStopsPaused() : paused_(currentLanding) {
   if (paused_ == nullptr) return;
   std::fegetenv(&runEnvironment_);
   std::fesetenv(&paused_->callerEnvironment);
+  std::fesetround(FE_TONEAREST);  // what observers compute from the run is rounded as the run is
   currentLanding = nullptr;
   makeCurrentRunContext(nullptr);
 }

@@ -20,9 +20,11 @@
 void runWithArithmeticStops(RunContext& context, const std::function<void()>& work);
 
 // For the time it lives, the current thread computes with the
-// floating-point environment its run's caller had, no traps of the run and
-// no run context: for code the run calls that is not the model's (an
-// observer). Nothing when the thread is in no run.
+// floating-point environment its run's caller had (its flags and traps)
+// but rounding to nearest as the run does, no traps of the run and no run
+// context: for code the run calls that is not the model's (an observer,
+// such as the data file's, whose values must not depend on the caller's
+// rounding). Nothing when the thread is in no run.
 class ArithmeticStopsPaused {
  public:
   ArithmeticStopsPaused();

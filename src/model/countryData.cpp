@@ -3,34 +3,24 @@
 #include <string>
 #include <vector>
 
+#include "model/inputFields.h"
 #include "model/inputSections.h"
 
-void readCountryData(InputFile& inputFile, CountryRecord& country, Callback<> nameRead) {
+void readCountryData(InputFile& inputFile, CountryRecord& country, Callback<> nameRead,
+                     std::span<const StartValue> replaced) {
   SectionValues read = emptySection(InputSection::country);
   readSectionLines(inputFile, InputSection::country, 1, 1, read);
+  replaceReadValues(replaced, read.numbers, read.name);
   country.name = read.name;
   nameRead();
   readSectionLines(inputFile, InputSection::country, 2, linesOf(InputSection::country), read);
+  replaceReadValues(replaced, read.numbers, read.name);
   const std::vector<double>& v = read.numbers;
-  country.service.technology = v[countryInput::technology];
-  country.resourceTechnology = v[countryInput::resourceTechnology];
-  country.service.humanCapital = v[countryInput::humanCapital];
-  country.resourceReserve = v[countryInput::resourceReserve];
-  country.resourceExperience = v[countryInput::resourceExperience];
-  country.resourceExperienceExponent = v[countryInput::resourceExperienceExponent];
-  country.wageRate = v[countryInput::wageRate];
-  country.rentRate = v[countryInput::rentRate];
-  country.service.capital = v[countryInput::serviceCapital];
-  country.industry.capital = v[countryInput::industryCapital];
-  country.resourceCapital = v[countryInput::resourceCapital];
-  country.educationShare = v[countryInput::educationShare];
-  country.interestRate = v[countryInput::interestRate];
-  country.environmentCapacity = v[countryInput::environmentCapacity];
+  for (int i = 0; i < countryInput::count; ++i) {
+    setFields(countryFieldsOf(InputSection::country, i), country, v[static_cast<size_t>(i)]);
+  }
 
   country.totalCapital = (country.service.capital + country.industry.capital) + country.resourceCapital;
-  country.industry.technology = country.service.technology;
-  country.industry.humanCapital = country.service.humanCapital;
-  country.resourceHumanCapital = country.service.humanCapital;
   country.initialResourceReserve = country.resourceReserve;
   country.cumulativeDiscoveries = 0;
   country.smoothedResearch = 1;

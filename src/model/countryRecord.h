@@ -42,9 +42,9 @@ struct CountryRecord {
   double unemploymentRate = 0;     // share 0..1 of the labour force without work
   double averageUnemployment = 0;  // smoothed unemploymentRate
   double previousWage = 0;         // wage paid in the year just ended
-  double wageRate = 0;             // wage per unit of effective labour, current prices
+  double wageRate = 0;             // wage per worker, current prices
   double rentRate = 0;             // rent per unit of capital, current prices
-  double capitalCost = 0;          // cost to create one unit of capital, current prices
+  double capitalCost = 0;          // cost to create one unit of capital at real factor prices (base prices)
   double realToNominal = 0;        // realGdp / nominalGdp
   double welfare = 0;              // welfare index of the year
   double realGdp = 0;              // GDP at base prices, after foreign-earnings payments and receipts

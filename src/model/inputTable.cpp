@@ -7,11 +7,12 @@ namespace {
 constexpr bool open = true;
 constexpr bool closed = false;
 
-// The values read only at the start, and what the model puts in their place.
+// The values read only at the start or set by the model every year, and
+// what the model puts in their place.
 constexpr InputUse keptName = readUntil(1, "a country keeps the name it starts with");
 constexpr InputUse rentFromCapital =
-    readUntil(1, "the model sets it every year from the marginal product of capital");
-constexpr InputUse rateFromIncome = readUntil(5, "the model sets it every year from income per head");
+    setYearlyAfter(0, "the model sets it every year from the marginal product of capital");
+constexpr InputUse rateFromIncome = setYearlyAfter(5, "the model sets it every year from income per head");
 constexpr InputUse splitAtStart =
     readUntil(1, "the start splits it into cohorts, and the cohorts are the population from then on");
 
@@ -56,8 +57,9 @@ const std::array<InputDefinition, worldInput::count> worldInputs = {{
      "World price of the resource good in year 1; also its first base price."},
     {7, "depreciationRate", "share per year", 0, 1, open, open, lever,
      "Share of every capital stock (domestic and foreign-owned) lost each year; also sets how "
-     "many years of returns an investment is valued over (1 / rate, at most 12), so a rate "
-     "above 1 makes every capital investment worthless."},
+     "many years of returns an investment is valued over: trunc(1 / rate) for domestic "
+     "capital (14 years at the example world's 0.07), the same but at most 12 for foreign "
+     "investment; a rate above 1 makes every capital investment worthless."},
 }};
 
 const std::array<InputDefinition, countryInput::count> countryInputs = {{
@@ -85,13 +87,16 @@ const std::array<InputDefinition, countryInput::count> countryInputs = {{
      "resourceExperienceExponent), then each year a smoothed resource output, never below 1."},
     {2, "resourceExperienceExponent", "elasticity", 0, 1, closed, open, lever,
      "Output elasticity of resource experience: how much past resource output raises today's."},
-    {3, "wageRate", "current prices per unit of effective labour", 0, unbounded, open, open, evolved,
+    {3, "wageRate", "current prices per worker", 0, unbounded, open, open, evolved,
      "Wage offer where the year-1 labour market search starts; the search raises it in 5 % "
      "steps until the demand for labour no longer exceeds the labour force, so a value that "
      "is too high leaves unemployment."},
     {3, "rentRate", "current prices per unit of capital", 0, unbounded, closed, open, rentFromCapital,
      "Rent per unit of capital; replaced in year 1 by the marginal product of capital before "
-     "anything uses it, so its value does not matter."},
+     "anything uses it, so its value does not matter. The model sets it again at the end of "
+     "every year; a change from a later year is the rent of that year's steps (foreign "
+     "investors' earnings, the investment plans, exploration, the cost of new capital): a "
+     "one-year shock."},
     {4, "service.capital", "capital units", 0, unbounded, open, open, evolved,
      "Capital stock of the service sector at the start."},
     {4, "industry.capital", "capital units", 0, unbounded, open, open, evolved,
@@ -108,7 +113,8 @@ const std::array<InputDefinition, countryInput::count> countryInputs = {{
     {5, "interestRate", "share per year", 0, 1, open, open, rateFromIncome,
      "Discount rate of the country's investment decisions in years 1 to 5; at the end of year "
      "5 and of every later year the model sets it from income per head (0.11 for the poorest "
-     "down to 0.05 for the rich)."},
+     "down to 0.05 for the rich). A change from year 6 or later is the rate of that year's "
+     "investment decisions only: a one-year shock."},
     {5, "environmentCapacity", "pollution units", 0, unbounded, open, open, lever,
      "Capacity of the environment: environment quality in welfare is this capacity minus the "
      "year's pollution, so a small capacity makes pollution, and abatement, weigh more."},
@@ -143,11 +149,15 @@ const std::array<InputDefinition, populationInput::count> populationInputs = {{
     {5, "fertility.35-39", "births per woman and year", 0, 1, closed, closed, evolved, fertilityMeaning},
     {5, "fertility.40-49", "births per woman and year", 0, 1, closed, closed, evolved, fertilityMeaning},
     {6, "mortality.0", "deaths per person and year", 0, 1, closed, closed, evolved,
-     "Yearly death rate in the first year of life; reviewed every fifth year, never below a "
-     "floor taken from rich1's input value; its fall lowers fertility at the review."},
+     "Yearly death rate in the first year of life; reviewed every fifth year. Above rich1's "
+     "input value it falls with human capital, income and a fixed step, but not below that "
+     "value; at or below it (rich1 always) it falls by exp(-0.95125 / year) at every review "
+     "and so goes below it. Its fall lowers fertility at the review."},
     {6, "mortality.1-4", "deaths per person and year", 0, 1, closed, closed, evolved,
-     "Yearly death rate at ages 1-4; reviewed every fifth year, never below a floor taken "
-     "from rich1's input value."},
+     "Yearly death rate at ages 1-4; reviewed every fifth year. Above rich1's input value it "
+     "falls with human capital, income and a fixed step, but not below exp(-0.21705) times "
+     "that value; at or below it (rich1 always) it falls by exp(-1.08525 / year) at every "
+     "review and so goes below it."},
     {6, "mortality.5-14", "deaths per person and year", 0, 1, closed, closed, lever, fixedMortality},
     {6, "mortality.15-29", "deaths per person and year", 0, 1, closed, closed, lever, fixedMortality},
     {6, "mortality.30-39", "deaths per person and year", 0, 1, closed, closed, lever, fixedMortality},
@@ -185,6 +195,7 @@ const char* roleName(InputRole role) {
   switch (role) {
     case InputRole::parameter: return "parameter";
     case InputRole::startingState: return "starting state";
+    case InputRole::setEachYear: return "set by the model";
     case InputRole::firstYears: break;
   }
   return "first years only";

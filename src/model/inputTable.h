@@ -19,19 +19,26 @@ constexpr double unbounded = std::numeric_limits<double>::infinity();
 enum class InputRole {
   parameter,      // read every year and never changed by the model: a lever
   startingState,  // evolved by the model: a later change is a shock to the state
+  setEachYear,    // set anew by the model at the end of every year: a later change
+                  // is a shock for the steps of its year only
   firstYears,     // read only in the first years: a later change has no effect
 };
 
 struct InputUse {
   InputRole role;
-  int lastYear;       // firstYears: the last year whose steps read the value
-  const char* after;  // firstYears: what stands in its place after that year
+  int lastYear;       // firstYears: the last year whose steps read the value;
+                      // setEachYear: the last year whose steps read the input's
+                      // own value (0: the model sets it before anything reads it)
+  const char* after;  // firstYears, setEachYear: what stands in its place after that year
 };
 
 constexpr InputUse lever{InputRole::parameter, 0, ""};
 constexpr InputUse evolved{InputRole::startingState, 0, ""};
 constexpr InputUse readUntil(int lastYear, const char* after) {
   return {InputRole::firstYears, lastYear, after};
+}
+constexpr InputUse setYearlyAfter(int lastYear, const char* after) {
+  return {InputRole::setEachYear, lastYear, after};
 }
 
 struct InputDefinition {
@@ -45,7 +52,7 @@ struct InputDefinition {
   bool isText = false;    // the country name; every other value is a number
 };
 
-// "parameter", "starting state" or "first years only".
+// "parameter", "starting state", "set by the model" or "first years only".
 const char* roleName(InputRole role);
 
 // Indices into the section tables below, in reading order.

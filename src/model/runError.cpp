@@ -102,10 +102,17 @@ const char* errorDescription(int number) {
   }
 }
 
+std::string stopMessage(const RunError& error) {
+  return std::string(errorDescription(error.number)) + " (" + error.what() + ")";
+}
+
+std::string runtimeErrorLine(int number, const std::string& message) {
+  return "Runtime error " + std::to_string(number) + ": " + message;
+}
+
 void stopRun(const RunError& error) {
   std::fflush(stdout);
-  std::fprintf(stderr, "Runtime error %d: %s (%s)\n", error.number,
-               errorDescription(error.number), error.what());
+  std::fprintf(stderr, "%s\n", runtimeErrorLine(error.number, stopMessage(error)).c_str());
   std::fflush(stderr);
   std::_Exit(error.number);
 }

@@ -70,6 +70,13 @@ int errorNumberForOpen(int systemError, bool forWriting);
 // The plain description that goes with an error number.
 const char* errorDescription(int number);
 
+// "description (detail)": the message of a stop with `error`, as every
+// entry point gives it.
+std::string stopMessage(const RunError& error);
+
+// "Runtime error N: " and `message`: the program's line on standard error.
+std::string runtimeErrorLine(int number, const std::string& message);
+
 // Prints "Runtime error N: description (detail)" to standard error and
 // ends the process with exit code N (the program's way out; a caller of the
 // run library gets the stop as a value instead).

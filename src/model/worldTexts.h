@@ -1,10 +1,12 @@
-// A world as two texts in memory: what input.txt and inpop.txt hold, and
-// the changes the run makes to it in later years.
+// A world as two texts in memory: what input.txt and inpop.txt hold, the
+// values given in place of those of the texts, and the changes the run
+// makes to it in later years.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "model/startValue.h"
 #include "model/timedChange.h"
 
 struct WorldTexts {
@@ -12,5 +14,6 @@ struct WorldTexts {
   std::string input;
   std::string inpopName = "inpop.txt";
   std::string inpop;
+  std::vector<StartValue> startValues;    // replace the texts' values as they are read
   std::vector<TimedChange> timedChanges;  // in the order made; none for most worlds
 };

@@ -3,6 +3,7 @@
 
 #include "model/countryRecord.h"
 #include "model/inputFile.h"
+#include "model/startValue.h"
 #include "model/worldPrices.h"
 
 // The production-function values of input.txt; only their copies in the
@@ -28,7 +29,8 @@ struct WorldValues {
 // prices, the depreciation rate; see inputTable.h), leaving `inputFile` at
 // the start of the first country section. A line with fewer values than
 // that takes the rest from the next line, which shifts everything after it.
-WorldValues readWorldValues(InputFile& inputFile);
+// `replaced` (of this section) stand in place of the values the text holds.
+WorldValues readWorldValues(InputFile& inputFile, std::span<const StartValue> replaced = {});
 
 // Gives one country the world's production-function values; touches nothing
 // else of the record.

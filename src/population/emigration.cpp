@@ -57,8 +57,8 @@ double SkillRatioPowers::power(int i, int j, Exponent which) {
 
 void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
                           double elderlyShare, const ByCountry& skillLevel,
-                          int countryIndex) {
-  SkillRatioPowers& ratioPowers = populationMemory().skillRatioPowers.of(skillLevel);
+                          int countryIndex, PopulationMemory& memory) {
+  SkillRatioPowers& ratioPowers = memory.skillRatioPowers.of(skillLevel);
   // The same for every origin (the loop always runs, so this is its first use).
   const double homeFactor = Power(crowding, 0.2) * (1 - Power(elderlyShare, 0.25));
   for (int origin = 1; origin <= countryCount; ++origin) {
@@ -82,8 +82,8 @@ void computeDestinationShares(CountryMatrix& destinationShare, int origin,
                               const ByCountry& pastEmigration,
                               const ByCountry& expectedWage,
                               const ByCountry& skillLevel,
-                              const ByCountry& barrierAbroad) {
-  SkillRatioPowers& ratioPowers = populationMemory().skillRatioPowers.of(skillLevel);
+                              const ByCountry& barrierAbroad, PopulationMemory& memory) {
+  SkillRatioPowers& ratioPowers = memory.skillRatioPowers.of(skillLevel);
   ByCountry weight{};
   for (int k = 1; k <= countryCount; ++k) {
     const double wageRatio = expectedWage[k] / expectedWage[origin];

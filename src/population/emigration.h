@@ -5,7 +5,6 @@
 #include <array>
 
 #include "model/countryRecord.h"
-#include "model/runMemory.h"
 
 // Sets all 49 elements of a migration table to 0.
 void clearMigrationMatrix(CountryMatrix& matrix);
@@ -51,22 +50,19 @@ class SkillRatioPowers {
 };
 
 // Values the population equations of a run compute again and again with the
-// same operands, kept for the whole run; the equations consult it through
-// populationMemory().
+// same operands, kept for the whole run in its state, which hands it to them.
 struct PopulationMemory {
   SkillRatioPowers skillRatioPowers;  // of the skill levels of the last review
 };
 
-// The memory of the run in progress on this thread.
-inline PopulationMemory& populationMemory() { return RunMemory<PopulationMemory>::current(); }
-
 // The barrier country `countryIndex` raises, as a destination, against
 // migrants from each origin: it rises with its crowding (population per unit
 // of initial resource reserve) and with how far its skills exceed the
-// origin's, and falls as its population ages.
+// origin's, and falls as its population ages. The powers of the skill
+// ratios are kept in `memory`.
 void computeEntryBarriers(ByCountry& entryBarrier, double crowding,
                           double elderlyShare, const ByCountry& skillLevel,
-                          int countryIndex);
+                          int countryIndex, PopulationMemory& memory);
 
 // Stores the barriers b1..b7 of the destinations 1..7 toward one origin.
 void collectBarriers(ByCountry& barrierAbroad, double b1, double b2, double b3,
@@ -76,9 +72,9 @@ void collectBarriers(ByCountry& barrierAbroad, double b1, double b2, double b3,
 // expected wage attract emigrants; the wage gap raises a share, a higher
 // skill level lowers it slightly, and once emigrants have gone there the
 // network of past emigrants raises it and the destination's barrier lowers
-// it. All shares are 0 when no destination pays more.
+// it. All shares are 0 when no destination pays more. `memory` as above.
 void computeDestinationShares(CountryMatrix& destinationShare, int origin,
                               const ByCountry& pastEmigration,
                               const ByCountry& expectedWage,
                               const ByCountry& skillLevel,
-                              const ByCountry& barrierAbroad);
+                              const ByCountry& barrierAbroad, PopulationMemory& memory);

@@ -10,13 +10,15 @@ double totalFertility(const CountryRecord& country) {
          10 * country.fertility40to49;
 }
 
-void updateVitalRates(int year, CountryRecord& country, double richLaggardIncome,
-                      double richStartHumanCapital,
-                      double richStartInfantMortality,
-                      double richStartChildMortality,
-                      double& originFertility20to29,
-                      double& originFertility30to34, double& skillLevel,
-                      const ReviewProgress& progress) {
+void updateVitalRates(int year, CountryRecord& country, const RichBenchmarks& rich,
+                      const ReviewedForMigration& migration, const ReviewProgress& progress) {
+  const double richLaggardIncome = rich.richLaggardIncome;
+  const double richStartHumanCapital = rich.richStartHumanCapital;
+  const double richStartInfantMortality = rich.richStartInfantMortality;
+  const double richStartChildMortality = rich.richStartChildMortality;
+  double& originFertility20to29 = migration.originFertility20to29;
+  double& originFertility30to34 = migration.originFertility30to34;
+  double& skillLevel = migration.skillLevel;
   const double t = year;
   const double humanCapital = country.service.humanCapital;
   const double fertilityBefore = totalFertility(country);

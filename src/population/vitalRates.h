@@ -8,6 +8,24 @@
 // times its width in years.
 double totalFertility(const CountryRecord& country);
 
+// What a review compares a country with: the income from which it counts
+// as rich, and rich1's human capital, infant and child mortality as read
+// from the input.
+struct RichBenchmarks {
+  double richLaggardIncome = 0;
+  double richStartHumanCapital = 0;
+  double richStartInfantMortality = 0;
+  double richStartChildMortality = 0;
+};
+
+// Where a review leaves the values the year's migration reads of the
+// country.
+struct ReviewedForMigration {
+  double& originFertility20to29;
+  double& originFertility30to34;
+  double& skillLevel;
+};
+
 struct ReviewProgress {
   Callback<> growthsTaken;
   Callback<> ratesMoved;
@@ -22,10 +40,5 @@ struct ReviewProgress {
 // of the ages 20-29 and 30-34 and the square root of human capital.
 // `progress` is told when the growths are taken and when the rates have
 // moved (before the square root).
-void updateVitalRates(int year, CountryRecord& country, double richLaggardIncome,
-                      double richStartHumanCapital,
-                      double richStartInfantMortality,
-                      double richStartChildMortality,
-                      double& originFertility20to29,
-                      double& originFertility30to34, double& skillLevel,
-                      const ReviewProgress& progress);
+void updateVitalRates(int year, CountryRecord& country, const RichBenchmarks& rich,
+                      const ReviewedForMigration& migration, const ReviewProgress& progress);

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "run/runWorld.h"
 #include "scenario/changes.h"
 #include "scenario/printableText.h"
+#include "scenario/recordedWorldRun.h"
 #include "scenario/scenarioError.h"
 #include "scenario/scenarioRun.h"
 #include "scenario/timedSchedule.h"
@@ -32,6 +34,7 @@ struct RunOptions {
   std::vector<std::string> sets, scales, scenarios;  // in their own order; see changesInOrder
   bool listInputs = false;
   bool data = false;
+  std::string ages;  // "" or the word of an optional set of the data file
   bool help = false;
   bool version = false;
 };
@@ -41,9 +44,9 @@ const char* const description =
     "FDI.txt, sup_dmnd.txt, gdp.txt, prices.txt, stocks.txt, welfare.txt,\n"
     "poprates.txt, pop_data.txt, investR.txt, investM.txt, investP.txt and\n"
     "migrants.txt, replacing older ones. Progress lines go to standard output.\n"
-    "Changes (--set, --scale, --scenario) apply in the order given, the later one\n"
-    "winning; NAME=VALUE@20 changes from year 20 on, NAME=VALUE@20-30 along a line\n"
-    "reaching VALUE in year 30. A run with changes writes the changed input.txt\n"
+    "Changes (--set, --scale, --scenario) apply in the order given, a later one\n"
+    "replacing earlier ones from its first year on; NAME=VALUE@20 changes from year\n"
+    "20 on, NAME=VALUE@20-30 along a line reaching VALUE in year 30. A run with changes writes the changed input.txt\n"
     "and inpop.txt and changes.txt into --out, which must be another directory\n"
     "than --in: running there again with no options repeats the run. Input names\n"
     "and which of them can change in later years: docs/inputs.md.";
@@ -96,9 +99,16 @@ void describeOptions(CLI::App& app, RunOptions& options) {
       ->type_name("FILE");
   app.add_flag("--list-inputs", options.listInputs,
                "print every input's name, value (with the changes made), unit, range and role");
-  app.add_flag("--data", options.data,
+  CLI::Option* data = app.add_flag("--data", options.data,
                "also write data.csv (every variable at full precision) and countries.csv "
                "into --out; docs/data-file.md");
+  app.add_option("--ages", options.ages,
+                 "with --data, also the population by single year of age (single) or by "
+                 "five-year band (five-year)")
+      ->type_name("SET")
+      ->check(CLI::IsMember({"single", "five-year"}))
+      ->needs(data)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
 }
 
 // The changes of --set, --scale and --scenario in the order they were given.
@@ -143,24 +153,29 @@ std::vector<Change> changesInOrder(const CLI::App& app, const RunOptions& option
   stopRun(error);
 }
 
-// Runs the model with its run files open; an error stop ends the process.
-void runModel(const RunOptions& options, RunFiles& files) {
+// Runs the model: the world of --in, or the world `recorded` into --out
+// first; an error stop ends the process.
+void runModel(const RunOptions& options, RunFiles& files, const std::optional<RecordedWorld>& recorded,
+              const StopRequest& signals) {
   std::unique_ptr<DataRecorder> data;
+  std::vector<OutputFile> others;  // created with the reports
   try {
-    std::vector<OutputFile> others;  // created with the reports
     if (options.data) {
-      data = std::make_unique<DataRecorder>();
+      data = std::make_unique<DataRecorder>(ageSetOfWord(options.ages).value_or(AgeSet::none));
       const auto dataFiles = data->outputFiles();
       others.assign(dataFiles.begin(), dataFiles.end());
     }
-    openRunFiles(files, options.inDirectory, options.outDirectory, others);
-  } catch (const RunError& error) {
-    endStopped(files, data.get(), error);
   } catch (const std::bad_alloc&) {
     endStopped(files, data.get(), RunError(outOfMemory, "an allocation failed"));
   }
   RunObserver* const observers[] = {data.get()};
-  const RunOutcome outcome = runWorld(files, data ? Observers(observers) : Observers());
+  const Observers shown = data ? Observers(observers) : Observers();
+  const RunOutcome outcome =
+      recorded ? runRecordedWorld(files, [&] { return *recorded; }, options.outDirectory, shown, others, &signals)
+               : runWorld(
+                     files, shown,
+                     [&](RunFiles& opened) { openRunFiles(opened, options.inDirectory, options.outDirectory, others); },
+                     &signals);
   if (outcome.stop) endStopped(*outcome.stop, data.get());
   try {
     if (data) data->close();
@@ -172,7 +187,8 @@ void runModel(const RunOptions& options, RunFiles& files) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  prepareProcess();
+  static StopRequest signals;  // the run's, asked by SIGINT, SIGTERM and SIGHUP
+  prepareProcess(signals);
   CLI::App app("worldsim", "worldsim");
   RunOptions options;
   describeOptions(app, options);
@@ -198,18 +214,19 @@ int main(int argc, char** argv) {
   // The run's files, and the lock on its output directory from the first
   // write into it.
   const auto files = std::make_unique<RunFiles>();
+  std::optional<RecordedWorld> recorded;
   try {
     const std::vector<Change> changes = changesInOrder(app, options);
     if (options.listInputs) {
       std::fputs(listScenarioInputs(changes, options.inDirectory).c_str(), stdout);
       return finishProcess();
     }
-    if (hasChanges) {
-      prepareScenarioRun(changes, options.inDirectory, options.outDirectory, files->outputLock);
-      options.inDirectory = options.outDirectory;
+    if (recordsTheRun(hasChanges, options.inDirectory, options.outDirectory)) {
+      recorded = prepareScenarioRun(changes, options.inDirectory, options.outDirectory);
+    } else {
+      // A recorded run keeps its changes in later years in changes.txt.
+      files->timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
     }
-    // A recorded run keeps its changes in later years in changes.txt.
-    files->timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
   } catch (const ScenarioError& error) {
     std::fprintf(stderr, "worldsim: %s\n", error.what());
     return error.exitCode;
@@ -218,7 +235,12 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     stopRun(RunError(outOfMemory, "an allocation failed while reading the changes"));
   }
-  runModel(options, *files);
+  try {
+    runModel(options, *files, recorded, signals);
+  } catch (const ScenarioError& error) {  // a record larger than a run reads
+    std::fprintf(stderr, "worldsim: %s\n", error.what());
+    return error.exitCode;
+  }
   files->outputLock.holdUntilExit();
   return finishProcess();
 }

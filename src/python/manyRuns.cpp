@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -35,6 +36,7 @@ struct Batch {
   std::vector<RunOutcome> ends;             // by run
   std::atomic<size_t> next{0}, done{0};
   std::atomic<bool> cancelled{false};
+  StopRequest stop;                         // of the runs under way, once cancelled
   std::mutex mutex;
   std::condition_variable finished;         // one more run done
 };
@@ -42,7 +44,9 @@ struct Batch {
 void runOne(Batch& batch, size_t run) {
   VariableCollector collector(batch.collected);
   RunObserver* const observers[] = {&collector};
-  batch.ends[run] = runWorld(batch.worlds[run]->texts, RunOutput{}, Observers(observers));
+  RunOutput output;
+  output.stop = &batch.stop;
+  batch.ends[run] = runWorld(batch.worlds[run]->run, output, Observers(observers));
   // As the ensemble keeps them: none of a run that stopped.
   const bool completed = batch.ends[run].completed();
   for (size_t k = 0; k < batch.outcomes.size(); ++k) {
@@ -63,9 +67,19 @@ void work(Batch& batch) {
   }
 }
 
+// Starts no more runs and stops those under way at the start of their next
+// year.
+void cancelRuns(Batch& batch, std::vector<std::thread>& threads) {
+  batch.cancelled = true;
+  batch.stop.request(interruptStop);
+  py::gil_scoped_release interpreterFree;
+  for (std::thread& thread : threads) thread.join();
+}
+
 // Waits for the runs, calling `progress(done)` (with the interpreter) at
 // most every tenth of a second and when all are done; a signal's exception
-// (KeyboardInterrupt) or the callback's own cancels the runs not started.
+// (KeyboardInterrupt) or the callback's own cancels the runs not started
+// and stops those under way at the start of their next year.
 void waitForRuns(Batch& batch, std::vector<std::thread>& threads, const py::object& progress) {
   size_t shown = 0;
   const size_t total = batch.worlds.size();
@@ -84,11 +98,7 @@ void waitForRuns(Batch& batch, std::vector<std::thread>& threads, const py::obje
       if (done == total) break;
     }
   } catch (...) {
-    batch.cancelled = true;
-    {
-      py::gil_scoped_release interpreterFree;
-      for (std::thread& thread : threads) thread.join();
-    }
+    cancelRuns(batch, threads);
     throw;
   }
   py::gil_scoped_release interpreterFree;
@@ -113,7 +123,29 @@ py::tuple runMany(const std::vector<const ChangedWorld*>& worlds, const std::vec
   batch.ends.resize(worlds.size());
   std::vector<std::thread> threads;
   const size_t count = std::min<size_t>(static_cast<size_t>(std::max(jobs, 1)), worlds.size());
-  for (size_t i = 0; i < count; ++i) threads.emplace_back(work, std::ref(batch));
+  threads.reserve(count);
+  // The machine may refuse threads (a limit of processes or of memory): the
+  // runs go on those that started.
+  std::string refusal;
+  for (size_t i = 0; i < count && refusal.empty(); ++i) {
+    try {
+      threads.emplace_back(work, std::ref(batch));
+    } catch (const std::system_error& error) {
+      refusal = error.code().message();
+    }
+  }
+  if (threads.empty() && !worlds.empty()) {
+    PyErr_SetString(PyExc_OSError, ("cannot start a thread for the runs: " + refusal).c_str());
+    throw py::error_already_set();
+  }
+  if (!refusal.empty()) {
+    const std::string warning = "run_many: " + std::to_string(threads.size()) + " of " + std::to_string(count) +
+                                " threads started (" + refusal + "); the runs go on those";
+    if (PyErr_WarnEx(PyExc_RuntimeWarning, warning.c_str(), 1) != 0) {
+      cancelRuns(batch, threads);
+      throw py::error_already_set();  // warnings turned into errors
+    }
+  }
   waitForRuns(batch, threads, progress);
 
   py::array_t<double> values({static_cast<py::ssize_t>(worlds.size()), static_cast<py::ssize_t>(batch.outcomes.size())});

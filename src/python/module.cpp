@@ -42,8 +42,7 @@ void translateErrors(std::exception_ptr thrown) {
   } catch (const ScenarioError& error) {
     raise("InputError", error.what(), error.exitCode);
   } catch (const RunError& error) {
-    const std::string message = "Runtime error " + std::to_string(error.number) + ": " +
-                                errorDescription(error.number) + " (" + error.what() + ")";
+    const std::string message = runtimeErrorLine(error.number, stopMessage(error));
     raise(error.number == invalidNumericFormat ? "InputError" : "WorldFileError", message,
           error.number);
   }
@@ -146,9 +145,9 @@ ChangedWorld worldOf(const py::tuple& state) {
   const auto text = [&](size_t i) { return state[i].cast<std::string>(); };
   ChangedWorld world;
   world.directory = text(0);
-  world.read = {text(1), text(2), text(3), text(4), {}};
+  world.read = {text(1), text(2), text(3), text(4), {}, {}};
   for (const py::handle timed : state[6]) world.read.timedChanges.push_back(timedChangeOf(timed));
-  world.texts = world.read;
+  world.texts = world.run = world.read;
   std::vector<Change> changes;
   for (const py::handle change : state[5]) {
     const auto part = [&](size_t i) { return change[py::int_(i)].cast<std::string>(); };
@@ -193,21 +192,25 @@ std::string reportColumnOf(const Variable& variable) {
 
 // The variable dictionary, one column a key.
 py::dict variableTable() {
-  py::list name, unit, countries, taken, report, meaning;
+  py::list name, unit, countries, steps, taken, report, ages, meaning;
   for (const Variable& variable : variables()) {
     name.append(std::string(variable.name));
     unit.append(std::string(variable.unit));
     countries.append(std::string(scopeDescription(variable.scope)));
+    steps.append(std::string(variable.steps));
     taken.append(std::string(momentDescription(variable.moment)));
     report.append(reportColumnOf(variable));
+    ages.append(std::string(ageSetWord(variable.set)));
     meaning.append(std::string(variable.meaning));
   }
   py::dict table;
   table["name"] = name;
   table["unit"] = unit;
   table["countries"] = countries;
+  table["steps"] = steps;
   table["taken"] = taken;
   table["report"] = report;
+  table["ages"] = ages;
   table["meaning"] = meaning;
   return table;
 }

@@ -1,8 +1,7 @@
 // The units of the charts' axes and of the run summary: those of the example
 // world (examples/baseline), whose inputs set them. Population is in
-// millions there, so flows of people are millions a year; year-1 GDP per
-// head is calibrated to thousands of dollars per person, so output is in
-// billions of dollars; prices start at 1. Capital, pollution and the welfare
+// millions there, so flows of people are millions a year; GDP per head is
+// in base prices per person, the data file's unit; prices start at 1. Capital, pollution and the welfare
 // index have the model's own units, set by the values of input.txt.
 #pragma once
 
@@ -10,7 +9,7 @@
 
 namespace chartUnits {
 
-inline constexpr std::string_view gdpPerHead = "thousand $ per person";
+inline constexpr std::string_view gdpPerHead = "base prices per person";
 inline constexpr std::string_view population = "millions";
 inline constexpr std::string_view migrants = "millions a year";
 inline constexpr std::string_view price = "1 = the input's year-1 price";

@@ -406,28 +406,43 @@ auto forEachRun(const std::vector<RunData>& runs, auto series) {
 
 // Population pyramids: for each country the shares of its age groups per
 // year of age, the first year to the left, the last to the right; further
-// runs' last year as outlines.
+// runs' last year as outlines. The groups are the five-year bands when the
+// run's data.csv holds them (worldsim --data --ages five-year), else the
+// four groups of pop_data.txt.
 struct AgeGroup {
-  std::string_view variable;
   double from;
   double to;  // drawn up to this age
-  std::string_view label;
+  std::string label;
 };
-constexpr AgeGroup ageGroups[] = {
-    {"pop0to5", 0, 6, "0-5"}, {"pop6to17", 6, 18, "6-17"}, {"pop18to64", 18, 65, "18-64"}, {"pop65plus", 65, 90, "65+"}};
 
 // A run's population and the sizes of its age groups, by year.
 struct AgeCounts {
+  std::vector<AgeGroup> groups;
   Series population;
-  std::array<Series, std::size(ageGroups)> groups;
+  std::vector<Series> counts;  // of each group
+  bool bands = false;
 };
 
 AgeCounts ageCountsOf(const RunData& run) {
-  AgeCounts counts{seriesOf(run, "pop_data.txt", "population"), {}};
-  for (size_t g = 0; g < std::size(ageGroups); ++g) {
-    counts.groups[g] = seriesOf(run, "pop_data.txt", ageGroups[g].variable);
+  AgeCounts ages{{}, seriesOf(run, "pop_data.txt", "population"), {}, !run.run.populationBands.empty()};
+  if (ages.bands) {
+    for (size_t band = 0; band < populationBandCount; ++band) {
+      const double from = 5.0 * static_cast<double>(band);
+      const bool last = band + 1 == populationBandCount;
+      ages.groups.push_back({from, last ? 90 : from + 5,
+                             last ? "80+" : number(from) + "-" + number(from + 4)});
+      Series& series = ages.counts.emplace_back();
+      for (const auto& [year, byCountry] : run.run.populationBands) {
+        Row& row = series.try_emplace(year, missingRow()).first->second;
+        for (size_t c = 1; c < row.size(); ++c) row[c] = byCountry[c][band];
+      }
+    }
+    return ages;
   }
-  return counts;
+  constexpr std::string_view variables[] = {"pop0to5", "pop6to17", "pop18to64", "pop65plus"};
+  ages.groups = {{0, 6, "0-5"}, {6, 18, "6-17"}, {18, 65, "18-64"}, {65, 90, "65+"}};
+  for (std::string_view variable : variables) ages.counts.push_back(seriesOf(run, "pop_data.txt", variable));
+  return ages;
 }
 
 // One age group of a country's pyramid: % of the population per year of
@@ -449,12 +464,14 @@ std::vector<PyramidBar> pyramidBars(const AgeCounts& ages, int country) {
   int lastYear = population.rbegin()->first;
   std::vector<PyramidBar> bars;
   auto c = static_cast<size_t>(country);
-  for (size_t g = 0; g < std::size(ageGroups); ++g) {
-    const AgeGroup& group = ageGroups[g];
-    const Series& counts = ages.groups[g];
+  auto share = [&](const Series& counts, int year) {
+    const auto found = counts.find(year);
+    return found == counts.end() ? missing : found->second[c] / population.at(year)[c] * 100;
+  };
+  for (size_t g = 0; g < ages.groups.size(); ++g) {
+    const AgeGroup& group = ages.groups[g];
     double span = group.to - group.from;
-    bars.push_back({&group, counts.at(firstYear)[c] / population.at(firstYear)[c] * 100 / span,
-                    counts.at(lastYear)[c] / population.at(lastYear)[c] * 100 / span});
+    bars.push_back({&group, share(ages.counts[g], firstYear) / span, share(ages.counts[g], lastYear) / span});
   }
   return bars;
 }
@@ -489,13 +506,19 @@ void addPyramids(ChartScript& script, const std::vector<RunData>& runs) {
   int firstYear = ages[0].population.empty() ? 0 : ages[0].population.begin()->first;
   int lastYear = ages[0].population.empty() ? 0 : ages[0].population.rbegin()->first;
   std::string ytics = "set ytics (";
-  for (const AgeGroup& group : ageGroups) {
-    ytics += gnuplotString(group.label) + " " + number((group.from + group.to) / 2) +
-             (&group == &ageGroups[std::size(ageGroups) - 1] ? ")\n" : ", ");
+  const std::vector<AgeGroup>& groups = ages[0].groups;
+  for (const AgeGroup& group : groups) {
+    // A band is labelled at its start, 80+ in its middle; a wide group in its middle.
+    const bool atStart = ages[0].bands && &group != &groups.back();
+    if (ages[0].bands && static_cast<int>(group.from) % 10 != 0 && &group != &groups.back()) continue;
+    ytics += gnuplotString(atStart ? number(group.from) : group.label) + " " +
+             number(atStart ? group.from : (group.from + group.to) / 2) +
+             (&group == &groups.back() ? ")\n" : ", ");
   }
   for (int c : reportLayout::allCountries) {
     Panel panel = makePanel(script.countryNames[c], "age (years)", false,
-                            "% of the population per year of age (65+ spread over 65-89)");
+                            ages[0].bands ? "% of the population per year of age (80+ spread over 80-89)"
+                                          : "% of the population per year of age (65+ spread over 65-89)");
     panel.setup = ytics + "set yrange [0:90]\nset offsets 0, 0, 0, 0\n"
                           "set style fill solid 0.85 border rgb '#404040'\n"
                           "set arrow from 0, graph 0 to 0, graph 1 nohead lc rgb '#404040' dt 1\n";

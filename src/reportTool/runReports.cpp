@@ -124,6 +124,39 @@ std::string applyDataFile(std::vector<ReportValues>& reports, std::string_view d
   return "";
 }
 
+decltype(Run::populationBands) populationBandsOf(std::string_view dataText) {
+  constexpr std::string_view prefix = "populationBand.";
+  using Bands = std::array<std::array<double, populationBandCount>, countryIds.size()>;
+  std::map<int, Bands> bands;
+  std::map<int, size_t> counts;
+  for (size_t start = 0; start < dataText.size();) {
+    size_t end = dataText.find('\n', start);
+    if (end == std::string_view::npos) end = dataText.size();
+    const std::string_view row = dataText.substr(start, end - start);
+    start = end + 1;
+    const size_t first = row.find(',');
+    const size_t second = row.find(',', first + 1);
+    const size_t third = row.find(',', second + 1);
+    if (third == std::string_view::npos || row.compare(second + 1, prefix.size(), prefix) != 0) continue;
+    const std::string_view band = row.substr(second + 1 + prefix.size(), third - second - 1 - prefix.size());
+    int from = 0, year = 0;
+    double value = 0;
+    const int country = countryIndexOf(row.substr(first + 1, second - first - 1));
+    if (country < 1 || std::from_chars(row.data(), row.data() + first, year).ec != std::errc() ||
+        std::from_chars(band.data(), band.data() + band.size(), from).ec != std::errc() || from % 5 != 0 ||
+        from / 5 >= static_cast<int>(populationBandCount) ||
+        std::from_chars(row.data() + third + 1, row.data() + row.size(), value).ec != std::errc()) {
+      continue;
+    }
+    bands[year][static_cast<size_t>(country)][static_cast<size_t>(from / 5)] = value;
+    ++counts[year];
+  }
+  for (const auto& [year, count] : counts) {
+    if (count != populationBandCount * (countryIds.size() - 1)) bands.erase(year);
+  }
+  return bands;
+}
+
 std::string statusText(const RunStatus& status) {
   return status.complete ? "complete" : "stopped in year " + std::to_string(status.stopYear);
 }
@@ -187,8 +220,10 @@ Run readRun(const fs::path& directory) {
     readCountryNames(directory / "countries.csv", run.countryNames);
   }
   if (fs::exists(directory / "data.csv", error)) {
-    std::string problem = applyDataFile(run.reports, readRegularFile(directory / "data.csv"));
+    const std::string dataText = readRegularFile(directory / "data.csv");
+    std::string problem = applyDataFile(run.reports, dataText);
     run.fullPrecision = problem.empty();
+    if (run.fullPrecision) run.populationBands = populationBandsOf(dataText);
     if (!problem.empty()) {
       run.dataProblem = (directory / "data.csv").string() + " does not match the reports (" + problem +
                         "), so the reports' rounded values are used";

@@ -5,11 +5,15 @@
 
 #include <array>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "model/finalYear.h"
 #include "reportTool/reportReader.h"
+
+// The five-year bands of age of a pyramid: 0-4 .. 75-79 and 80+.
+inline constexpr size_t populationBandCount = 17;
 
 struct RunStatus {
   bool complete = true;
@@ -32,6 +36,10 @@ struct Run {
   // used, why (for a warning).
   bool fullPrecision = false;
   std::string dataProblem;
+  // When data.csv is used and holds the population by five-year band
+  // (worldsim --data --ages five-year): by year, [country][band] the
+  // persons of the bands 0-4 .. 75-79, 80+; otherwise empty.
+  std::map<int, std::array<std::array<double, populationBandCount>, countryIds.size()>> populationBands;
 };
 
 // Reads the reports of `directory` and judges them. A run whose reports are
@@ -50,6 +58,10 @@ RunStatus judgeRun(const std::vector<ReportValues>& reports, const std::string& 
 // Gives the reports the values of data.csv (text `dataText`); returns "" or
 // what keeps it from being used, leaving the reports as they were.
 std::string applyDataFile(std::vector<ReportValues>& reports, std::string_view dataText);
+
+// The population bands of data.csv text `dataText`, for the years that have
+// every band of every country; none when it has no band.
+decltype(Run::populationBands) populationBandsOf(std::string_view dataText);
 
 // The name of the dictionary's variable the field holds, or the layout's
 // own name for a field of no variable.

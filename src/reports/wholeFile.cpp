@@ -37,6 +37,10 @@ bool writeAll(int descriptor, std::string_view text) {
 }  // namespace
 
 bool replaceWholeText(const char* path, std::string_view text, int& error) {
+  return replaceWholeTextInPieces(path, [text](const auto& write) { return write(text); }, error);
+}
+
+bool replaceWholeTextInPieces(const char* path, const TextPieces& produce, int& error) {
   // NAME.partial, unless another writer (or one that was killed) has it:
   // then a name of this process's own.
   std::string temporary = std::string(path) + ".partial";
@@ -49,8 +53,17 @@ bool replaceWholeText(const char* path, std::string_view text, int& error) {
     error = errno;
     return false;
   }
-  bool done = writeAll(descriptor, text) && ::fsync(descriptor) == 0;
-  error = errno;
+  errno = 0;
+  bool done = false;
+  try {
+    done = produce([descriptor](std::string_view piece) { return writeAll(descriptor, piece); }) &&
+           ::fsync(descriptor) == 0;
+  } catch (...) {
+    ::close(descriptor);
+    ::unlink(temporary.c_str());
+    throw;
+  }
+  error = errno != 0 ? errno : EIO;
   if (::close(descriptor) != 0 && done) {
     done = false;
     error = errno;

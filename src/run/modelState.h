@@ -1,11 +1,15 @@
-// The whole state of a run, owned by the yearly cycle. Prices are world prices per unit of each
-// good; amounts in current world prices unless named real.
+// The whole state of a run, owned by the yearly cycle: what the model
+// evolves, the planner's working values, the values kept only for the
+// reports, and the memories of repeated computations. Prices are world
+// prices per unit of each good; amounts in current world prices unless
+// named real.
 #pragma once
 
 #include <array>
 
 #include "investment/foreignInvestment.h"
 #include "investment/investmentMemory.h"
+#include "markets/foreignCapital.h"
 #include "markets/labourMarket.h"
 #include "markets/marketsMemory.h"
 #include "model/countryRecord.h"
@@ -17,6 +21,30 @@
 #include "population/emigration.h"
 #include "welfare/welfare.h"
 
+// The planner's working values of the country being planned.
+struct PlannerValues {
+  double workingLifeExpectancy = 0;  // expected working years of the country being planned
+  // The pass about to run (0 .. 6) and its research trial amount.
+  int pass = 0;
+  double researchTrial = 0;
+};
+
+// Values of the year that only the reports and the data file read.
+struct ReportedValues {
+  std::array<WelfareTerms, countryCount + 1> welfareTerms{};  // of this year's welfare
+  ByCountry relativeWage{};             // mean expected wage of the comparison countries over the own
+  ByCountry unflooredEmigrationRate{};  // the emigration rate before its floor at 0
+};
+
+// What the equations of a run compute again and again with the same
+// operands, kept for the whole run and handed to them by the yearly cycle.
+struct RunMemories {
+  InvestmentMemory investment;  // the planning calls and foreign investment
+  PopulationMemory population;  // the migration equations
+  MarketsMemory markets;        // the labour market, production and the price adjustment
+};
+
+// What the model evolves, with the other parts beside it.
 struct ModelState {
   int year = 1;             // the simulated year, 1..102; only the yearly cycle moves it
   int fiveYearCounter = 1;  // 1..5, years since the last population review
@@ -39,19 +67,11 @@ struct ModelState {
   // mortality0 and mortality1to4 of rich1 as read from the input.
   double richStartInfantMortality = 0, richStartChildMortality = 0;
   EducationBenchmarks educationBenchmarks;  // group means of spending per school-age child (years 1-5)
-  double workingLifeExpectancy = 0;  // expected working years of the country being planned
 
   FdiAccount fdiAccount;
-  double repatriatedProfits = 0;   // profits paid by the poor countries this year, real
-  double depreciatedFdiStock = 0;  // the FDI stock after this year's depreciation
+  ForeignEarnings foreignEarnings;  // paid by the poor countries this year, and the stock after them
 
   ByCountry expectedWage{};        // smoothed expected wage per unit of human capital
-  // The investment planner's pass about to run (0 .. 6) and its research trial amount.
-  int planningPass = 0;
-  double researchTrial = 0;
-  std::array<WelfareTerms, countryCount + 1> welfareTerms{};  // of this year's welfare
-  ByCountry relativeWage{};        // mean expected wage of the comparison countries over the own
-  ByCountry unflooredEmigrationRate{};  // the emigration rate before its floor at 0
   ByCountry emigrationRate{};      // yearly emigration rate, share of cohorts 20-34 (0 for rich)
   ByCountry pollutionByCountry{};  // each country's pollution of the year
   ByCountry newHumanCapital{};     // each country's human capital after this year's update
@@ -63,7 +83,7 @@ struct ModelState {
   // (element a of an array is the cohort of age a; elements below 20 unused).
   std::array<std::array<double, 35>, countryCount + 1> youngAdultsBefore{};
 
-  InvestmentMemory investmentMemory;      // values the planning calls and foreign investment share
-  PopulationMemory populationMemory;      // values the migration equations share
-  MarketsMemory marketsMemory;            // values the market equations share
+  PlannerValues planner;
+  ReportedValues reported;
+  RunMemories memories;
 };

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -14,15 +15,17 @@
 
 namespace {
 
-volatile std::sig_atomic_t pendingSignal = 0;
+// The request the signals make: the program's run's, reached from the
+// handler, which can be given nothing.
+std::atomic<StopRequest*> signalledRequest{nullptr};
 
 void noteStopSignal(int signalNumber) {
-  if (pendingSignal != 0) {  // asked twice: stop now, whatever the state
+  StopRequest* const request = signalledRequest.load();
+  const StopCause& cause = signalNumber == SIGINT ? interruptStop : signalNumber == SIGHUP ? hangUpStop : terminateStop;
+  if (request == nullptr || !request->request(cause)) {  // asked twice: stop now, whatever the state
     std::signal(signalNumber, SIG_DFL);
     std::raise(signalNumber);
-    return;
   }
-  pendingSignal = signalNumber;
 }
 
 void stopOn(int signalNumber) {
@@ -37,23 +40,14 @@ void stopOn(int signalNumber) {
 
 }  // namespace
 
-void prepareProcess() {
+void prepareProcess(StopRequest& signals) {
+  signalledRequest.store(&signals);
   holdStandardStreams();
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
   stopOn(SIGINT);
   stopOn(SIGTERM);
   stopOn(SIGHUP);  // a dropped terminal or ssh connection ends the run as SIGTERM does
-}
-
-void stopIfSignalled(int year) {
-  const int signalNumber = pendingSignal;
-  if (signalNumber == 0) return;
-  const bool interrupt = signalNumber == SIGINT;
-  raiseRunError(interrupt ? interrupted : terminated,
-                std::string(interrupt ? "SIGINT" : signalNumber == SIGHUP ? "SIGHUP" : "SIGTERM") +
-                    " at the start of year " +
-                    std::to_string(year) + "; the reports hold the years before it");
 }
 
 int finishProcess() {

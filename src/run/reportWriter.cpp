@@ -56,7 +56,7 @@ void writePassLine(Console& console, int year, double researchTrial, int pass) {
 void writeWelfareLine(ReportFile& file, const ModelState& s) {
   for (int k = 1; k <= countryCount; ++k) {
     const CountryRecord& x = s.countries[k];
-    const WelfareTerms& terms = s.welfareTerms[k];
+    const WelfareTerms& terms = s.reported.welfareTerms[k];
     writeFields(file, welfareFields,
                 {terms.worldPollution, x.welfarePollution, x.environmentQuality,
                  terms.environmentWeight, terms.consumptionPerHead, terms.consumptionWeight,
@@ -169,7 +169,7 @@ void ReportWriter::writeInvestmentLines(RunMoment moment, const ModelState& s, i
       writeStocksEntry(f.stocksFile, s.countries[country]);
       break;
     case RunMoment::planningPass:
-      writePassLine(f.console, s.year, s.researchTrial, s.planningPass);
+      writePassLine(f.console, s.year, s.planner.researchTrial, s.planner.pass);
       break;
     case RunMoment::planningPassesDone:
       consoleLine(f.console, s.countries[country].name);
@@ -216,7 +216,7 @@ void ReportWriter::writePopulationLines(RunMoment moment, const ModelState& s, i
     case RunMoment::countryEmigration:
       writeText(migrants, emigrationSegments[0].text);
       writeFields(migrants, emigrationFields,
-                  {s.unflooredEmigrationRate[country], s.relativeWage[country]});
+                  {s.reported.unflooredEmigrationRate[country], s.reported.relativeWage[country]});
       endLine(migrants);
       break;
     case RunMoment::countryMigrationFlows:

@@ -124,6 +124,20 @@ void claimOutputDirectory(DirectoryLock& lock, const std::string& directory) {
   lockOutputDirectory(lock, directory);
 }
 
+void refuseUnwritableReports(const std::string& directory) {
+  RunFiles names;
+  for (const OutputFile& report : reportsInOpeningOrder(names)) {
+    const std::string path = pathIn(directory, withoutTrailingBlanks(report.name));
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0) continue;  // missing: created by the run
+    const char* why = S_ISLNK(status.st_mode)    ? "it is a symbolic link (a report replaces only a regular file)"
+                      : !S_ISREG(status.st_mode) ? "it is not a regular file (a report replaces only a regular file)"
+                      : status.st_nlink > 1      ? "it has other hard links, and emptying it would empty them too"
+                                                 : nullptr;
+    if (why != nullptr) raiseRunError(accessDenied, "cannot create " + path + ": " + why);
+  }
+}
+
 std::string pathIn(const std::string& directory, const std::string& name) {
   return directory.empty() ? name : (std::filesystem::path(directory) / name).string();
 }
@@ -141,6 +155,7 @@ void openRunFiles(RunFiles& files, const WorldTexts& world, const std::string& o
   createOutputs(files, outDirectory, others, {});
   holdText(files.inputFile, world.inputName, world.input);
   holdText(files.inpopFile, world.inpopName, world.inpop);
+  files.startValues = world.startValues;
   files.timedChanges = world.timedChanges;
 }
 
@@ -150,6 +165,7 @@ void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world) {
   }
   holdText(files.inputFile, world.inputName, world.input);
   holdText(files.inpopFile, world.inpopName, world.inpop);
+  files.startValues = world.startValues;
   files.timedChanges = world.timedChanges;
 }
 

@@ -43,6 +43,7 @@ struct RunFiles {
   ReportFile migrantsFile;  // migrants.txt
   InputFile inputFile;      // input.txt
   InputFile inpopFile;      // inpop.txt
+  std::vector<StartValue> startValues;    // given in place of the inputs' values
   std::vector<TimedChange> timedChanges;  // the world's changes in later years
   Console console;          // the progress lines
   DirectoryLock outputLock; // of the directory the reports are in
@@ -85,6 +86,11 @@ void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world);
 // openRunFiles claims its output directory; whatever writes into the
 // directory before must claim it first, with the run's lock.
 void claimOutputDirectory(DirectoryLock& lock, const std::string& directory);
+
+// Stops with 5, as openRunFiles would, when a report of `directory` is a
+// symbolic link, not a regular file or a file with other hard links; reads
+// only, so that what a run writes before its reports can wait for this.
+void refuseUnwritableReports(const std::string& directory);
 
 // `name` inside `directory` ("" for the working directory: `name` itself).
 std::string pathIn(const std::string& directory, const std::string& name);

@@ -14,7 +14,7 @@ enum class RunMoment {
   startUp,              // the inputs are read and the starting world state is set
   pricesReport,         // the labour markets have cleared: prices.txt has this year's line
   stocksEntry,          // `country` is about to invest: stocks.txt has its block
-  planningPass,         // the planner of `country` begins pass planningPass
+  planningPass,         // the planner of `country` begins pass planner.pass
   planningPassesDone,   // the planner of `country` has run its passes
   countryPlanned,       // `country` has shared its savings: investR/M/P.txt have its block
   investmentReports,    // investR.txt, investM.txt, investP.txt and stocks.txt have their lines

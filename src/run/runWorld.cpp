@@ -11,51 +11,56 @@
 
 namespace {
 
-RunOutcome stopped(RunFiles& files, const RunContext& context, int number, const char* detail) {
+RunOutcome stopped(RunFiles& files, const RunContext& context, const RunError& error) {
   flushConsoleQuietly(files.console);
   keepWholeReportLines(files);
   const char* const routine = context.routine.load();
-  return {RunStop{.number = number,
+  return {RunStop{.number = error.number,
                   .year = context.year.load(),
                   .routine = routine != nullptr ? routine : "",
                   .country = context.country.load(),
-                  .message = std::string(errorDescription(number)) + " (" + detail + ")"}};
+                  .message = stopMessage(error)}};
 }
+
+RunError allocationFailure() { return RunError(outOfMemory, "an allocation failed"); }
 
 // Runs the world of the files that `open` opens, whose failures are stops.
 RunOutcome openedAndRun(const RunOutput& output, Observers observers,
                         const std::function<void(RunFiles&)>& open) {
   const auto files = std::make_unique<RunFiles>();
   files->console.silent = !output.console;
-  try {
-    open(*files);
-  } catch (const RunError& error) {
-    return stopped(*files, RunContext{}, error.number, error.what());
-  } catch (const std::bad_alloc&) {
-    return stopped(*files, RunContext{}, outOfMemory, "an allocation failed");
-  }
-  return runWorld(*files, observers);
+  return runWorld(*files, observers, open, output.stop);
 }
 
 }  // namespace
 
-std::string stopLine(const RunStop& stop) {
-  return "Runtime error " + std::to_string(stop.number) + ": " + stop.message;
+std::string stopLine(const RunStop& stop) { return runtimeErrorLine(stop.number, stop.message); }
+
+RunOutcome runWorld(RunFiles& files, Observers observers, const std::function<void(RunFiles&)>& open,
+                    const StopRequest* stop) {
+  try {
+    open(files);
+  } catch (const RunError& error) {
+    return stopped(files, RunContext{}, error);
+  } catch (const std::bad_alloc&) {
+    return stopped(files, RunContext{}, allocationFailure());
+  }
+  return runWorld(files, observers, stop);
 }
 
-RunOutcome runWorld(RunFiles& files, Observers observers) {
+RunOutcome runWorld(RunFiles& files, Observers observers, const StopRequest* stop) {
   RunContext context;
   try {
     // Owned here: a trap leaves the frames below without their destructors.
     const auto state = std::make_unique<ModelState>();
-    runWithArithmeticStops(context, [&] { runSimulation(*state, files, observers); });
+    runWithArithmeticStops(context, [&] { runSimulation(*state, files, observers, stop); });
     closeRunFiles(files);
     flushConsole(files.console);
     return {};
   } catch (const RunError& error) {
-    return stopped(files, context, error.number, error.what());
+    return stopped(files, context, error);
   } catch (const std::bad_alloc&) {
-    return stopped(files, context, outOfMemory, "an allocation failed");
+    return stopped(files, context, allocationFailure());
   }
 }
 

@@ -2,12 +2,14 @@
 // returning how it ended. Runs on several threads at once are independent.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 #include "model/worldTexts.h"
 #include "run/runFiles.h"
 #include "run/runObserver.h"
+#include "run/stopRequest.h"
 
 // Why and where a run stopped.
 struct RunStop {
@@ -27,12 +29,16 @@ struct RunOutcome {
 // "Runtime error N: " and the message: the program's line on standard error.
 std::string stopLine(const RunStop& stop);
 
-// Where a run's twelve reports and its progress lines go.
+// Where a run's twelve reports and its progress lines go, and what may ask
+// it to stop.
 struct RunOutput {
   // The directory the reports are written into, created when missing ("" is
   // the working directory); none: the reports are made and dropped.
   std::optional<std::string> reportDirectory;
   bool console = false;  // the progress lines on standard output
+  // Asks the run to stop at the start of its next year (130 or 143, as the
+  // cause says); none: it runs to its end.
+  const StopRequest* stop = nullptr;
 };
 
 // Runs the world of the two texts: years 1 to 102, each observer shown the
@@ -55,4 +61,11 @@ RunOutcome runWorldIn(const std::string& inDirectory, const RunOutput& output = 
 // openDiscardingRunFiles): on completion the reports are closed. A stop
 // leaves the reports cut back to their last whole line, and leaves the other
 // outputs (those of the observers) to their owner.
-RunOutcome runWorld(RunFiles& files, Observers observers = {});
+// `stop` as in RunOutput.
+RunOutcome runWorld(RunFiles& files, Observers observers = {}, const StopRequest* stop = nullptr);
+
+// The same for the files that `open` opens first (into `files`, which the
+// caller keeps, with the lock on their directory): a failure of `open` is a
+// stop before the first year, as the failures of the run are.
+RunOutcome runWorld(RunFiles& files, Observers observers, const std::function<void(RunFiles&)>& open,
+                    const StopRequest* stop = nullptr);

@@ -20,20 +20,28 @@ struct StateFields {
 StateFields stateFieldsOf(ModelState& s, InputSection section, int country, int index);
 
 // The changes of a run with the values they start from (kept in their first
-// year, for the years of a path).
+// year, for the years of a path). A later change of the same input replaces
+// an earlier one from its first year on, whichever of the two starts first:
+// the earlier one is made only in its years before that.
 class TimedSchedule {
  public:
   TimedSchedule() = default;
   explicit TimedSchedule(std::vector<TimedChange> changes);
   const std::vector<TimedChange>& changes() const { return changes_; }
 
-  // Makes the changes whose years hold `year`, in the order given.
+  // Makes the changes whose years in force hold `year`, in the order given.
   void applyAt(ModelState& s, int year);
 
  private:
   std::vector<TimedChange> changes_;
+  std::vector<int> lastYearMade_;  // of each change: its last year, or the year before a later change
   std::vector<std::array<double, countryCount + 1>> startValues_;
 };
+
+// Whether two changes change the same input.
+inline bool changeSameInput(const TimedChange& a, const TimedChange& b) {
+  return a.section == b.section && a.country == b.country && a.index == b.index;
+}
 
 // The value of a change in `year` (firstYear <= year <= lastYear) for a
 // field that held `start` before firstYear: the target in lastYear exactly.

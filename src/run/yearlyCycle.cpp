@@ -24,7 +24,6 @@
 #include "population/vitalRates.h"
 #include "reports/console.h"
 #include "run/modelState.h"
-#include "run/processSetup.h"
 #include "run/reportWriter.h"
 #include "run/timedChanges.h"
 #include "run/worldIndicators.h"
@@ -60,7 +59,8 @@ void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
   setRunYear(s.year);
   s.fiveYearCounter = 1;
   setRunContext("readWorldValues");
-  const WorldValues world = readWorldValues(files.inputFile);
+  const WorldValues world =
+      readWorldValues(files.inputFile, startValuesOf(files.startValues, InputSection::world, 0));
   s.worldProduction = world.production;
   s.prices = world.prices;
   s.depreciationRate = world.depreciationRate;
@@ -71,13 +71,15 @@ void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readCountryData", k);
     auto nameRead = [&] { show(w, RunMoment::countryNameRead, s, k); };
-    readCountryData(files.inputFile, s.countries[k], nameRead);
+    readCountryData(files.inputFile, s.countries[k], nameRead,
+                    startValuesOf(files.startValues, InputSection::country, k));
     show(w, RunMoment::countryDataRead, s, k);
   }
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readPopulationData", k);
     auto nameRead = [&] { show(w, RunMoment::populationNameRead, s, k); };
-    readPopulationData(files.inpopFile, s.countries[k], nameRead);
+    readPopulationData(files.inpopFile, s.countries[k], nameRead,
+                       startValuesOf(files.startValues, InputSection::population, k));
   }
   Countries& c = s.countries;
   s.startHumanCapitals = {.richStartHumanCapital = c[rich1].service.humanCapital,
@@ -105,17 +107,17 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
   // 2.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("clearLabourMarket", k);
-    clearLabourMarket(s.year, c[k], s.prices, s.expectedWage[k]);
+    clearLabourMarket(s.year, c[k], s.prices, s.expectedWage[k], s.memories.markets.factorPowers[k]);
   }
   // 3.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceResource", k);
-    produceResource(c[k]);
+    produceResource(c[k], s.memories.markets.factorPowers[k]);
   }
   // 4.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("produceSector", k);  // the routine a stop names, as it always did
-    produceGoods(c[k], s.prices.resourcePrice);
+    produceGoods(c[k], s.prices.resourcePrice, s.memories.markets.factorPowers[k]);
   }
   // 5.
   for (int k = 1; k <= countryCount; ++k) {
@@ -123,26 +125,16 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
     computeNationalAccounts(s.year, c[k], s.prices, s.basePrices);
   }
   // 6.
-  s.repatriatedProfits = 0;
+  s.foreignEarnings.repatriatedProfits = 0;
   // 7.
   for (int k : {poor1, poor2}) {
-    CountryRecord& p = c[k];
     setRunContext("repatriateForeignEarnings", k);
-    repatriateForeignEarnings(s.fdiAccount.stock, p.realGdp, p.nominalGdp, s.repatriatedProfits,
-                              s.depreciatedFdiStock, p.rentRate, p.realToNominal,
-                              p.service.foreignShare, p.service.capital, p.industry.foreignShare,
-                              p.industry.capital, p.resourceForeignShare, p.resourceCapital,
-                              s.depreciationRate);
+    repatriateForeignEarnings(c[k], s.fdiAccount, s.foreignEarnings, s.depreciationRate);
   }
   // 8.
   for (int i = 1; i <= 5; ++i) {
-    CountryRecord& investor = c[i];
     setRunContext("distributeForeignEarnings", i);
-    distributeForeignEarnings(investor.realGdp, investor.nominalGdp, investor.fdiIncome,
-                              investor.fdiHoldings, s.fdiAccount.pendingFunds, s.fdiAccount.stock,
-                              s.repatriatedProfits, investor.realToNominal,
-                              s.fdiAccount.sourceShare[i], s.depreciatedFdiStock,
-                              investor.fdiConsumptionShare);
+    distributeForeignEarnings(c[i], i, s.fdiAccount, s.foreignEarnings);
   }
   // 9.
   if (s.year >= 2) {
@@ -172,24 +164,24 @@ void produceAndAccount(ModelState& s, const Watchers& w) {
 
 void allocateCountryInvestment(ModelState& s, const Watchers& w, int k) {
   setRunContext("expectedWorkingYears", k);
-  s.workingLifeExpectancy = expectedWorkingYears(s.countries[k]);
+  s.planner.workingLifeExpectancy = expectedWorkingYears(s.countries[k]);
   setRunContext("allocateInvestment", k);
   auto passBegun = [&](int pass, double researchTrial) {
-    s.planningPass = pass;
-    s.researchTrial = researchTrial;
+    s.planner.pass = pass;
+    s.planner.researchTrial = researchTrial;
     show(w, RunMoment::planningPass, s, k);
   };
   auto passesDone = [&] { show(w, RunMoment::planningPassesDone, s, k); };
   const PlanningWorld world{.depreciationRate = s.depreciationRate,
                             .prices = s.prices,
-                            .workingLifeExpectancy = s.workingLifeExpectancy,
+                            .workingLifeExpectancy = s.planner.workingLifeExpectancy,
                             .educationBenchmarks = s.educationBenchmarks,
                             .startHumanCapitals = s.startHumanCapitals,
                             .diffusionCoefficient = s.diffusionCoefficient,
                             .richLaggardIncome = s.incomes.richLaggardIncome,
                             .middleIncome = s.incomes.middleIncome,
                             .welfareIncomeBase = s.welfareIncomeBase};
-  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world);
+  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world, s.memories.investment);
   show(w, RunMoment::countryPlanned, s, k);
 }
 
@@ -210,12 +202,13 @@ void saveAndInvest(ModelState& s, const Watchers& w) {
   // stocks entry and its working-life value.
   show(w, RunMoment::stocksEntry, s, rich1);
   setRunContext("collectForeignInvestment");
-  collectForeignInvestment(s.year, s.fdiAccount, c[rich1], c[rich2], c[middle1], c[middle2],
-                           c[middle3],
-                           s.incomes.richLaggardIncome, s.prices.resourcePrice, s.depreciationRate,
-                           (c[poor1].rentRate + c[poor2].rentRate) / 2);
+  const ForeignInvestmentWorld foreignWorld{.richLaggardIncome = s.incomes.richLaggardIncome,
+                                            .resourcePrice = s.prices.resourcePrice,
+                                            .depreciationRate = s.depreciationRate,
+                                            .poorRentRate = (c[poor1].rentRate + c[poor2].rentRate) / 2};
+  collectForeignInvestment(s.year, s.fdiAccount, c, foreignWorld, s.memories.investment);
   setRunContext("placeForeignInvestment");
-  placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.prices, s.depreciationRate);
+  placeForeignInvestment(s.fdiAccount, c[poor1], c[poor2], s.prices, s.depreciationRate, s.memories.investment);
   allocateCountryInvestment(s, w, rich1);
   // 16.2
   for (int k = rich2; k <= countryCount; ++k) {
@@ -239,19 +232,13 @@ void tradeAndLive(ModelState& s, const Watchers& w) {
   }
   // 20.
   for (int k = 1; k <= countryCount; ++k) {
-    CountryRecord& x = c[k];
     setRunContext("settlePollution", k);
-    settlePollution(x.pollution, x.abatedPollution, s.pollutionByCountry[k], x.industry.output,
-                    x.consumption, x.population, x.smoothedIncome, x.abatementSpending,
-                    s.incomes.richLaggardIncome, s.incomes.middleIncome);
+    settlePollution(c[k], s.pollutionByCountry[k], s.incomes.richLaggardIncome, s.incomes.middleIncome);
   }
   // 21.
   for (int k = 1; k <= countryCount; ++k) {
-    CountryRecord& x = c[k];
     setRunContext("computeWelfare", k);
-    s.welfareTerms[k] = computeWelfare(x.welfarePollution, x.welfare, x.environmentQuality,
-                   x.consumption / x.population, x.pollution, x.smoothedIncome,
-                   s.welfareIncomeBase, x.environmentCapacity, s.pollutionByCountry, k);
+    s.reported.welfareTerms[k] = computeWelfare(c[k], s.welfareIncomeBase, s.pollutionByCountry, k);
   }
   // 22.
   show(w, RunMoment::welfareReport, s);
@@ -275,20 +262,13 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   }
   // 26.
   for (int i = 1; i <= 2; ++i) {
-    CountryRecord& p = c[poor1 + i - 1];
     setRunContext("applyForeignInvestment", poor1 + i - 1);
-    applyForeignInvestment(p.service.foreignShare, p.service.capital, p.industry.foreignShare,
-                           p.industry.capital, p.resourceForeignShare, p.resourceCapital,
-                           p.totalCapital, p.service.newForeignShare, p.industry.newForeignShare,
-                           p.resourceNewForeignShare, fdi, i);
+    applyForeignInvestment(c[poor1 + i - 1], fdi, i);
   }
   // 27.
   for (int k = 1; k <= countryCount; ++k) {
-    CountryRecord& x = c[k];
     setRunContext("advanceTechnology", k);
-    advanceTechnology(s.year, x.technologyPipeline, x.service.technology, x.industry.technology,
-                      x.resourceTechnology, x.smoothedResearch, x.researchSpending,
-                      s.diffusionCoefficient, x.service.humanCapital);
+    advanceTechnology(s.year, c[k], s.diffusionCoefficient);
   }
   // 28.
   for (int i = 1; i <= 2; ++i) {
@@ -315,7 +295,7 @@ void growAndReprice(ModelState& s, const Watchers& w) {
   }
   // 31.
   setRunContext("adjustWorldPrices");
-  adjustWorldPrices(s.year, c, s.balances, s.prices);
+  adjustWorldPrices(s.year, c, s.balances, s.prices, s.memories.markets);
   // 32.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("lowerWageOffer", k);
@@ -343,9 +323,9 @@ void migrate(ModelState& s, const Watchers& w) {
   // 38.3
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeEmigrationRate", k);
-    s.relativeWage[k] = relativeWage(s, k);
-    const EmigrationRate rate = computeEmigrationRate(s.relativeWage[k]);
-    s.unflooredEmigrationRate[k] = rate.unfloored;
+    s.reported.relativeWage[k] = relativeWage(s, k);
+    const EmigrationRate rate = computeEmigrationRate(s.reported.relativeWage[k]);
+    s.reported.unflooredEmigrationRate[k] = rate.unfloored;
     s.emigrationRate[k] = rate.rate;
     show(w, RunMoment::countryEmigration, s, k);
   }
@@ -354,7 +334,7 @@ void migrate(ModelState& s, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("computeEntryBarriers", k);
     computeEntryBarriers(c[k].entryBarrier, c[k].population / c[k].initialResourceReserve,
-                         c[k].pop65plus / c[k].population, s.skillLevel, k);
+                         c[k].pop65plus / c[k].population, s.skillLevel, k, s.memories.population);
   }
   // 38.5: each origin sees every other country's barrier toward it.
   for (int k = firstEmigrant; k <= countryCount; ++k) {
@@ -366,7 +346,7 @@ void migrate(ModelState& s, const Watchers& w) {
   for (int k = firstEmigrant; k <= countryCount; ++k) {
     setRunContext("computeDestinationShares", k);
     computeDestinationShares(s.destinationShare, k, c[k].pastEmigration, s.expectedWage,
-                             s.skillLevel, c[k].barrierAbroad);
+                             s.skillLevel, c[k].barrierAbroad, s.memories.population);
   }
   // 38.7
   for (int k = firstEmigrant; k <= countryCount; ++k) {
@@ -421,9 +401,11 @@ void ageAndMove(ModelState& s, const Watchers& w) {
       setRunContext("updateVitalRates", k);
       auto growthsTaken = [&] { show(w, RunMoment::reviewGrowthsTaken, s, k); };
       auto ratesMoved = [&] { show(w, RunMoment::reviewRatesMoved, s, k); };
-      updateVitalRates(s.year, c[k], s.incomes.richLaggardIncome, s.startHumanCapitals.richStartHumanCapital,
-                       s.richStartInfantMortality, s.richStartChildMortality,
-                       s.originFertility20to29[k], s.originFertility30to34[k], s.skillLevel[k],
+      const RichBenchmarks rich{.richLaggardIncome = s.incomes.richLaggardIncome,
+                                .richStartHumanCapital = s.startHumanCapitals.richStartHumanCapital,
+                                .richStartInfantMortality = s.richStartInfantMortality,
+                                .richStartChildMortality = s.richStartChildMortality};
+      updateVitalRates(s.year, c[k], rich, {s.originFertility20to29[k], s.originFertility30to34[k], s.skillLevel[k]},
                        {growthsTaken, ratesMoved});
     }
     s.fiveYearCounter = 1;
@@ -439,11 +421,7 @@ void ageAndMove(ModelState& s, const Watchers& w) {
 
 }  // namespace
 
-void runSimulation(ModelState& s, RunFiles& files, Observers observers) {
-  s.marketsMemory.countries = &s.countries;
-  const RunMemory<MarketsMemory>::Use markets(s.marketsMemory);
-  const RunMemory<InvestmentMemory>::Use investment(s.investmentMemory);
-  const RunMemory<PopulationMemory>::Use population(s.populationMemory);
+void runSimulation(ModelState& s, RunFiles& files, Observers observers, const StopRequest* stop) {
   ReportWriter reports(files);
   const Watchers w{reports, observers};
   startUp(s, files, w);
@@ -451,7 +429,7 @@ void runSimulation(ModelState& s, RunFiles& files, Observers observers) {
   TimedSchedule schedule(files.timedChanges);
   for (s.year = 1; s.year <= finalYear; ++s.year) {
     setRunYear(s.year);
-    stopIfSignalled(s.year);
+    if (stop != nullptr) stop->stopIfRequested(s.year);
     applyTimedChanges(s, s.year, schedule);
     produceAndAccount(s, w);
     saveAndInvest(s, w);

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -32,17 +34,21 @@ double steadySeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-std::string designTable(const Design& design, const std::vector<Variant>& variants) {
-  std::string text = "run,block,point";
-  for (const Factor& factor : design.factors) text.append(",").append(factor.name);
-  text += '\n';
-  for (const Variant& variant : variants) {
-    text.append(std::to_string(variant.run)).append(",").append(std::to_string(variant.block));
-    text.append(",").append(std::to_string(variant.point));
-    for (double value : variant.values) text.append(",").append(inputValueText(value));
+// design.csv, a line at a time.
+TextProducer designTable(const Design& design, const std::vector<Variant>& variants) {
+  return [&design, &variants](const TextSink& put) {
+    std::string text = "run,block,point";
+    for (const Factor& factor : design.factors) text.append(",").append(factor.name);
     text += '\n';
-  }
-  return text;
+    put(text);
+    for (const Variant& variant : variants) {
+      text.assign(std::to_string(variant.run)).append(",").append(std::to_string(variant.block));
+      text.append(",").append(std::to_string(variant.point));
+      for (double value : variant.values) text.append(",").append(inputValueText(value));
+      text += '\n';
+      put(text);
+    }
+  };
 }
 
 // What design-inputs.csv holds: the files the runs read, by the part they
@@ -116,13 +122,26 @@ const ResultsFile dataFile{ensembleFiles::data, dataHeader, 5};
 // The runs whose record in a results directory is whole, found from the
 // status lines and the number of rows each run has in the other two files.
 struct Scan {
-  std::set<int> whole;
+  RunSet whole;
   Notes notes;
 };
 
+// The statuses a status line may give, by their number in a scan (0: none).
+constexpr std::array<std::string_view, 4> statusNames{"completed", "stopped", "timeout", "crashed"};
+
+std::uint8_t statusNumber(std::string_view name) {
+  for (std::size_t i = 0; i < statusNames.size(); ++i)
+    if (statusNames[i] == name) return static_cast<std::uint8_t>(i + 1);
+  return 0;
+}
+
+// Memory: 9 bytes a run of the design while the files are read (the first
+// status of each run and its numbers of rows), one bit a run after.
 Scan scanResults(const fs::path& directory, const Design& design) {
-  Scan scan;
-  std::map<int, std::string> statusOf;  // of each run its first whole status line's status
+  const long long runs = runCount(design);
+  Scan scan{RunSet(runs), {}};
+  const auto slot = [](int run) { return static_cast<std::size_t>(run); };
+  std::vector<std::uint8_t> statusOf(slot(static_cast<int>(runs)) + 1, 0);  // of each run its first whole status line's
   const fs::path status = directory / ensembleFiles::status;
   if (fs::exists(status)) {
     long long number = 0;
@@ -137,30 +156,40 @@ Scan scanResults(const fs::path& directory, const Design& design) {
                        shownLine(line) + "): it is left out and its run done again");
         return;
       }
-      if (!statusOf.emplace(row->run, row->status).second)
+      if (row->run > runs) {
+        scan.notes.add(status.string() + " line " + std::to_string(number) + " records run " +
+                       std::to_string(row->run) + ", which the design does not have (it has " + std::to_string(runs) +
+                       "): it is left out");
+      } else if (statusOf[slot(row->run)] != 0) {
         scan.notes.add(status.string() + " line " + std::to_string(number) + " records run " +
                        std::to_string(row->run) + " a second time: it is left out");
+      } else {
+        statusOf[slot(row->run)] = statusNumber(row->status);
+      }
     });
   }
-  std::map<int, std::size_t> outcomeRows, dataRows;
+  std::vector<std::uint32_t> outcomeRows(statusOf.size(), 0), dataRows(statusOf.size(), 0);
   for (const auto& [file, rows] : {std::pair{&outcomesFile, &outcomeRows}, std::pair{&dataFile, &dataRows}}) {
     const fs::path path = directory / file->name;
     if (!fs::exists(path)) continue;
     long long number = 0;
     forEachFileLine(path, [&, file = file, rows = rows](std::string_view line, std::uint64_t, bool whole) {
       if (++number == 1 && line == file->header) return;
-      if (const int run = rowRun(line, whole, file->fields)) ++(*rows)[run];
+      const int run = rowRun(line, whole, file->fields);
+      if (run != 0 && run <= runs && (*rows)[slot(run)] < UINT32_MAX) ++(*rows)[slot(run)];
     });
   }
-  for (const auto& [run, name] : statusOf) {
-    const std::size_t outcomes = outcomeRows[run], data = dataRows[run];
+  for (int run = 1; run <= runs; ++run) {
+    if (statusOf[slot(run)] == 0) continue;
+    const std::string_view name = statusNames[statusOf[slot(run)] - 1];
+    const std::size_t outcomes = outcomeRows[slot(run)], data = dataRows[slot(run)];
     const bool whole = name == "completed"
                            ? outcomes == design.outcomes.size() && (design.dataVariables.empty() || data > 0)
                            : outcomes == 0 && data == 0;
     if (whole) {
       scan.whole.insert(run);
     } else {
-      scan.notes.add("run " + std::to_string(run) + " (" + name + ") has " + std::to_string(outcomes) + " rows in " +
+      scan.notes.add("run " + std::to_string(run) + " (" + std::string(name) + ") has " + std::to_string(outcomes) + " rows in " +
                      outcomesFile.name + " and " + std::to_string(data) + " in " + dataFile.name +
                      ", which is not its whole record: it is done again");
     }
@@ -171,9 +200,9 @@ Scan scanResults(const fs::path& directory, const Design& design) {
 // Calls `each(line, run, start)` for the lines of a results file that
 // belong to runs of `keep` (each run's status line only once), its header
 // left out; returns whether the file starts with its header.
-bool forEachKeptLine(const fs::path& path, const ResultsFile& file, const std::set<int>& keep,
+bool forEachKeptLine(const fs::path& path, const ResultsFile& file, const RunSet& keep,
                      const std::function<void(std::string_view line, int run, std::uint64_t start)>& each) {
-  std::set<int> seen;
+  RunSet seen(keep.capacity());
   bool headerFirst = false;
   forEachFileLine(path, [&](std::string_view line, std::uint64_t start, bool whole) {
     if (start == 0 && line == file.header) {
@@ -183,7 +212,7 @@ bool forEachKeptLine(const fs::path& path, const ResultsFile& file, const std::s
     int run = 0;
     if (&file == &statusFile) {
       const std::optional<StatusRow> row = whole ? parseStatusLine(line) : std::nullopt;
-      if (row && seen.insert(row->run).second) run = row->run;
+      if (row && keep.contains(row->run) && seen.insert(row->run)) run = row->run;
     } else {
       run = rowRun(line, whole, file.fields);
     }
@@ -195,7 +224,7 @@ bool forEachKeptLine(const fs::path& path, const ResultsFile& file, const std::s
 // Cuts a results file back to its header and the lines of the runs of
 // `keep`: by truncation when they are all before the first line left out,
 // else by writing it again.
-void cutToRuns(const fs::path& path, const ResultsFile& file, const std::set<int>& keep) {
+void cutToRuns(const fs::path& path, const ResultsFile& file, const RunSet& keep) {
   if (!fs::exists(path)) return;
   // The end of the kept lines while they make an unbroken start of the file.
   std::uint64_t keptEnd = file.header.size() + 1, expected = keptEnd;
@@ -211,13 +240,20 @@ void cutToRuns(const fs::path& path, const ResultsFile& file, const std::set<int
     if (keptEnd != size) fs::resize_file(path, keptEnd);
     return;
   }
-  std::string text(file.header);
-  text += '\n';
-  forEachKeptLine(path, file, keep, [&](std::string_view line, int, std::uint64_t) {
-    text += line;
-    text += '\n';
+  replaceWholeFile(path, [&](const TextSink& put) {
+    put(file.header);
+    put("\n");
+    forEachKeptLine(path, file, keep, [&](std::string_view line, int, std::uint64_t) {
+      put(line);
+      put("\n");
+    });
   });
-  replaceWholeFile(path, text);
+}
+
+// Writes `line` and its line end to `stream` (buffered; the caller syncs).
+void put(std::FILE* stream, std::string_view line, const fs::path& file) {
+  if (std::fwrite(line.data(), 1, line.size(), stream) != line.size() || std::fputc('\n', stream) == EOF)
+    throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(errno));
 }
 
 std::FILE* openForAppend(const fs::path& file, std::string_view header) {
@@ -327,9 +363,8 @@ std::vector<std::string> checkDesignFiles(const Design& design, const std::vecto
                                           const fs::path& outDir) {
   std::vector<std::string> notes;
   const fs::path table = outDir / ensembleFiles::designTable;
-  const std::string expected = designTable(design, variants);
-  if (!fs::exists(table) || readWholeFile(table) != expected) {
-    replaceWholeFile(table, expected);
+  if (!fileHoldsText(table, designTable(design, variants))) {
+    replaceWholeFile(table, designTable(design, variants));
     notes.push_back(table.string() + " did not hold the runs of " + ensembleFiles::design +
                     " (a write cut short?): it is written again");
   }
@@ -383,39 +418,16 @@ std::optional<StatusRow> parseStatusLine(std::string_view line) {
   const std::optional<double> seconds = parseReal(fields[6]);
   if (row.run == 0 || !seconds) return std::nullopt;
   row.status = fields[1];
-  if (auto code = parseInteger(fields[2])) row.exitCode = static_cast<int>(*code);
-  if (auto year = parseInteger(fields[3])) row.year = static_cast<int>(*year);
+  // An exit code or year that is not a number (" 0", "0" padded with NUL)
+  // makes the line no whole status line, which analyse would refuse.
+  const std::optional<long long> code = parseInteger(fields[2]), year = parseInteger(fields[3]);
+  if ((!fields[2].empty() && !code) || (!fields[3].empty() && !year)) return std::nullopt;
+  if (code) row.exitCode = static_cast<int>(*code);
+  if (year) row.year = static_cast<int>(*year);
   row.routine = fields[4];
   row.message = fields[5];
   row.seconds = *seconds;
   return row;
-}
-
-std::vector<StatusRow> readStatusRows(const fs::path& file) {
-  std::vector<StatusRow> rows;
-  if (!fs::exists(file)) return rows;
-  forEachFileLine(file, [&](std::string_view line, std::uint64_t, bool whole) {
-    if (!whole) return;
-    if (std::optional<StatusRow> row = parseStatusLine(line)) rows.push_back(std::move(*row));
-  });
-  return rows;
-}
-
-WholeRuns readWholeRuns(const fs::path& directory, const Design& design) {
-  Scan scan = scanResults(directory, design);
-  WholeRuns runs;
-  runs.notes = scan.notes.all();
-  for (const auto& [file, lines] : {std::pair{&statusFile, &runs.status}, std::pair{&outcomesFile, &runs.outcomes},
-                                    std::pair{&dataFile, &runs.data}}) {
-    const fs::path path = directory / file->name;
-    if (!fs::exists(path)) continue;
-    forEachKeptLine(path, *file, scan.whole, [&, lines = lines](std::string_view line, int run, std::uint64_t) {
-      std::string& text = (*lines)[run];
-      text += line;
-      text += '\n';
-    });
-  }
-  return runs;
 }
 
 std::string statusLine(int run, const RunResult& result) {
@@ -428,7 +440,7 @@ std::string statusLine(int run, const RunResult& result) {
   return line + "," + csvField(result.routine) + "," + csvField(result.message) + "," + seconds;
 }
 
-ResultWriter::ResultWriter(const fs::path& directory, const Design& design, std::set<int>& finished)
+ResultWriter::ResultWriter(const fs::path& directory, const Design& design, RunSet& finished)
     : lock_(created(directory)), directory_(directory) {
   for (const Outcome& outcome : design.outcomes) outcomeNames_.push_back(csvField(outcome.name));
   // One writer at a time, before anything is cut: a second ensemble
@@ -467,6 +479,33 @@ void ResultWriter::recordLines(const std::string& outcomeRows, const std::string
   if (data_ != nullptr) append(data_, dataRows, directory_ / ensembleFiles::data);
   waitingStatus_ += statusRow;
   if (steadySeconds() - lastSync_ >= syncInterval) syncWaiting();
+}
+
+long long ResultWriter::recordWholeRunsOf(const fs::path& directory, const Design& design, RunSet& recorded,
+                                          std::vector<std::string>& notes) {
+  const Scan scan = scanResults(directory, design);
+  const std::vector<std::string> found = scan.notes.all();
+  notes.insert(notes.end(), found.begin(), found.end());
+  RunSet taken(recorded.capacity());
+  for (long long run = 1; run <= scan.whole.capacity(); ++run)
+    if (scan.whole.contains(run) && recorded.insert(run)) taken.insert(run);
+  if (taken.empty()) return 0;
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (outcomes_ == nullptr) throw std::logic_error("results recorded after close");
+  syncWaiting();
+  // The rows first, synced; then the status lines that make their runs whole.
+  const auto copy = [&](const ResultsFile& file, std::FILE* stream) {
+    const fs::path from = directory / file.name;
+    if (stream == nullptr || !fs::exists(from)) return;
+    const fs::path to = directory_ / file.name;
+    forEachKeptLine(from, file, taken, [&](std::string_view line, int, std::uint64_t) { put(stream, line, to); });
+    sync(stream, to);
+  };
+  copy(outcomesFile, outcomes_);
+  copy(dataFile, data_);
+  copy(statusFile, status_);
+  lastSync_ = steadySeconds();
+  return taken.size();
 }
 
 void ResultWriter::syncWaiting() {

@@ -19,6 +19,7 @@
 #include "designs/runOutcomes.h"
 #include "designs/sampling.h"
 #include "designs/evaluatedRun.h"
+#include "running/runSet.h"
 
 namespace ensembleFiles {
 inline constexpr const char* design = "design.toml";
@@ -121,31 +122,24 @@ struct StatusRow {
 // The status row a line of status.csv holds, if it holds a whole one.
 std::optional<StatusRow> parseStatusLine(std::string_view line);
 
-// The complete rows of a status.csv; none when the file does not exist.
-std::vector<StatusRow> readStatusRows(const std::filesystem::path& file);
-
-// The lines of a results directory's three files that belong to runs whose
-// record is whole: a status line that reads as one, and in outcomes.csv and
-// data.csv the rows such a run must have (every outcome of a completed run,
-// and data rows when the design keeps any; none of a run that did not
-// complete). A run with a torn or missing status line, or with rows missing
-// or twice, is not whole. Each file's lines are grouped by run, each with
-// its line end; `notes` says what was left out and why.
-struct WholeRuns {
-  std::map<int, std::string> status, outcomes, data;
-  std::vector<std::string> notes;
-};
-WholeRuns readWholeRuns(const std::filesystem::path& directory, const Design& design);
+// A run's record in a results directory is whole when it has a status line
+// that reads as one (its first, if more) and in outcomes.csv and data.csv
+// the rows such a run must have: every outcome of a completed run, and data
+// rows when the design keeps any; none of a run that did not complete. A
+// run with a torn or missing status line, with rows missing or twice, or
+// with a number the design does not have, is not whole. The files are read
+// a block at a time, and what is held of them is a few bytes a run of the
+// design.
 
 // Appends the results of runs to the three files of a results directory,
 // holding the directory's lock. Opening it for a resume first cuts every
-// file back to the runs whose record is whole (see readWholeRuns: a killed
-// ensemble may have left a torn line, the outcomes of a run whose status was
-// not yet written, or a file may have lost its end), and returns those runs
-// through `finished`. Safe to call from several threads.
+// file back to the runs whose record is whole (a killed ensemble may have
+// left a torn line, the outcomes of a run whose status was not yet written,
+// or a file may have lost its end), and returns those runs through
+// `finished`. Safe to call from several threads.
 class ResultWriter {
  public:
-  ResultWriter(const std::filesystem::path& directory, const Design& design, std::set<int>& finished);
+  ResultWriter(const std::filesystem::path& directory, const Design& design, RunSet& finished);
   ~ResultWriter();
   ResultWriter(const ResultWriter&) = delete;
   ResultWriter& operator=(const ResultWriter&) = delete;
@@ -157,6 +151,12 @@ class ResultWriter {
   void record(int run, const RunResult& result, const KeptOfRun& kept);
   // The same with the lines already made (each ending in a line end).
   void recordLines(const std::string& outcomeRows, const std::string& dataRows, const std::string& statusRow);
+  // Copies the runs whose record in the results directory `directory` (a
+  // part's) is whole and which `recorded` lacks, adding them to it: their
+  // rows first, synced, then their status lines, each file read a block at
+  // a time. Returns how many; what it left out, and why, goes to `notes`.
+  long long recordWholeRunsOf(const std::filesystem::path& directory, const Design& design, RunSet& recorded,
+                              std::vector<std::string>& notes);
 
   // Writes the waiting status lines, syncs and closes the files, every step
   // checked. Throws std::runtime_error naming the file. Without it the
@@ -185,8 +185,9 @@ class ResultWriter {
 // The status line of a run, as status.csv holds it (without the line end).
 std::string statusLine(int run, const RunResult& result);
 
-// Writes summary.txt of a results directory: runs by status, stopped runs by
-// error number and year, missing runs, time taken (the wall-clock time of
-// the last session when it is not negative).
-void writeSummary(const std::filesystem::path& directory, const Design& design,
-                  const std::vector<StatusRow>& rows, long long expectedRuns, double wallSeconds);
+// Writes summary.txt of a results directory from its status.csv (read a
+// block at a time): runs by status, stopped runs by error number and year,
+// missing runs, time taken (the wall-clock time of the last session when it
+// is not negative).
+void writeSummary(const std::filesystem::path& directory, const Design& design, long long expectedRuns,
+                  double wallSeconds);

@@ -1,10 +1,10 @@
 // summary.txt: what became of the runs of an ensemble (or of one part).
 #include <cstdio>
 #include <map>
-#include <set>
 #include <sstream>
 
 #include "running/ensembleDirectory.h"
+#include "running/fileText.h"
 #include "designs/sampling.h"
 #include "model/runError.h"
 
@@ -26,23 +26,27 @@ std::string yearList(const std::map<int, int>& years) {
 
 }  // namespace
 
-void writeSummary(const fs::path& directory, const Design& design, const std::vector<StatusRow>& rows,
-                  long long expectedRuns, double wallSeconds) {
-  std::map<std::string, int> byStatus;
-  std::map<int, int> stoppedByError;
+void writeSummary(const fs::path& directory, const Design& design, long long expectedRuns, double wallSeconds) {
+  std::map<std::string, long long> byStatus;
+  std::map<int, long long> stoppedByError;
   std::map<int, std::map<int, int>> stoppedYears;
-  std::set<int> runs;
-  int warned = 0;  // completed runs with an input outside its range
+  RunSet runs(runCount(design));
+  long long warned = 0;  // completed runs with an input outside its range
   double runSeconds = 0;
-  for (const StatusRow& row : rows) {
-    if (!runs.insert(row.run).second) continue;
-    ++byStatus[row.status];
-    runSeconds += row.seconds;
-    if (row.status == "completed" && !row.message.empty()) ++warned;
-    if (row.status == "stopped" && row.exitCode) {
-      ++stoppedByError[*row.exitCode];
-      ++stoppedYears[*row.exitCode][row.year.value_or(0)];
-    }
+  const fs::path status = directory / ensembleFiles::status;
+  if (fs::exists(status)) {
+    forEachFileLine(status, [&](std::string_view line, std::uint64_t, bool whole) {
+      if (!whole) return;
+      const std::optional<StatusRow> row = parseStatusLine(line);
+      if (!row || !runs.insert(row->run)) return;
+      ++byStatus[row->status];
+      runSeconds += row->seconds;
+      if (row->status == "completed" && !row->message.empty()) ++warned;
+      if (row->status == "stopped" && row->exitCode) {
+        ++stoppedByError[*row->exitCode];
+        ++stoppedYears[*row->exitCode][row->year.value_or(0)];
+      }
+    });
   }
   std::ostringstream text;
   text << "ensemble of " << design.file.filename().string() << ": " << samplingName(design.sampling)

@@ -100,6 +100,54 @@ void replaceWholeFile(const fs::path& file, const std::string& text) {
     throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(error));
 }
 
+void replaceWholeFile(const fs::path& file, const TextProducer& produce) {
+  constexpr std::size_t pieceSize = 1 << 20;
+  int error = 0;
+  const bool done = replaceWholeTextInPieces(
+      file.c_str(),
+      [&](const std::function<bool(std::string_view)>& write) {
+        std::string buffer;
+        bool written = true;
+        produce([&](std::string_view piece) {
+          buffer.append(piece);
+          if (written && buffer.size() >= pieceSize) written = write(buffer);
+          if (buffer.size() >= pieceSize) buffer.clear();
+        });
+        return written && write(buffer);
+      },
+      error);
+  if (!done) throw std::runtime_error("cannot write " + file.string() + ": " + std::strerror(error));
+}
+
+bool fileHoldsText(const fs::path& file, const TextProducer& produce) {
+  if (!fs::exists(file)) return false;
+  constexpr std::size_t pieceSize = 1 << 20;
+  const int fd = openForReading(file);
+  std::string expected, block;
+  bool same = true;
+  const auto compare = [&] {
+    block.resize(expected.size());
+    std::size_t got = 0;
+    while (got < expected.size()) {
+      const std::size_t n = readSome(fd, block.data() + got, expected.size() - got, file);
+      if (n == 0) break;
+      got += n;
+    }
+    same = got == expected.size() && block.compare(0, got, expected) == 0;
+    expected.clear();
+  };
+  produce([&](std::string_view piece) {
+    if (!same) return;
+    expected.append(piece);
+    if (expected.size() >= pieceSize) compare();
+  });
+  if (same) compare();
+  char extra = 0;
+  if (same) same = readSome(fd, &extra, 1, file) == 0;
+  ::close(fd);
+  return same;
+}
+
 std::string digestOf(std::string_view text) {
   boost::uuids::detail::sha1 sha;
   sha.process_bytes(text.data(), text.size());

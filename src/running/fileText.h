@@ -24,5 +24,17 @@ void forEachFileLine(const std::filesystem::path& file,
 // renamed): a reader never sees part of it. Throws "cannot write FILE: why".
 void replaceWholeFile(const std::filesystem::path& file, const std::string& text);
 
+// A text made piece by piece: `produce` calls `put` with each piece in turn.
+using TextSink = std::function<void(std::string_view piece)>;
+using TextProducer = std::function<void(const TextSink& put)>;
+
+// replaceWholeFile with the text of `produce`, written a megabyte at a time,
+// so that no more of it is ever held.
+void replaceWholeFile(const std::filesystem::path& file, const TextProducer& produce);
+
+// Whether `file` holds exactly the text of `produce`, compared a block at a
+// time; false for a file that does not exist. Throws as readWholeFile.
+bool fileHoldsText(const std::filesystem::path& file, const TextProducer& produce);
+
 // The SHA-1 digest of `text` in hexadecimal.
 std::string digestOf(std::string_view text);

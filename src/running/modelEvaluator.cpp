@@ -7,6 +7,7 @@
 #include "model/runError.h"
 #include "run/runWorld.h"
 #include "scenario/recordedRun.h"
+#include "scenario/recordedWorldRun.h"
 #include "scenario/scenarioError.h"
 
 namespace fs = std::filesystem;
@@ -34,7 +35,7 @@ ModelEvaluator::ModelEvaluator(const Design& design, fs::path resultsDirectory)
 RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
   RunResult result;
   try {
-    const std::vector<Change> changes = worlds_.changesOf(variant);
+    const std::vector<Change> changes = changesOf(variant);
     const EffectiveWorld world = worlds_.of(changes);
     VariableCollector values = kept_.collector();
     RunObserver* const observers[] = {&values};
@@ -44,12 +45,12 @@ RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
       const std::string directory = keptReportsDirectory(resultsDirectory_, variant.run).string();
       const auto files = std::make_unique<RunFiles>();
       files->console.silent = true;
-      writeRecordedWorld(files->outputLock, directory, world,
-                         changesRecord(changes, world, design_.world.string(), directory));
-      openRunFiles(*files, world.texts, directory);
-      outcome = runWorld(*files, observers);
+      const auto record = [&] {
+        return RecordedWorld{world, changesRecord(changes, world, design_.world.string(), directory)};
+      };
+      outcome = runRecordedWorld(*files, record, directory, observers);
     } else {
-      outcome = runWorld(world.texts, RunOutput{}, observers);
+      outcome = runWorld(world.run, RunOutput{}, observers);
     }
     if (outcome.completed()) {
       result.status = RunEnd::completed;
@@ -71,11 +72,11 @@ RunResult ModelEvaluator::run(const Variant& variant, KeptOfRun& kept) {
   } catch (const RunError& error) {
     result.status = RunEnd::stopped;
     result.exitCode = error.number;
-    result.message = std::string(errorDescription(error.number)) + " (" + error.what() + ")";
+    result.message = stopMessage(error);
   } catch (const std::bad_alloc&) {
     result.status = RunEnd::stopped;
     result.exitCode = outOfMemory;
-    result.message = std::string(errorDescription(outOfMemory)) + " (an allocation failed)";
+    result.message = stopMessage(RunError(outOfMemory, "an allocation failed"));
   }
   return result;
 }

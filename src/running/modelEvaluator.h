@@ -12,13 +12,19 @@
 #include "designs/keptValues.h"
 #include "designs/variantWorld.h"
 
-class ModelEvaluator final : public Evaluator {
+class ModelEvaluator : public Evaluator {
  public:
   // Reads the world and the scenario files (throws RunError or
   // ScenarioError when one cannot be read). The reports of the design's
   // kept runs go into `resultsDirectory`/reports/run-N.
   ModelEvaluator(const Design& design, std::filesystem::path resultsDirectory);
   EvaluatedRun evaluate(const Variant& variant) override;
+
+ protected:
+  // The changes that make `variant`'s world: by default the design's
+  // scenario files' and one for each of its factors.
+  virtual std::vector<Change> changesOf(const Variant& variant) const { return worlds_.changesOf(variant); }
+  const VariantWorlds& worlds() const { return worlds_; }
 
  private:
   // How the run ended; what it keeps into `kept` when it completed.

@@ -13,18 +13,43 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// `text` quoted for the shell.
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";
   for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return quoted + "'";
 }
 
-}  // namespace
+int maxArraySize(std::string_view config) {
+  constexpr std::string_view key = "MaxArraySize";
+  for (std::size_t start = 0; start < config.size();) {
+    std::size_t end = config.find('\n', start);
+    if (end == std::string_view::npos) end = config.size();
+    std::string_view line = config.substr(start, end - start);
+    start = end + 1;
+    const std::size_t at = line.find_first_not_of(" \t");
+    if (at == std::string_view::npos || line.substr(at, key.size()) != key) continue;
+    line.remove_prefix(at + key.size());
+    const std::size_t equals = line.find_first_not_of(" \t");
+    if (equals == std::string_view::npos || line[equals] != '=') continue;
+    line.remove_prefix(equals + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    long long value = 0;
+    if (line.empty() || line.size() > 9) return 0;
+    for (char c : line) {
+      if (c < '0' || c > '9') return 0;
+      value = value * 10 + (c - '0');
+    }
+    return static_cast<int>(value);
+  }
+  return 0;
+}
 
-int defaultTaskCount(long long runs) { return static_cast<int>(std::max(1LL, (runs + 999) / 1000)); }
+int defaultTaskCount(long long runs, int maxArraySize) {
+  const long long byRuns = std::max(1LL, (runs + 999) / 1000);
+  const long long allowed = std::max(1, maxArraySize - 1);
+  return static_cast<int>(std::min(byRuns, allowed));
+}
 
 std::string defaultTaskTime(long long runs, int cpus) {
   const long long seconds = std::max(600LL, (runs + cpus - 1) / cpus);
@@ -83,7 +108,7 @@ CollectReport collectParts(const fs::path& outDir) {
   CollectReport report;
   report.runs = runCount(design);
 
-  std::set<int> recorded;
+  RunSet recorded(report.runs);
   ResultWriter writer(outDir, design, recorded);
   report.notes = writer.notes();
   std::vector<fs::path> parts;
@@ -96,19 +121,10 @@ CollectReport collectParts(const fs::path& outDir) {
     // Only runs whose record in the part is whole: a run with a torn status
     // line or rows missing stays missing, to be collected once mended or
     // run again.
-    const WholeRuns runs = readWholeRuns(part, design);
-    for (const std::string& note : runs.notes) report.notes.push_back(note);
-    for (const auto& [run, line] : runs.status) {
-      if (run > report.runs || !recorded.insert(run).second) continue;
-      const auto outcome = runs.outcomes.find(run);
-      const auto rows = runs.data.find(run);
-      writer.recordLines(outcome == runs.outcomes.end() ? "" : outcome->second,
-                         rows == runs.data.end() ? "" : rows->second, line);
-      ++report.added;
-    }
+    report.added += writer.recordWholeRunsOf(part, design, recorded, report.notes);
   }
   writer.close();
-  report.recorded = static_cast<long long>(recorded.size());
+  report.recorded = recorded.size();
   for (int run = 1; run <= report.runs; ++run) {
     if (recorded.contains(run)) continue;
     if (!report.missing.empty() && report.missing.back().second == run - 1) {
@@ -117,6 +133,6 @@ CollectReport collectParts(const fs::path& outDir) {
       report.missing.emplace_back(run, run);
     }
   }
-  writeSummary(outDir, design, readStatusRows(outDir / ensembleFiles::status), report.runs, -1);
+  writeSummary(outDir, design, report.runs, -1);
   return report;
 }

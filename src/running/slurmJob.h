@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct SlurmJob {
@@ -17,13 +18,26 @@ struct SlurmJob {
   std::string setup;      // shell lines run before the task (module load ...)
 };
 
-// Array tasks for `runs` runs when none are asked for: about 1000 runs each.
-int defaultTaskCount(long long runs);
+// Slurm's own MaxArraySize, taken when the cluster's cannot be read: task
+// indices run from 0 to one less than it.
+inline constexpr int slurmDefaultMaxArraySize = 1001;
+
+// The MaxArraySize that the text of `scontrol show config` gives
+// ("MaxArraySize = 40001"); 0 when it gives none that reads as a count.
+int maxArraySize(std::string_view config);
+
+// Array tasks for `runs` runs when none are asked for: about 1000 runs each,
+// but no more tasks than an array 1 .. maxArraySize - 1 holds (then more
+// runs a task).
+int defaultTaskCount(long long runs, int maxArraySize = slurmDefaultMaxArraySize);
 
 // A generous time limit for a task of `runs` runs on `cpus` cores: a second
 // a run (worldsim takes some tens of milliseconds), at least ten minutes,
 // as sbatch's D-HH:MM:SS.
 std::string defaultTaskTime(long long runs, int cpus);
+
+// `text` quoted for the shell.
+std::string shellQuoted(const std::string& text);
 
 // The text of the sbatch script. Its tasks run the design as the output
 // directory keeps it (OUTDIR/design.toml, its relative paths taken from the

@@ -11,7 +11,7 @@ ChangedWorld readChangedWorld(const std::string& directory) {
   world.read = loadWorld(directory);
   // A recorded run keeps its changes in later years in changes.txt.
   world.read.timedChanges = timedChangesOf(recordedTimedChanges(directory));
-  world.texts = world.read;
+  world.texts = world.run = world.read;
   return world;
 }
 
@@ -24,6 +24,7 @@ ChangedWorld withChanges(const ChangedWorld& world, const std::vector<Change>& m
   changed.changes.insert(changed.changes.end(), more.begin(), more.end());
   const EffectiveWorld effective = effectiveWorld(changed);
   changed.texts = effective.texts;
+  changed.run = effective.run;
   // The program warns about every value its changes moved; here only about
   // those this step moved, so that a warning is given once.
   std::vector<const NamedInput*> moved;

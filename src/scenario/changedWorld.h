@@ -13,6 +13,7 @@ struct ChangedWorld {
   WorldTexts read;              // the two files as read
   std::vector<Change> changes;  // every change made since, in order
   WorldTexts texts;             // the two files with the changes made
+  WorldTexts run;               // what a run takes: the files read with the changed values typed
 };
 
 // Loads input.txt and inpop.txt of `directory` without reading their values

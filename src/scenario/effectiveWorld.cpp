@@ -128,6 +128,7 @@ EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<InputValu
     }
   }
   EffectiveWorld effective;
+  effective.run = world;
   std::vector<Replacement> inInput, inInpop;
   std::vector<const NamedInput*> changedInputs;
   for (size_t i : touched) {
@@ -141,11 +142,18 @@ EffectiveWorld applyChanges(const WorldTexts& world, const std::vector<InputValu
     (input.section == InputSection::population ? inInpop : inInput).push_back(replacement);
     effective.changed.push_back({&input, original[i].text, values[i].text});
     changedInputs.push_back(&input);
+    StartValue typed{input.section, input.country, input.index, values[i].number, ""};
+    if (input.definition->isText) {
+      typed.name = values[i].text;
+      typed.name.resize(longestCountryName + 1, ' ');  // as the reader holds a name
+    }
+    effective.run.startValues.push_back(std::move(typed));
   }
   effective.texts = world;
   effective.texts.input = rewritten(world.input, inInput);
   effective.texts.inpop = rewritten(world.inpop, inInpop);
   for (const TimedChange& timed : timedChangesOf(changes)) effective.texts.timedChanges.push_back(timed);
+  effective.run.timedChanges = effective.texts.timedChanges;
   effective.values = locateValues(effective.texts);
   effective.warnings = rangeWarnings(effective.values, changedInputs);
   return effective;

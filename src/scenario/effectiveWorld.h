@@ -33,7 +33,10 @@ struct AppliedChange {
 };
 
 struct EffectiveWorld {
-  WorldTexts texts;                   // the rewritten files
+  WorldTexts texts;                   // the rewritten files, as recorded (with the timed changes)
+  // The world a run takes: the texts read, each changed value given as the
+  // typed value in place of the text's, and the timed changes.
+  WorldTexts run;
   std::vector<InputValue> values;     // the effective values, as locateValues
   std::vector<AppliedChange> changed; // every input whose value changed, in file order
   std::vector<std::string> warnings;  // values outside their range, age shares off 1

@@ -44,9 +44,15 @@ void appendTable(std::string& page, InputSection section, std::string_view prefi
 }  // namespace
 
 std::string roleText(const InputUse& use) {
-  if (use.role != InputRole::firstYears) return roleName(use.role);
-  return std::string(roleName(use.role)) +
-         (use.lastYear == 1 ? " (year 1)" : " (years 1-" + std::to_string(use.lastYear) + ")");
+  const std::string name = roleName(use.role);
+  switch (use.role) {
+    case InputRole::parameter:
+    case InputRole::startingState: return name;
+    case InputRole::setEachYear:
+      return name + (use.lastYear == 0 ? " (every year)" : " (from the end of year " + std::to_string(use.lastYear) + ")");
+    case InputRole::firstYears: break;
+  }
+  return name + (use.lastYear == 1 ? " (year 1)" : " (years 1-" + std::to_string(use.lastYear) + ")");
 }
 
 std::string listInputs(const std::vector<InputValue>& values) {
@@ -81,8 +87,11 @@ mkdir myworld && cp my-input.txt myworld/input.txt && cp my-inpop.txt myworld/in
 build/worldsim --in myworld --out myworld/run1 > console.txt
 ```
 
-Reports from an earlier run in the output directory are replaced. To change
-a few values without editing the files, see [Scenarios](scenarios.md).
+Reports from an earlier run in the output directory are replaced. An
+output directory other than `--in` that holds an `input.txt` or `inpop.txt`
+of its own is refused (exit code 64): the reports would sit beside another
+world's inputs. To change a few values without editing the files, see
+[Scenarios](scenarios.md).
 
 ## The two files
 
@@ -154,6 +163,16 @@ or `poor1.educationShare = 0.06 from 20` in a scenario file; see
   start of year 20 (a shock), and the model goes on from there; changes.txt
   marks it as a shock. `technology` changes both goods sectors' technology,
   `humanCapital` that of all three sectors.
+- **set by the model**: the model sets it itself at the end of every year
+  (from the year shown), after the year's steps have read it: `rentRate`
+  and `interestRate`. A change in a later year is the value those steps read
+  in that year only, until the model sets its own again at the end of the
+  year: a one-year shock (`--set poor1.interestRate=0.2@10` discounts
+  poor1's investment decisions of year 10 at 0.2, and year 11 has the
+  model's rate again). Before the model first sets it (`interestRate` in
+  the years 2 to 5) a change holds until then. A path sets the value anew
+  at the start of each of its years. changes.txt marks such a change as a
+  shock.
 - **first years only**: the model reads it only in the years shown and puts
   something of its own in its place afterwards; a change that starts or runs
   later is refused (exit code 64), since it would have no effect.

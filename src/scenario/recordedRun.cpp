@@ -1,10 +1,14 @@
 #include "scenario/recordedRun.h"
 
+#include <algorithm>
 #include <cstring>
+#include <utility>
 
+#include "model/inputFile.h"
 #include "model/runError.h"
 #include "reports/wholeFile.h"
 #include "run/runFiles.h"
+#include "scenario/scenarioError.h"
 #include "scenario/timedSchedule.h"
 
 namespace {
@@ -30,10 +34,26 @@ bool shocksState(const Change& change) {
   return false;
 }
 
+std::string shockNote(const NamedInput& input, ChangeYears years) {
+  const InputUse& use = input.definition->use;
+  if (use.role == InputRole::setEachYear) {
+    return " (a one-year shock: the model sets it again at the end of year " +
+           std::to_string(std::max(years.last, use.lastYear)) + ")";
+  }
+  return isShock(input) ? " (a shock: replaces the value the model has evolved)" : "";
+}
+
+std::string replacedNote(int from, ChangeYears years) {
+  if (from <= years.first) return ", replaced whole by a later change";
+  if (from <= years.last) return ", replaced from year " + std::to_string(from) + " by a later change";
+  return "";
+}
+
 // What a timed change does to each of its inputs, one comment line each.
 std::string timedRecord(const std::vector<Change>& changes) {
   std::string text;
-  for (const Change& change : changes) {
+  for (size_t i = 0; i < changes.size(); ++i) {
+    const Change& change = changes[i];
     if (!isTimed(change)) continue;
     const std::string how = change.kind == ChangeKind::set ? "set to " : "multiplied by ";
     const std::string when = change.years.last == change.years.first
@@ -41,14 +61,19 @@ std::string timedRecord(const std::vector<Change>& changes) {
                                  : " along a line from year " + std::to_string(change.years.first) +
                                        ", reached in year " + std::to_string(change.years.last);
     for (const NamedInput* target : change.targets) {
-      text += "#   " + target->name + ": " + how + change.value + when +
-              (isShock(*target) ? " (a shock: replaces the value the model has evolved)\n" : "\n");
+      text += "#   " + target->name + ": " + how + change.value + when + shockNote(*target, change.years) +
+              replacedNote(replacedFrom(changes, i, target), change.years) + "\n";
     }
   }
   return text.empty() ? text : "# Changes in later years, made at the start of the year:\n" + text;
 }
 
 }  // namespace
+
+std::string scenarioLine(const Change& change) {
+  return change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
+         quotedIfName(*change.targets.front(), change.value) + yearsText(change.years);
+}
 
 std::string changesRecord(const std::vector<Change>& changes, const EffectiveWorld& world,
                           const std::string& inDirectory, const std::string& outDirectory) {
@@ -60,9 +85,8 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
       "#   worldsim --in " + from + " --scenario " + pathIn(outDirectory, "changes.txt") +
       " --out NEW\n";
   for (const Change& change : changes) {
-    text += change.pattern + (change.kind == ChangeKind::set ? " = " : " *= ") +
-            quotedIfName(*change.targets.front(), change.value) + yearsText(change.years) + "  # " +
-            change.origin + (isTimed(change) && shocksState(change) ? ", a shock" : "") + "\n";
+    text += scenarioLine(change) + "  # " + change.origin +
+            (isTimed(change) && shocksState(change) ? ", a shock" : "") + "\n";
   }
   text += world.changed.empty() ? "# No value differs from the world read.\n"
                                 : "# Values that differ from the world read:\n";
@@ -75,7 +99,17 @@ std::string changesRecord(const std::vector<Change>& changes, const EffectiveWor
 
 void writeRecordedWorld(DirectoryLock& outputLock, const std::string& outDirectory,
                         const EffectiveWorld& world, const std::string& record) {
+  for (const auto& [name, text] : {std::pair<const char*, const std::string&>{"changes.txt", record},
+                                   {"input.txt", world.texts.input},
+                                   {"inpop.txt", world.texts.inpop}}) {
+    if (text.size() > largestInputFile) {
+      throw ScenarioError(unreadableFileExit,
+                          "the " + std::string(name) + " of this run would be larger than 64 MB, more than a run " +
+                              "reads: make fewer changes, or change many inputs at once with a pattern");
+    }
+  }
   claimOutputDirectory(outputLock, outDirectory);
+  refuseUnwritableReports(outDirectory);
   // changes.txt first: should a world file fail, the directory still shows
   // itself as a run's, which a second try may write again.
   writeFile(pathIn(outDirectory, "changes.txt"), record);

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <initializer_list>
 
 #include "run/runFiles.h"
 #include "scenario/effectiveWorld.h"
@@ -20,16 +21,20 @@ bool isSameDirectory(const std::string& a, const std::string& b) {
   return same && !failure;
 }
 
+bool holdsAny(const std::string& directory, std::initializer_list<const char*> names) {
+  std::error_code failure;
+  for (const char* name : names)
+    if (std::filesystem::exists(pathIn(directory, name), failure)) return true;
+  return false;
+}
+
 void checkOutputDirectory(const std::string& inDirectory, const std::string& outDirectory) {
   if (isSameDirectory(inDirectory, outDirectory)) {
     throw ScenarioError(usageExit, "a run with changes never writes into the world it reads (" +
                                        shown(inDirectory) +
                                        "): name another directory with --out DIR");
   }
-  std::error_code failure;
-  const bool holdsWorld = std::filesystem::exists(pathIn(outDirectory, "input.txt"), failure) ||
-                          std::filesystem::exists(pathIn(outDirectory, "inpop.txt"), failure);
-  if (holdsWorld && !std::filesystem::exists(pathIn(outDirectory, "changes.txt"), failure)) {
+  if (holdsAny(outDirectory, {"input.txt", "inpop.txt"}) && !holdsAny(outDirectory, {"changes.txt"})) {
     throw ScenarioError(usageExit, shown(outDirectory) +
                                        " holds a world of its own (input.txt or inpop.txt without "
                                        "changes.txt): name another directory with --out DIR");
@@ -42,6 +47,11 @@ void printWarnings(const std::vector<std::string>& warnings) {
 
 }  // namespace
 
+bool recordsTheRun(bool hasChanges, const std::string& inDirectory, const std::string& outDirectory) {
+  return hasChanges || (!isSameDirectory(inDirectory, outDirectory) &&
+                        holdsAny(outDirectory, {"input.txt", "inpop.txt", "changes.txt"}));
+}
+
 ScenarioError timedRunRefusal(const std::string& inDirectory) {
   return ScenarioError(usageExit, shown(inDirectory) +
                                       " holds changes in later years (its changes.txt): make further "
@@ -49,22 +59,22 @@ ScenarioError timedRunRefusal(const std::string& inDirectory) {
                                       pathIn(inDirectory, "changes.txt") + " first");
 }
 
-void prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
-                        const std::string& outDirectory, DirectoryLock& outputLock) {
+RecordedWorld prepareScenarioRun(const std::vector<Change>& changes, const std::string& inDirectory,
+                                 const std::string& outDirectory) {
   checkOutputDirectory(inDirectory, outDirectory);
   if (!recordedTimedChanges(inDirectory).empty()) throw timedRunRefusal(inDirectory);
-  const EffectiveWorld world = applyChanges(loadWorld(inDirectory), changes);
-  printWarnings(world.warnings);
+  RecordedWorld recorded{applyChanges(loadWorld(inDirectory), changes), ""};
+  printWarnings(recorded.world.warnings);
   printWarnings(timedRangeWarnings(changes));
-  writeRecordedWorld(outputLock, outDirectory, world,
-                     changesRecord(changes, world, inDirectory, outDirectory));
+  recorded.record = changesRecord(changes, recorded.world, inDirectory, outDirectory);
+  return recorded;
 }
 
-void recordChangedWorld(const ChangedWorld& world, const std::string& outDirectory, DirectoryLock& outputLock) {
+RecordedWorld recordOfChangedWorld(const ChangedWorld& world, const std::string& outDirectory) {
   checkOutputDirectory(world.directory, outDirectory);
-  const EffectiveWorld effective = effectiveWorld(world);
-  writeRecordedWorld(outputLock, outDirectory, effective,
-                     changesRecord(world.changes, effective, world.directory, outDirectory));
+  RecordedWorld recorded{effectiveWorld(world), ""};
+  recorded.record = changesRecord(world.changes, recorded.world, world.directory, outDirectory);
+  return recorded;
 }
 
 std::string listScenarioInputs(const std::vector<Change>& changes, const std::string& inDirectory) {

@@ -43,16 +43,14 @@ double pollutionEmissions(double industryOutput, double consumption,
 
 double abatedShare(double z) { return 0.99 - Power(0.05, z) * 0.99; }
 
-double settlePollution(double& pollution, double& abatedPollution,
-                       double& pollutionByCountryElement, double industryOutput,
-                       double consumption, double population,
-                       double smoothedIncome, double abatementSpending,
+double settlePollution(CountryRecord& country, double& pollutionByCountryElement,
                        double richLaggardIncome, double middleIncome) {
+  double& pollution = country.pollution;
   const double emissions =
-      pollutionEmissions(industryOutput, consumption, population,
-                         smoothedIncome, richLaggardIncome, middleIncome);
-  pollution = (1 - abatedShare(abatementSpending / emissions)) * emissions;
-  abatedPollution = emissions - pollution;
+      pollutionEmissions(country.industry.output, country.consumption, country.population,
+                         country.smoothedIncome, richLaggardIncome, middleIncome);
+  pollution = (1 - abatedShare(country.abatementSpending / emissions)) * emissions;
+  country.abatedPollution = emissions - pollution;
   pollutionByCountryElement = pollution;
   return pollution;
 }

@@ -2,6 +2,7 @@
 // share that abatement removes, and the yearly settlement of pollution.
 #pragma once
 
+#include "model/countryRecord.h"
 #include "model/recentResults.h"
 
 // Gross emissions: industry output / 3.902 plus consumption emissions whose
@@ -21,11 +22,9 @@ double pollutionEmissions(double industryOutput, double consumption,
 // emissions: 0 at z = 0, saturating at 0.99.
 double abatedShare(double z);
 
-// Fixes this year's pollution (emissions less what `abatementSpending`
-// removes), the amount removed and the country's element of the world
-// pollution array; returns the pollution.
-double settlePollution(double& pollution, double& abatedPollution,
-                       double& pollutionByCountryElement, double industryOutput,
-                       double consumption, double population,
-                       double smoothedIncome, double abatementSpending,
+// Fixes this year's `pollution` of `country` (the emissions of its industry
+// output and consumption less what its `abatementSpending` removes), the
+// `abatedPollution` and its element of the world pollution array; returns
+// the pollution.
+double settlePollution(CountryRecord& country, double& pollutionByCountryElement,
                        double richLaggardIncome, double middleIncome);

@@ -44,18 +44,15 @@ double welfareIndex(double environmentQuality, double consumptionPerHead,
          keptPower(kept.quality, std::fabs(environmentQuality), a);
 }
 
-WelfareTerms computeWelfare(double& welfarePollution, double& welfare,
-                            double& environmentQuality, double consumptionPerHead,
-                            double pollution, double smoothedIncome,
-                            double welfareIncomeBase, double environmentCapacity,
-                            const ByCountry& pollutionByCountry,
-                            [[maybe_unused]] int countryIndex) {
+WelfareTerms computeWelfare(CountryRecord& country, double welfareIncomeBase,
+                            const ByCountry& pollutionByCountry, [[maybe_unused]] int countryIndex) {
+  const double consumptionPerHead = country.consumption / country.population;
   const double world = worldPollution(pollutionByCountry);
-  welfarePollution = pollution;
-  environmentQuality = environmentCapacity - welfarePollution;
-  const double a = environmentWeight(welfareIncomeBase, smoothedIncome);
+  country.welfarePollution = country.pollution;
+  country.environmentQuality = country.environmentCapacity - country.welfarePollution;
+  const double a = environmentWeight(welfareIncomeBase, country.smoothedIncome);
   const double b = 1 - a;
-  welfare = welfareIndex(environmentQuality, consumptionPerHead, a);
+  country.welfare = welfareIndex(country.environmentQuality, consumptionPerHead, a);
   return {world, a, consumptionPerHead, b};
 }
 

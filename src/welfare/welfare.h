@@ -44,10 +44,7 @@ struct WelfareTerms {
 // The year's welfare of one country: records the pollution it is computed
 // with, the environment quality and the index, and returns the other terms.
 // `countryIndex` names the country but does not enter the result.
-WelfareTerms computeWelfare(double& welfarePollution, double& welfare,
-                            double& environmentQuality, double consumptionPerHead,
-                            double pollution, double smoothedIncome,
-                            double welfareIncomeBase, double environmentCapacity,
+WelfareTerms computeWelfare(CountryRecord& country, double welfareIncomeBase,
                             const ByCountry& pollutionByCountry, int countryIndex);
 
 // The consumption that, with pollution p1, gives the welfare that

@@ -133,7 +133,8 @@ TEST_P(DataFileOfWorld, HoldsEveryReportValueAndLeavesTheReportsAlone) {
     ASSERT_EQ(text, std::string(shortest, end)) << year << " " << country << " " << name;
   }
   for (const Variable& variable : variables()) {
-    EXPECT_TRUE(seen.count(std::string(variable.name))) << variable.name << " is not in data.csv";
+    EXPECT_EQ(variable.set == AgeSet::none, seen.count(std::string(variable.name)) == 1)
+        << variable.name << (variable.set == AgeSet::none ? " is not in data.csv" : " is, unasked");
   }
   EXPECT_EQ(102, std::get<0>(data.values.rbegin()->first));
 
@@ -142,6 +143,34 @@ TEST_P(DataFileOfWorld, HoldsEveryReportValueAndLeavesTheReportsAlone) {
       "rich1,rich1,rich\nrich2,rich2,rich\nmiddle1,middle1,middle\nmiddle2,middle2,middle\n"
       "middle3,middle3,middle\npoor1,poor1,poor\npoor2,poor2,poor\n",
       readWholeFile(run.directory + "/countries.csv"));
+}
+
+// The optional set adds its rows, after the standard ones of each year and
+// country, and leaves every other row and every report as they were.
+TEST(DataFileWithAges, AddsTheCohortsAndChangesNothingElse) {
+  const std::string world = std::string(WORLDSIM_SOURCE_DIR) + "/examples/baseline";
+  const WorldRun plain = runWorld(world, "--data");
+  const WorldRun single = runWorld(world, "--data --ages single");
+  ASSERT_EQ(single.exitCode, 0) << single.errors;
+  for (const std::string& name : reportNames()) {
+    EXPECT_EQ("", firstDifference(readWholeFile(plain.directory + "/" + name),
+                                  readWholeFile(single.directory + "/" + name))) << name;
+  }
+  std::istringstream lines(readWholeFile(single.directory + "/data.csv"));
+  std::string line, standardRows;
+  int ageRows = 0;
+  while (std::getline(lines, line)) {
+    if (line.find(",populationAge.") == std::string::npos) {
+      standardRows += line + "\n";
+    } else {
+      ++ageRows;
+    }
+  }
+  EXPECT_EQ(readWholeFile(plain.directory + "/data.csv"), standardRows);
+  EXPECT_EQ(81 * 7 * 102, ageRows);
+
+  EXPECT_EQ(64, runWorld(world, "--ages five-year").exitCode) << "--ages needs --data";
+  EXPECT_EQ(64, runWorld(world, "--data --ages ten-year").exitCode);
 }
 
 INSTANTIATE_TEST_SUITE_P(Worlds, DataFileOfWorld,

@@ -19,6 +19,7 @@ TEST(VariableDictionary, NamesAreUniqueAndEveryEntryIsDescribed) {
     EXPECT_TRUE(names.insert(variable.name).second) << variable.name << " is there twice";
     EXPECT_FALSE(variable.unit.empty()) << variable.name;
     EXPECT_FALSE(variable.meaning.empty()) << variable.name;
+    EXPECT_FALSE(variable.steps.empty()) << variable.name << " names no step of the model page";
     EXPECT_EQ(variable.name.find(','), std::string_view::npos) << variable.name;
     EXPECT_EQ(&variable, findVariable(variable.name));
   }

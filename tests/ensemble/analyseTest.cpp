@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +16,8 @@
 #include "analysis/analyseFiles.h"
 #include "data/csvText.h"
 #include "charts/ensembleCharts.h"
+#include "running/ensembleDirectory.h"
+#include "analysis/discovery.h"
 #include "sensitivitySamples.h"
 
 namespace fs = std::filesystem;
@@ -198,8 +201,8 @@ TEST(AnalyseEnsemble, DesignWithoutIndicesGivesRankCorrelationsAndExits0) {
   EXPECT_LT(numberIn(rows, "y x2 S1_given"), 0.1);
   EXPECT_GT(numberIn(rows, "y x1 delta"), numberIn(rows, "y x2 delta"));
   EXPECT_EQ(numberIn(rows, "y x1 delta", 3), 40);
-  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value; given data in up to 6 classes (S1 given) and 4 "
-                         "(delta)\n"),
+  EXPECT_NE(printed.find("y: 40 of 40 completed runs with a value; given data in up to 6 classes (S1 given), 7 "
+                         "(delta) and 10 (PAWN)\n"),
             std::string::npos)
       << printed;
 }
@@ -299,6 +302,90 @@ std::vector<std::string> svgTexts(const std::string& svg) {
   return texts;
 }
 
+// Where an SVG chart's texts stand: each legend entry (a right-aligned
+// text of a plot's group) and the right end of the x axis (its rightmost
+// tick label).
+struct ChartLayout {
+  std::vector<double> legendX;
+  double axisRight = -1;
+  bool yLabel = false;  // a text turned upright
+};
+ChartLayout layoutOf(const std::string& svg) {
+  ChartLayout layout;
+  const std::string translate = "<g transform=\"translate(";
+  for (size_t at = svg.find(translate); at != std::string::npos; at = svg.find(translate, at + 1)) {
+    const double x = std::stod(svg.substr(at + translate.size()));
+    const size_t end = svg.find('>', at);
+    const std::string tag = svg.substr(at, end - at);
+    const size_t start = svg.find("<text>", end) + 6;
+    std::string text = svg.substr(start, svg.find('<', start) - start);
+    text.erase(0, text.find_first_not_of(' '));
+    layout.yLabel = layout.yLabel || tag.find("rotate(270)") != std::string::npos;
+    char* rest = nullptr;
+    std::strtod(text.c_str(), &rest);
+    if (!text.empty() && *rest == '\0' && tag.find("\"middle\"") != std::string::npos) {
+      layout.axisRight = std::max(layout.axisRight, x);
+    }
+  }
+  const std::string plot = "<g id=\"gnuplot_plot_";
+  for (size_t group = svg.find(plot); group != std::string::npos; group = svg.find(plot, group + 1)) {
+    // The group's extent, by the depth of the groups inside it.
+    int depth = 0;
+    size_t at = group;
+    do {
+      const size_t open = svg.find("<g", at + 1), close = svg.find("</g>", at + 1);
+      depth += open < close ? 1 : -1;
+      at = std::min(open, close);
+    } while (depth >= 0 && at != std::string::npos);
+    for (size_t t = svg.find(translate, group); t < at; t = svg.find(translate, t + 1)) {
+      if (svg.substr(t, svg.find('>', t) - t).find("\"end\"") != std::string::npos) {
+        layout.legendX.push_back(std::stod(svg.substr(t + translate.size())));
+      }
+    }
+  }
+  return layout;
+}
+
+TEST(AnalyseEnsemble, EveryChartLabelsBothAxesAndKeepsItsLegendOutsideTheData) {
+  if (!gnuplotInstalled()) {
+    GTEST_SKIP() << "gnuplot is not installed";
+  }
+  struct Case {
+    const char* method;
+    DesignMethod kind;
+    Ensemble ensemble;
+    std::vector<std::string> charts;
+  };
+  Case cases[] = {
+      {"saltelli", DesignMethod::saltelli, saltelliEnsemble(64, ishigamiScales, ishigami),
+       {"sobol_y", "convergence_y", "fan_y_world", "stopped", "discovery_tradeoff", "discovery_box"}},
+      {"morris", DesignMethod::morris, morrisEnsemble(30, ishigamiScales, ishigami), {"mustar_y", "morris_plane_y"}},
+      {"latin", DesignMethod::other, saltelliEnsemble(64, ishigamiScales, ishigami), {"given_y"}},
+  };
+  for (Case& c : cases) {
+    Scratch scratch;
+    writeEnsembleDirectory(scratch.path, c.ensemble, {"x1", "x2", "x3"}, {{3, 20}, {17, 20}});
+    AnalyseOptions options;
+    options.bootstrap.resamples = 20;
+    options.fans = {{"y", "world"}};
+    options.discover = std::make_shared<DiscoveryCondition>(parseCondition("y > 8"));
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(analyseEnsemble(scratch.path, designOf(c.kind, c.method, ishigamiScales), options), 0) << c.method;
+    testing::internal::GetCapturedStdout();
+    for (const std::string& name : c.charts) {
+      const std::string svg = readFile(scratch.path / "charts" / (name + ".svg"));
+      const ChartLayout layout = layoutOf(svg);
+      EXPECT_TRUE(layout.yLabel) << name;
+      for (double x : layout.legendX) {
+        EXPECT_GT(x, layout.axisRight + 20) << name << ": a legend entry inside the plot";
+      }
+      if (name.starts_with("convergence")) {
+        EXPECT_NE(svg.find("fill-opacity"), std::string::npos) << "the intervals' bands";
+      }
+    }
+  }
+}
+
 TEST(AnalyseEnsemble, EveryChartHasDataAndTheirAxesFitTheFactorsAndVariables) {
   // No run stopped, one outcome has no value, the data keeps "y" of the
   // world only: no stopped chart, no chart of the outcome without values,
@@ -393,6 +480,19 @@ TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
       EXPECT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what();
     }
   }
+  // A run listed twice counts by its first line, as a resume takes it; a
+  // run's outcome given twice is refused.
+  writeFile(scratch.path / "status.csv", "run,status,exit_code,year\n1,stopped,3,7\n1,completed,0,\n");
+  EXPECT_EQ(readStatusTable(scratch.path / "status.csv", table)[0].status, "stopped");
+  writeFile(scratch.path / "status.csv", "run,status,exit_code,year\n1,completed,0,\n");
+  writeFile(scratch.path / "outcomes.csv", "run,outcome,value\n1,y,5\n1,z,6\n1,y,7\n");
+  try {
+    readOutcomeTable(scratch.path / "outcomes.csv", table, readStatusTable(scratch.path / "status.csv", table));
+    ADD_FAILURE() << "a second value of y accepted";
+  } catch (const EnsembleFileError& error) {
+    EXPECT_NE(std::string(error.what()).find("outcomes.csv:4: run 1 has a second value of y"), std::string::npos)
+        << error.what();
+  }
   // A run that status.csv does not list was not run, and its outcome is left out.
   writeFile(scratch.path / "status.csv", "run,status,exit_code,year\n2,completed,0,\n");
   std::vector<RunRecord> status = readStatusTable(scratch.path / "status.csv", table);
@@ -401,6 +501,28 @@ TEST(EnsembleTables, MalformedTablesAreRefusedWithTheirFileAndLine) {
   OutcomeTable outcomes = readOutcomeTable(scratch.path / "outcomes.csv", table, status);
   EXPECT_TRUE(std::isnan(outcomes.values[0][0]));
   EXPECT_EQ(outcomes.values[0][1], 7);
+}
+
+// What --resume takes for a whole status line, analyse reads, and what
+// analyse refuses, --resume does again.
+TEST(EnsembleTables, ResumeAndAnalyseAgreeOnWhichStatusLinesAreWhole) {
+  Scratch scratch;
+  writeFile(scratch.path / "design.csv", "run,block,point,x\n1,0,0,0.5\n");
+  const DesignTable table = readDesignTable(scratch.path / "design.csv");
+  using namespace std::string_literals;
+  for (const std::string& code : {"0"s, " 0"s, "0\0"s, "0\0\0\0"s, "\0"s, "+0"s, "3"s}) {
+    const std::string line = "1,completed," + code + ",,,,0.5";
+    const bool resumeTakes = parseStatusLine(line).has_value();
+    writeFile(scratch.path / "status.csv", "run,status,exit_code,year,routine,message,seconds\n" + line + "\n");
+    bool analyseTakes = true;
+    try {
+      readStatusTable(scratch.path / "status.csv", table);
+    } catch (const EnsembleFileError&) {
+      analyseTakes = false;
+    }
+    EXPECT_EQ(resumeTakes, analyseTakes) << "exit code '" << code << "' (" << code.size() << " bytes)";
+    EXPECT_EQ(resumeTakes, code == "0" || code == "3") << code.size() << " bytes";
+  }
 }
 
 // An ensemble still running ends its files in a line being written: that

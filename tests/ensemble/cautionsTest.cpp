@@ -2,6 +2,8 @@
 // factor's range, too few complete blocks, indices outside [0, 1].
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <sstream>
 
 #include "ensemble/analyse.h"
@@ -91,6 +93,67 @@ TEST(Cautions, StopsInPartOfARangeAreShownAndCautionedInTheSummary) {
   EXPECT_EQ(printed.find("part of x2's range"), std::string::npos) << printed;
   EXPECT_NE(printed.find("  caution: only "), std::string::npos) << printed;
   fs::remove_all(scratch);
+}
+
+TEST(Cautions, OutcomesWithoutValuesInPartOfARangeAConstantOutcomeAndTooFewRunsInAClassAreCautioned) {
+  // An outcomes file of 400 random points on [0, 1]^2 ("y" without a value
+  // wherever x1 > 0.6, "flat" one value throughout), and one of 25 runs,
+  // whose PAWN classes hold 2 or 3.
+  struct Case {
+    int runs;
+    double cut;  // y has no value where x1 is above this
+    std::vector<std::string> expected;
+    std::vector<std::string> absent;
+  };
+  const Case cases[] = {
+      {400, 0.6,
+       {"  caution: the runs without a value of y concentrate in part of x1's range",
+        "  runs without a value, by quarter of each factor's range (share of the runs there):\n"
+        "    factor  0-25 %  25-50 %  50-75 %  75-100 %\n"
+        "    x1         0 %      0 %     62 %     100 %\n",
+        "  caution: the outcome takes one value in all 400 runs"},
+       {"part of x2's range", "as few as"}},
+      {25, 1, {"  caution: the given-data measures rest on 25 runs, as few as 2 in a factor's class (under 10)"}, {}},
+  };
+  for (const Case& c : cases) {
+    fs::path scratch = makeScratch("values");
+    const std::vector<FactorScale> scales = {{0, 1}, {0, 1}};
+    Ensemble e;
+    std::mt19937_64 random(3);
+    std::string outcomes = "run,outcome,value\n";
+    for (int r = 0; r < c.runs; ++r) {
+      DesignRun run;
+      run.block = r + 1;
+      run.factors = {static_cast<double>(random() >> 11) * 0x1.0p-53, static_cast<double>(random() >> 11) * 0x1.0p-53};
+      const double y = run.factors[0] + run.factors[1];
+      e.outcome.push_back(y);
+      outcomes += std::to_string(r + 1) + ",flat,2.5\n";
+      if (run.factors[0] <= c.cut) {
+        outcomes += std::to_string(r + 1) + ",y," + std::to_string(y) + "\n";
+      }
+      e.runs.push_back(run);
+    }
+    writeEnsembleDirectory(scratch, e, {"x1", "x2"}, {}, 0);
+    writeFile(scratch / "own.csv", outcomes);
+    AnalysisDesign design;
+    design.method = DesignMethod::other;
+    design.methodName = "random";
+    design.factors = {{"x1", scales[0]}, {"x2", scales[1]}};
+    AnalyseOptions options;
+    options.bootstrap.resamples = 50;
+    options.charts = false;
+    options.outcomesFile = scratch / "own.csv";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(analyseEnsemble(scratch, design, options), 0);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    for (const std::string& text : c.expected) {
+      EXPECT_NE(printed.find(text), std::string::npos) << text << "\n" << printed;
+    }
+    for (const std::string& text : c.absent) {
+      EXPECT_EQ(printed.find(text), std::string::npos) << text << "\n" << printed;
+    }
+    fs::remove_all(scratch);
+  }
 }
 
 }  // namespace

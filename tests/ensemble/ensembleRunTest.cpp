@@ -12,13 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "data/csvText.h"
 #include "ensembleSupport.h"
@@ -30,17 +29,26 @@ namespace fs = std::filesystem;
 
 // The value of the last --set decides: from 0.9 to 1 a division by zero in
 // year 37, from 0.8 a hang, from 0.7 a crash, from 0.6 a refused change,
-// below 0.1 an interruption by SIGTERM (as worldsim ends one); otherwise
+// below 0.1 an interruption by SIGTERM (as worldsim ends one); while the
+// file STAND_IN_HOLD names exists, each run after the first STAND_IN_FREE
+// waits before its end (each run of a changed world takes a number, a
+// directory in STAND_IN_HOLD.runs); otherwise
 // gdpPerHead of poor1 is the value in every year and the world's
 // pollution is the year, with a range warning first when STAND_IN_WARN is
 // set.
 const char* const standIn = R"sh(#!/bin/sh
-out=.; v=0; delay=${STAND_IN_DELAY:-0}
+out=.; v=0
 while [ $# -gt 0 ]; do case "$1" in --out) out=$2; shift;; --set|--scale) v=${2#*=}; shift;; esac; shift; done
-sleep "$delay"
+if [ -n "$STAND_IN_HOLD" ] && [ "$v" != 0 ]; then
+  mkdir -p "$STAND_IN_HOLD.runs"; n=1
+  while ! mkdir "$STAND_IN_HOLD.runs/$n" 2>/dev/null; do n=$((n + 1)); done
+  if [ "$n" -gt "${STAND_IN_FREE:-0}" ]; then
+    while [ -e "$STAND_IN_HOLD" ]; do sleep 0.02; done
+  fi
+fi
 case "$v" in
   0.9*) echo "Runtime error 200: division by zero (division by zero in year 37, allocateInvestment, country poor1)" >&2; exit 200;;
-  0.8*) sleep 30;;
+  0.8*) sleep 600;;
   0.7*) kill -SEGV $$;;
   0.6*) echo "worldsim: --set world.depreciationRate=$v: not in the world" >&2; exit 69;;
   0.0*) echo "Runtime error 143: terminated (SIGTERM at the start of year 4; reports kept up to their last whole line)" >&2; exit 143;;
@@ -51,7 +59,7 @@ esac
 
 std::string designText(int samples, double low, double high, const std::string& extra = "") {
   return "world = \"world\"\n[sampling]\nmethod = \"lhs\"\nsamples = " + std::to_string(samples) +
-         "\nseed = 11\n[run]\ntime_limit = 2\n[[factor]]\nname = \"depreciation\"\ninput = "
+         "\nseed = 11\n[run]\ntime_limit = 600\n[[factor]]\nname = \"depreciation\"\ninput = "
          "\"world.depreciationRate\"\nchange = \"set\"\nrange = [" +
          shortestReal(low) + ", " + shortestReal(high) +
          "]\n[[outcome]]\nvariable = \"gdpPerHead\"\ncountry = \"poor1\"\nyear = 102\n"
@@ -79,6 +87,24 @@ struct StandInEnsemble : ::testing::Test {
     fs::create_directories(directory / "tmp");
     environment.push_back("TMPDIR=" + (directory / "tmp").string());
     return runEnsemble(arguments, environment, whileRunning);
+  }
+  // Holds every run after the first `free` until release(): the
+  // environment of the ensemble to hold.
+  fs::path hold() const { return directory / "hold"; }
+  std::vector<std::string> holding(int free) {
+    fs::remove_all(hold().string() + ".runs");
+    writeText(hold(), "");
+    return {"STAND_IN_HOLD=" + hold().string(), "STAND_IN_FREE=" + std::to_string(free)};
+  }
+  void release() { fs::remove(hold()); }
+  // The runs started so far under a hold, those held among them.
+  std::size_t runsStarted() const {
+    std::error_code missing;
+    std::size_t count = 0;
+    for (fs::directory_iterator entry(hold().string() + ".runs", missing), end; !missing && entry != end;
+         entry.increment(missing))
+      ++count;
+    return count;
   }
   std::vector<std::string> runArguments(const fs::path& out, std::vector<std::string> more = {}) {
     std::vector<std::string> arguments{"run", design.string(), out.string(), "--worldsim", program.string(), "-q"};
@@ -129,7 +155,7 @@ TEST_F(StandInEnsemble, StoppedHungAndCrashedRunsAreRecordedAsSuch) {
   // 0.7.. crashes, 0.8.. hangs, 0.9.. stops.
   writeText(design, designText(5, 0.5, 1));
   const fs::path out = directory / "out";
-  const ProgramRun run = ensemble(runArguments(out, {"--time-limit", "1"}));
+  const ProgramRun run = ensemble(runArguments(out, {"--time-limit", "3"}));
   ASSERT_EQ(run.exitCode, 0) << run.errors;
   std::map<std::string, std::vector<std::string>> byStatus;
   for (const auto& row : csvRows(out / "status.csv")) byStatus[row[1] == "stopped" ? row[1] + row[2] : row[1]] = row;
@@ -141,8 +167,8 @@ TEST_F(StandInEnsemble, StoppedHungAndCrashedRunsAreRecordedAsSuch) {
   EXPECT_EQ(byStatus["stopped"][4], "allocateInvestment");
   EXPECT_EQ(byStatus["stopped"][5], "division by zero (division by zero in year 37, allocateInvestment, country poor1)");
   ASSERT_EQ(byStatus.count("timeout"), 1u);
-  EXPECT_GE(parseReal(byStatus["timeout"][6]).value_or(0), 1.0);
-  EXPECT_LT(parseReal(byStatus["timeout"][6]).value_or(99), 5.0);
+  EXPECT_GE(parseReal(byStatus["timeout"][6]).value_or(0), 3.0);
+  EXPECT_LT(parseReal(byStatus["timeout"][6]).value_or(999), 300.0) << "waited for the hung run";
   ASSERT_EQ(byStatus.count("crashed"), 1u);
   EXPECT_EQ(byStatus["crashed"][2], std::to_string(128 + SIGSEGV));
   EXPECT_EQ(byStatus.count("completed"), 1u);
@@ -157,25 +183,28 @@ TEST_F(StandInEnsemble, AnInterruptedEnsembleResumesWithoutRedoingRuns) {
   const fs::path whole = directory / "whole", resumed = directory / "resumed";
   ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
 
-  // Stop it with Ctrl-C's signal once some runs are recorded.
-  const ProgramRun interrupted = ensemble(runArguments(resumed, {"-j", "2"}), {"STAND_IN_DELAY=0.05"}, [&] {
-    for (int wait = 0; wait < 400 && csvRows(resumed / "status.csv").size() < 6; ++wait)
-      std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  // Stop it with Ctrl-C's signal once five runs are recorded (their
+  // outcomes are written at once, their status a little later) and the next
+  // two held.
+  const ProgramRun interrupted = ensemble(runArguments(resumed, {"-j", "2"}), holding(5), [&] {
+    EXPECT_TRUE(waitUntil([&] { return csvRows(resumed / "outcomes.csv").size() == 1 + 2 * 5 && runsStarted() == 7; }));
   });
+  release();
   EXPECT_EQ(interrupted.exitCode, 130) << interrupted.errors;
   const std::size_t kept = csvRows(resumed / "status.csv").size() - 1;
-  EXPECT_GE(kept, 5u);
-  EXPECT_LT(kept, 40u);
+  EXPECT_EQ(kept, 5u) << readText(resumed / "status.csv");
 
   const ProgramRun again = ensemble(runArguments(resumed));
   EXPECT_EQ(again.exitCode, 1) << "an existing directory is refused without --resume";
 
-  // While one ensemble writes into the directory a second is refused.
+  // While one ensemble writes into the directory (it holds its first run) a
+  // second is refused.
   ProgramRun second;
-  const ProgramRun first = ensemble(runArguments(resumed, {"--resume", "-j", "1"}), {"STAND_IN_DELAY=0.1"}, [&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const ProgramRun first = ensemble(runArguments(resumed, {"--resume", "-j", "1"}), holding(0), [&] {
+    EXPECT_TRUE(waitUntil([&] { return runsStarted() == 1; }));
     second = ensemble(runArguments(resumed, {"--resume"}));
   });
+  release();
   EXPECT_EQ(first.exitCode, 130) << first.errors;
   EXPECT_EQ(second.exitCode, 1);
   EXPECT_NE(second.errors.find("another worldsim-ensemble is writing"), std::string::npos) << second.errors;
@@ -213,13 +242,15 @@ std::vector<std::string> inheritableDescriptors(int pid) {
   const fs::path info = "/proc/" + std::to_string(pid) + "/fdinfo";
   for (fs::directory_iterator entry(info, error), end; !error && entry != end; entry.increment(error)) {
     if (std::stoi(entry->path().filename().string()) <= 2) continue;
+    // A descriptor closed between the listing and here is no longer held.
     std::ifstream in(entry->path());
     std::string key;
     unsigned long flags = 0;
     while (in >> key && key != "flags:") in.ignore(1 << 20, '\n');
-    in >> std::oct >> flags;
-    if ((flags & O_CLOEXEC) == 0)
-      open.push_back(fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + entry->path().filename().string(), error));
+    if (!(in >> std::oct >> flags) || (flags & O_CLOEXEC) != 0) continue;
+    std::error_code gone;
+    const fs::path target = fs::read_symlink("/proc/" + std::to_string(pid) + "/fd/" + entry->path().filename().string(), gone);
+    if (!gone) open.push_back(target);
   }
   return open;
 }
@@ -233,24 +264,25 @@ TEST_F(StandInEnsemble, AKilledRunnerLeavesNoWorkerAndAResumeRecordsEachRunOnce)
   ASSERT_EQ(ensemble(runArguments(whole)).exitCode, 0);
 
   ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);  // orphans come to this test
-  const int runner = startEnsemble(runArguments(killed, {"-j", "3"}),
-                                   {"STAND_IN_DELAY=1", "TMPDIR=" + (directory / "tmp").string()}, "");
-  for (int wait = 0; wait < 400 && csvRows(killed / "status.csv").size() < 4; ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+  std::vector<std::string> environment = holding(3);
+  environment.push_back("TMPDIR=" + (directory / "tmp").string());
+  const int runner = startEnsemble(runArguments(killed, {"-j", "3"}), environment, "");
+  // Three runs recorded, and each worker in a run that does not end while
+  // the hold lasts.
+  EXPECT_TRUE(waitUntil([&] { return csvRows(killed / "outcomes.csv").size() == 1 + 2 * 3 && runsStarted() == 6; }));
   const std::vector<int> workers = childrenOf(runner);
   EXPECT_EQ(workers.size(), 3u);
   EXPECT_EQ(inheritableDescriptors(runner), std::vector<std::string>{});
   for (int worker : workers) EXPECT_EQ(inheritableDescriptors(worker), std::vector<std::string>{}) << worker;
   kill(runner, SIGKILL);
   EXPECT_EQ(waitForExit(runner), 128 + SIGKILL);
-  // Each worker was in a run of a second: it must be gone well before that.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Each worker is in a held run: only the runner's death can end it.
   for (int worker : workers) {
-    int status = 0;
-    EXPECT_EQ(waitpid(worker, &status, WNOHANG), worker) << "worker " << worker << " outlived the runner";
+    EXPECT_TRUE(waitUntil([&] { return waitpid(worker, nullptr, WNOHANG) == worker; }))
+        << "worker " << worker << " outlived the runner";
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1200));
-  while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  release();
+  while (waitpid(-1, nullptr, 0) > 0 || errno == EINTR) {  // whatever the killed ones left, to its end
   }
   prctl(PR_SET_CHILD_SUBREAPER, 0);
   EXPECT_FALSE(fs::is_empty(directory / "tmp")) << "a SIGKILL leaves the scratch directory";
@@ -352,7 +384,7 @@ TEST(EnsembleCommandLine, AFirstWordThatNamesNoCommandIsNamedAsSuch) {
        {std::vector<std::string>{"anlyse", "out"}, std::vector<std::string>{"frob", "run"}}) {
     const ProgramRun refused = runEnsemble(arguments);
     EXPECT_EQ(refused.exitCode, 64) << arguments[0];
-    EXPECT_NE(refused.errors.find("'" + arguments[0] + "' is not a command: run, slurm, collect, design or analyse"),
+    EXPECT_NE(refused.errors.find("'" + arguments[0] + "' is not a command: run, slurm, collect, design, analyse, search or calibrate"),
               std::string::npos)
         << refused.errors;
   }
@@ -481,6 +513,8 @@ TEST_F(StandInEnsemble, AResumeRunsAgainTheRunsWhoseRecordIsNotWhole) {
       {"the tail of outcomes.csv lost", "outcomes.csv",
        [&](const auto& all) { return joined(all, 0, all.size() - 3); }},
       {"the tail of data.csv lost", "data.csv", [&](const auto& all) { return joined(all, 0, all.size() - 5); }},
+      {"a run the design does not have", "status.csv",
+       [&](const auto& all) { return joined(all, 0, 99) + "99,stopped,3,5,,,0.100\n"; }},
   };
   for (const Damage& damage : damages) {
     const fs::path out = directory / "damaged";

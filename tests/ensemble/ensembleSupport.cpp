@@ -8,9 +8,11 @@
 #include <fcntl.h>
 
 #include <atomic>
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "data/csvText.h"
 
@@ -58,7 +60,22 @@ struct EnsembleCommand {
     argv.push_back(nullptr);
     for (std::string& variable : variables) envp.push_back(variable.data());
     envp.push_back(nullptr);
+    // The stop signals at their default and none blocked, as for a command a
+    // shell starts in the foreground, also when this test runs in the
+    // background (where SIGINT is ignored, and that is inherited).
+    posix_spawnattr_init(&attributes);
+    sigset_t stops, none;
+    sigemptyset(&stops);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) sigaddset(&stops, s);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &stops);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
   }
+  ~EnsembleCommand() { posix_spawnattr_destroy(&attributes); }
+  EnsembleCommand(const EnsembleCommand&) = delete;
+  EnsembleCommand& operator=(const EnsembleCommand&) = delete;
+  posix_spawnattr_t attributes;
 };
 
 }  // namespace
@@ -75,7 +92,7 @@ int startEnsemble(const std::vector<std::string>& arguments, const std::vector<s
   }
   posix_spawn_file_actions_addclosefrom_np(&files, 3);  // whatever it holds beyond is its own
   pid_t pid = 0;
-  const int failure = posix_spawn(&pid, command.argv[0], &files, nullptr, command.argv.data(), command.envp.data());
+  const int failure = posix_spawn(&pid, command.argv[0], &files, &command.attributes, command.argv.data(), command.envp.data());
   posix_spawn_file_actions_destroy(&files);
   if (failure != 0) throw std::runtime_error("cannot start worldsim-ensemble");
   return pid;
@@ -97,7 +114,7 @@ ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vec
   posix_spawn_file_actions_addopen(&files, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   if (!output.empty()) posix_spawn_file_actions_addopen(&files, 1, output.c_str(), O_WRONLY, 0);
   pid_t pid = 0;
-  if (posix_spawn(&pid, command.argv[0], &files, nullptr, command.argv.data(), command.envp.data()) != 0)
+  if (posix_spawn(&pid, command.argv[0], &files, &command.attributes, command.argv.data(), command.envp.data()) != 0)
     throw std::runtime_error("cannot start worldsim-ensemble");
   posix_spawn_file_actions_destroy(&files);
   if (whileRunning) {
@@ -109,4 +126,13 @@ ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vec
   run.errors = readText(errors);
   fs::remove_all(errors.parent_path());
   return run;
+}
+
+bool waitUntil(const std::function<bool()>& condition, double patience) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(patience);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }

@@ -33,3 +33,8 @@ int waitForExit(int pid);
 // sends the program SIGINT.
 ProgramRun runEnsemble(const std::vector<std::string>& arguments, const std::vector<std::string>& environment = {},
                        const std::function<void()>& whileRunning = {}, const std::string& output = "");
+
+// Waits until `condition` holds, looking every few milliseconds; false when
+// it still does not after `patience` seconds, a bound far beyond what any
+// machine needs, that only keeps a broken program from hanging the test.
+bool waitUntil(const std::function<bool()>& condition, double patience = 120);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <algorithm>
 
 #include <boost/math/distributions/normal.hpp>
 
@@ -119,25 +120,111 @@ TEST(GivenData, FirstOrderIndicesOfIshigamiAndTheGFunctionFromALatinHypercube) {
   }
 }
 
-TEST(GivenData, DeltaOfASumOfTwoNormalFactorsAndOfOneWithoutInfluence) {
-  // 4096 runs, x3 no part of y: delta of x1 and x2 within 0.025 of 0.3060
-  // (0.290 and 0.296 measured: the kernels smooth the densities a little;
-  // 0.294 at 16,384 runs), of x3 below 0.04 (0.026; 0.018 at 16,384 runs);
-  // their first-order indices 0.5, 0.5 and 0.
-  const double exact = normalSumDelta();
-  EXPECT_NEAR(exact, 0.3060, 5e-4);
-  GivenData data = lhs(4096, 3, 0, 1, normalSum);
-  GivenDataResult result = givenDataIndices(data.factors, data.y, {200, 1, 0.95});
-  EXPECT_EQ(result.deltaClasses, 16);
-  for (int i : {0, 1}) {
-    const GivenDataFactor& f = result.factors[i];
-    EXPECT_NEAR(f.delta, exact, 0.025) << "x" << i + 1;
-    EXPECT_LT(f.deltaInterval.low, f.delta);
-    EXPECT_GT(f.deltaInterval.high, f.delta);
-    EXPECT_NEAR(f.first, 0.5, 0.015) << "x" << i + 1;
+// PAWN of y = z1 + z2 in ten classes of x1: the class's distribution of y
+// is the mean over its z1 = a of N(a, 1), the whole N(0, 2); the median
+// over the classes of their largest distance, by quadrature.
+double normalSumPawn() {
+  const boost::math::normal all(0, std::sqrt(2.0));
+  std::vector<double> distances;
+  for (int c = 0; c < pawnClasses; ++c) {
+    double largest = 0;
+    for (double y = -8; y < 8; y += 0.005) {
+      double given = 0;
+      const int points = 200;
+      for (int i = 0; i < points; ++i) {
+        given += boost::math::cdf(boost::math::normal(normalQuantile((c + (i + 0.5) / points) / pawnClasses), 1), y);
+      }
+      largest = std::max(largest, std::fabs(given / points - boost::math::cdf(all, y)));
+    }
+    distances.push_back(largest);
   }
-  EXPECT_LT(result.factors[2].delta, 0.04);
-  EXPECT_NEAR(result.factors[2].first, 0, 0.01);
+  std::sort(distances.begin(), distances.end());
+  return (distances[4] + distances[5]) / 2;
+}
+
+// Ishigami's delta and PAWN (ten classes): by quadrature of the
+// conditional distributions, y given x_i's value on a grid of 400 values
+// with the others integrated out (the distributions of 7 sin^2 u and of
+// sin u are arcsines in closed form, the remaining factor by a 600-point
+// rule), differenced on a grid of y 0.001 apart.
+constexpr double ishigamiDelta[] = {0.2645, 0.4260};
+constexpr double ishigamiPawn[] = {0.2380, 0.3914};
+
+struct Expected {
+  const char* name;
+  GivenData data;
+  std::vector<double> delta;
+  std::vector<double> pawn;
+  double tolerance;
+};
+
+TEST(GivenData, DeltaAndPawnAgainstClosedFormsWithAFactorWithoutInfluence) {
+  // 10,000 runs; x3 of the sum no part of y. Errors measured: the sum's
+  // delta 0.0026 and 0.0036 with a factor without influence at 0.0046 and
+  // an interval holding 0, PAWN 0.019; Ishigami's delta of x1 and x2 0.045
+  // and 0.040 low (its conditional densities have the arcsine's poles,
+  // which cells of this size blur), PAWN 0.002 and 0.003.
+  const double sumDelta = normalSumDelta();
+  EXPECT_NEAR(sumDelta, 0.3060, 5e-4);
+  const double sumPawn = normalSumPawn();
+  const Expected cases[] = {
+      {"sum", lhs(10000, 3, 0, 1, normalSum), {sumDelta, sumDelta, 0}, {sumPawn, sumPawn, 0}, 0.02},
+      {"Ishigami", lhs(10000, 3, -pi, pi, ishigami), {ishigamiDelta[0], ishigamiDelta[1]},
+       {ishigamiPawn[0], ishigamiPawn[1]}, 0.05},
+  };
+  for (const Expected& c : cases) {
+    GivenDataResult result = givenDataIndices(c.data.factors, c.data.y, {200, 1, 0.95});
+    ASSERT_GE(result.factors.size(), c.delta.size());
+    for (size_t i = 0; i < c.delta.size(); ++i) {
+      const GivenDataFactor& f = result.factors[i];
+      if (c.delta[i] > 0) {
+        EXPECT_NEAR(f.delta, c.delta[i], c.tolerance) << c.name << " x" << i + 1;
+        EXPECT_NEAR(f.pawn, c.pawn[i], 0.025) << c.name << " x" << i + 1;
+      }
+      EXPECT_LT(f.deltaInterval.low, f.delta) << c.name << " x" << i + 1;
+      EXPECT_GT(f.deltaInterval.high, f.delta) << c.name << " x" << i + 1;
+    }
+  }
+  const GivenDataFactor none = givenDataIndices(cases[0].data.factors, cases[0].data.y, {200, 1, 0.95}).factors[2];
+  EXPECT_LE(none.deltaInterval.low, 0);
+  EXPECT_GE(none.deltaInterval.high, 0);
+  EXPECT_NEAR(none.delta, 0, 0.01);
+}
+
+TEST(GivenData, DeltaIntervalsHoldTheClosedFormOnMostDesigns) {
+  // 40 designs of 2000 runs of the sum (100 and 200 designs in
+  // docs/sensitivity.md): between 80 and 100 % of the intervals of x1 and
+  // x2 hold 0.3060.
+  const double exact = 0.3060;
+  int inside = 0;
+  const int designs = 40;
+  for (int d = 0; d < designs; ++d) {
+    GivenData data = lhs(2000, 2, 0, 1, normalSum, 100 + d);
+    GivenDataResult result = givenDataIndices(data.factors, data.y, {200, static_cast<std::uint64_t>(d + 1), 0.95});
+    for (const GivenDataFactor& f : result.factors) {
+      inside += f.deltaInterval.low <= exact && exact <= f.deltaInterval.high;
+    }
+  }
+  EXPECT_GE(inside, 0.8 * 2 * designs);
+}
+
+TEST(GivenData, AConstantOrHugeOutcomeGivesNaNOrFiniteMeasuresWithoutACrash) {
+  GivenData data = lhs(200, 2, 0, 1, [](const std::vector<double>&) { return 0.1; });
+  GivenDataResult constant = givenDataIndices(data.factors, data.y, {50, 1, 0.95});
+  EXPECT_TRUE(constant.constant);
+  ASSERT_EQ(constant.factors.size(), 2u);
+  for (const GivenDataFactor& f : constant.factors) {
+    EXPECT_TRUE(std::isnan(f.first) && std::isnan(f.delta) && std::isnan(f.pawn));
+    EXPECT_TRUE(std::isnan(f.firstInterval.low) && std::isnan(f.deltaInterval.high));
+  }
+  // Near the largest double: the ranks carry delta and PAWN, S1 given has
+  // no finite variance.
+  GivenData huge = lhs(200, 2, 0, 1, [](const std::vector<double>& x) { return 1.7e308 * (x[0] - 0.5); });
+  GivenDataResult result = givenDataIndices(huge.factors, huge.y, {50, 1, 0.95});
+  ASSERT_EQ(result.factors.size(), 2u);
+  EXPECT_GT(result.factors[0].delta, 0.5);
+  EXPECT_GT(result.factors[0].pawn, 0.5);
+  EXPECT_TRUE(std::isfinite(result.factors[1].delta));
 }
 
 TEST(GivenData, AFactorOfFewValuesHasAClassForEachAndTooFewRunsGiveNothing) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <set>
+#include <tuple>
 
 #include <boost/random/sobol.hpp>
 
@@ -72,7 +73,7 @@ TEST(Sampling, EveryMethodMakesItsCountInsideTheRangesAgainFromTheSameSeed) {
     int samples;
     long long runs;  // with three factors
   };
-  for (const Case& c : {Case{Sampling::random, 17, 17}, Case{Sampling::latinHypercube, 20, 20},
+  for (const Case& c : {Case{Sampling::grid, 0, 4 * 4 * 3}, Case{Sampling::random, 17, 17}, Case{Sampling::latinHypercube, 20, 20},
                         Case{Sampling::sobol, 64, 64}, Case{Sampling::morris, 6, 6 * 4},
                         Case{Sampling::saltelli, 8, 8 * 5}}) {
     SCOPED_TRACE(samplingName(c.sampling));
@@ -85,7 +86,16 @@ TEST(Sampling, EveryMethodMakesItsCountInsideTheRangesAgainFromTheSameSeed) {
 
     const std::vector<Variant> again = makeVariants(design);
     for (std::size_t i = 0; i < variants.size(); ++i) EXPECT_EQ(again[i].values, variants[i].values);
-    if (c.sampling != Sampling::sobol && c.sampling != Sampling::saltelli) {
+    // Without the unit points, the very same runs and values.
+    const std::vector<Variant> valuesOnly = makeVariants(design, UnitPoints::dropped);
+    ASSERT_EQ(valuesOnly.size(), variants.size());
+    for (std::size_t i = 0; i < variants.size(); ++i) {
+      EXPECT_EQ(valuesOnly[i].values, variants[i].values);
+      EXPECT_EQ(std::tie(valuesOnly[i].run, valuesOnly[i].block, valuesOnly[i].point),
+                std::tie(variants[i].run, variants[i].block, variants[i].point));
+      EXPECT_TRUE(valuesOnly[i].unit.empty());
+    }
+    if (c.sampling != Sampling::grid && c.sampling != Sampling::sobol && c.sampling != Sampling::saltelli) {
       const std::vector<Variant> other = makeVariants(designOf(c.sampling, c.samples, mixedFactors(), 6));
       EXPECT_NE(other[0].values, variants[0].values) << "another seed gives other points";
     }
@@ -150,6 +160,36 @@ TEST(Sampling, MorrisTrajectoriesStepOneFactorAtATimeByDelta) {
         EXPECT_EQ(changed, 1) << "trajectory " << t << " point " << p;
       }
       EXPECT_EQ(static_cast<int>(moved.size()), k) << "every factor moves once";
+    }
+  }
+}
+
+TEST(Sampling, MorrisVisitsEveryEntryOfAListAndStepsBetweenEachPairOfNeighbours) {
+  for (int levels : {4, 6}) {
+    for (int length = 2; length <= 7; ++length) {
+      std::vector<double> values;
+      for (int j = 0; j < length; ++j) values.push_back(1 << j);  // 1, 2, 4, 8, ...
+      const int r = 200;
+      const Design design =
+          designOf(Sampling::morris, r, {rangeFactor("a", 0, 1), listFactor("b", values)}, 3, levels);
+      const std::vector<Variant> variants = makeVariants(design);
+      std::set<double> visited;
+      std::set<std::pair<double, double>> stepped;  // (lower, upper) entry
+      for (int t = 0; t < r; ++t) {
+        for (int p = 1; p <= 2; ++p) {
+          const Variant& before = variants[t * 3 + p - 1];
+          const Variant& after = variants[t * 3 + p];
+          visited.insert(before.values[1]);
+          visited.insert(after.values[1]);
+          if (before.values[1] == after.values[1]) continue;
+          const auto from = std::find(values.begin(), values.end(), before.values[1]) - values.begin();
+          const auto to = std::find(values.begin(), values.end(), after.values[1]) - values.begin();
+          EXPECT_EQ(std::abs(from - to), 1) << "a step between neighbours, list of " << length;
+          stepped.insert(std::minmax(before.values[1], after.values[1]));
+        }
+      }
+      EXPECT_EQ(static_cast<int>(visited.size()), length) << "levels " << levels << ", list of " << length;
+      EXPECT_EQ(static_cast<int>(stepped.size()), length - 1) << "levels " << levels << ", list of " << length;
     }
   }
 }

@@ -145,7 +145,7 @@ TEST_F(SensitivityDesign, WithoutGnuplotTheTablesAreWrittenAndTheExitCodeIs1) {
   ProgramRun run = runEnsemble({"analyse", out.string()}, {"PATH=" + (scratch / "nothing").string()});
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_NE(run.errors.find("gnuplot is not installed"), std::string::npos) << run.errors;
-  EXPECT_EQ(csvRows(out / "sensitivity.csv").size(), 1u + 2 * 5);  // S1, ST, S1_given, delta, spearman
+  EXPECT_EQ(csvRows(out / "sensitivity.csv").size(), 1u + 2 * 6);  // S1, ST, S1_given, delta, pawn, spearman
   EXPECT_NE(readText(out / "sensitivity.txt").find("16 complete blocks"), std::string::npos);
 }
 

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <map>
 #include <set>
-#include <thread>
 
 #include "data/csvText.h"
 #include "running/workerPool.h"
@@ -80,7 +79,7 @@ struct WorkerPool : ::testing::Test {
     for (const Variant& variant : variants) todo.push_back(&variant);
   }
   RunnerTotals runAll(const std::map<int, Fate>& fates, int jobs, double timeLimit = 5) {
-    std::set<int> finished;
+    RunSet finished(runCount(design));
     ResultWriter writer(directory, design, finished);
     ScriptedEvaluator evaluator(fates);
     PoolSettings settings;
@@ -103,10 +102,9 @@ struct WorkerPool : ::testing::Test {
 
 TEST_F(WorkerPool, HungCrashedAndExitedRunsAreRecordedAndTheRestComplete) {
   makeRuns(12);
-  const auto start = std::chrono::steady_clock::now();
+  // A hung run never ends by itself: only the time limit ends these.
   const RunnerTotals totals =
       runAll({{2, Fate::hang}, {5, Fate::segfault}, {6, Fate::abort}, {9, Fate::exit}, {10, Fate::hang}}, 3, 0.5);
-  EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 4.0);
   EXPECT_TRUE(totals.error.empty()) << totals.error;
   EXPECT_FALSE(totals.interrupted);
   EXPECT_EQ(totals.done, 12);

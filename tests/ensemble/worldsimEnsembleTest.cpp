@@ -9,9 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <thread>
 
 #include <cstdlib>
 #include <filesystem>
@@ -404,8 +402,7 @@ TEST(KilledEnsemble, ResumesToTheResultsOfOneNeverKilled) {
   ASSERT_EQ(runEnsemble({"run", design.string(), whole.string(), "-q", "-j", "4"}, {tmp}).exitCode, 0);
 
   const int runner = startEnsemble({"run", design.string(), killed.string(), "-q", "-j", "4"}, {tmp}, "");
-  for (int wait = 0; wait < 2000 && csvRows(killed / "status.csv").size() < 40; ++wait)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  EXPECT_TRUE(waitUntil([&] { return csvRows(killed / "status.csv").size() >= 40; }));
   kill(runner, SIGKILL);
   EXPECT_EQ(waitForExit(runner), 128 + SIGKILL);
   const std::size_t before = csvRows(killed / "status.csv").size();

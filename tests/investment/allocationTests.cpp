@@ -30,14 +30,15 @@ struct Planned {
 };
 
 // Plans `country` once, capturing what the planner tells as it goes.
-Planned plan(const CountryRecord& country, const PlanningWorld& world = sampleWorld()) {
+Planned plan(const CountryRecord& country, const PlanningWorld& world = sampleWorld(),
+             InvestmentMemory& memory = sharedMemory()) {
   Planned result{country, country, {}, {}, -1, {}};
   auto passBegun = [&](int pass, double researchTrial) {
     result.passes.push_back(pass);
     result.trials.push_back(researchTrial);
   };
   auto passesDone = [&] { result.toldDoneAfter = static_cast<int>(result.passes.size()); };
-  allocate(result.after, {passBegun, passesDone}, world);
+  allocate(result.after, {passBegun, passesDone}, world, 2, memory);
   const CountryRecord& a = result.after;
   result.numbers = {a.serviceInvestment,  a.industryInvestment, a.resourceInvestment,
                     a.educationInvestment, a.explorationSpending, a.researchSpending,
@@ -136,13 +137,9 @@ TEST_F(Allocation, CallsSharingTheRunsMemoryPlanAsCallsOnTheirOwn) {
     c.service.humanCapital = c.industry.humanCapital = c.resourceHumanCapital = call.humanCapital;
     PlanningWorld world = sampleWorld();
     world.depreciationRate = call.depreciationRate;
-    const Planned shared = [&] {
-      const RunMemory<InvestmentMemory>::Use use(memory);
-      return plan(c, world);
-    }();
+    const Planned shared = plan(c, world, memory);
     InvestmentMemory nothingKept;
-    const RunMemory<InvestmentMemory>::Use use(nothingKept);
-    const Planned alone = plan(c, world);
+    const Planned alone = plan(c, world, nothingKept);
     EXPECT_EQ(bitsOf(shared.numbers), bitsOf(alone.numbers))
         << call.interestRate << " " << call.depreciationRate;
     EXPECT_EQ(bitsOf(shared.trials), bitsOf(alone.trials));

@@ -41,19 +41,28 @@ CountryRecord investor(double savings, double smoothedIncome) {
   return country;
 }
 
-// One outflow with a capital cost of its own.
-template <typename... Values>
-double outflowAlone(Values... values) {
+// One outflow of an investor with these values, with a capital cost and a
+// memory of its own.
+double outflowAlone(int year, double savings, double smoothedIncome, double interestRate, double averageReturn,
+                    double richLaggardIncome, double resourcePrice, double depreciationRate, double poorRentRate,
+                    double fdiConsumptionShare, const FdiAccount& account) {
+  CountryRecord investor;
+  investor.savings = savings;
+  investor.smoothedIncome = smoothedIncome;
+  investor.interestRate = interestRate;
+  investor.averageReturn = averageReturn;
+  investor.fdiConsumptionShare = fdiConsumptionShare;
   ForeignReturnTerms terms;
-  return foreignInvestmentOutflow(values..., terms);
+  InvestmentMemory memory;
+  return foreignInvestmentOutflow(year, investor, {richLaggardIncome, resourcePrice, depreciationRate, poorRentRate},
+                                  account, terms, memory);
 }
 
 struct Investors {
-  std::array<CountryRecord, 6> country;  // [1..5] rich1 .. middle3
+  Countries country;  // [1..5] rich1 .. middle3
+  InvestmentMemory memory;
   void collect(int year, FdiAccount& account, double resourcePrice, double poorRentRate) {
-    collectForeignInvestment(year, account, country[1], country[2], country[3],
-                             country[4], country[5], 10, resourcePrice, 0.1,
-                             poorRentRate);
+    collectForeignInvestment(year, account, country, {10, resourcePrice, 0.1, poorRentRate}, memory);
   }
 };
 
@@ -63,6 +72,7 @@ void expectShares(const FdiAccount& account, const std::array<double, 6>& shown)
 }
 
 TEST(ForeignAnnuity, CountsAtMostTwelveYearsOfOneOverTheDepreciationRate) {
+  InvestmentMemory memory;
   struct Case {
     double depreciationRate;
     int years;
@@ -74,10 +84,10 @@ TEST(ForeignAnnuity, CountsAtMostTwelveYearsOfOneOverTheDepreciationRate) {
     double expected = 0;
     double term = 1;
     for (int l = 0; l < c.years; ++l, term *= factor) expected += term;
-    EXPECT_NEAR(foreignAnnuity(0, c.depreciationRate), expected, 1e-12)
+    EXPECT_NEAR(foreignAnnuity(0, c.depreciationRate, memory), expected, 1e-12)
         << "depreciation " << c.depreciationRate;
   }
-  EXPECT_NEAR(foreignAnnuity(0.25, 0.5), 1 / 1.25 + 0.46 / (1.25 * 1.25), 1e-12);
+  EXPECT_NEAR(foreignAnnuity(0.25, 0.5, memory), 1 / 1.25 + 0.46 / (1.25 * 1.25), 1e-12);
 }
 
 // The annuities a run keeps are the very doubles a fresh computation gives,
@@ -88,14 +98,10 @@ TEST(ForeignAnnuity, KeptAnnuitiesGiveTheSameBits) {
                              {0.05, 0.5},  {0.05, 0.07}, {0.11, 0.5},  {0.08, 0.07}};
   for (int round = 0; round < 2; ++round) {
     for (const auto& rate : rates) {
-      const double shared = [&] {
-        const RunMemory<InvestmentMemory>::Use use(kept);
-        return foreignAnnuity(rate[0], rate[1]);
-      }();
+      const double shared = foreignAnnuity(rate[0], rate[1], kept);
       InvestmentMemory nothingKept;
-      const RunMemory<InvestmentMemory>::Use use(nothingKept);
       EXPECT_EQ(std::bit_cast<std::uint64_t>(shared),
-                std::bit_cast<std::uint64_t>(foreignAnnuity(rate[0], rate[1])))
+                std::bit_cast<std::uint64_t>(foreignAnnuity(rate[0], rate[1], nothingKept)))
           << rate[0] << " " << rate[1];
     }
   }
@@ -349,8 +355,9 @@ TEST(PlaceForeignInvestment, SharesPendingFundsInProportionToTheSectorReturns) {
   // 1: the returns are value - 1, i.e. 2, 0 (floored), 1 and 0, 1, 0.
   const CountryRecord poor1 = poorCountry(3, 0.5, 2 / 0.3);
   const CountryRecord poor2 = poorCountry(1, 2, 1 / 0.3);
+  InvestmentMemory memory;
   placeForeignInvestment(account, poor1, poor2, {.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.3},
-                         0.6);
+                         0.6, memory);
   EXPECT_NEAR(account.serviceInflow[1], 50, 1e-9);
   EXPECT_EQ(account.industryInflow[1], 0);
   EXPECT_NEAR(account.resourceInflow[1], 25, 1e-9);
@@ -366,8 +373,9 @@ TEST(PlaceForeignInvestment, WithoutAnyPositiveReturnFundsWaitAndCountInTheStock
   account.pendingFunds = 100;
   account.serviceInflow = {0, 7, 7};
   const CountryRecord poor = poorCountry(0, 0, 0);
+  InvestmentMemory memory;
   placeForeignInvestment(account, poor, poor, {.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.3},
-                         0.1);
+                         0.1, memory);
   for (int j = 1; j <= 2; ++j) {
     EXPECT_EQ(account.serviceInflow[j], 0);
     EXPECT_EQ(account.industryInflow[j], 0);

@@ -29,22 +29,24 @@ double plainAnnuity(double delta, double r, double terms) {
 }
 
 TEST(CapitalAnnuity, RunsOverTheWholeYearsOfOneOverTheDepreciationRate) {
-  EXPECT_EQ(capitalAnnuity(0.25, 0.05), plainAnnuity(0.25, 0.05, 4));
-  EXPECT_NEAR(capitalAnnuity(0.25, 0.05),
+  InvestmentMemory memory;
+  EXPECT_EQ(capitalAnnuity(0.25, 0.05, memory), plainAnnuity(0.25, 0.05, 4));
+  EXPECT_NEAR(capitalAnnuity(0.25, 0.05, memory),
               1 / 1.05 + 0.75 / std::pow(1.05, 2) + 0.5625 / std::pow(1.05, 3) +
                   0.421875 / std::pow(1.05, 4),
               1e-14);
-  EXPECT_EQ(capitalAnnuity(0.3, 0.05), plainAnnuity(0.3, 0.05, 3));  // 3.33 years
-  EXPECT_EQ(capitalAnnuity(1.5, 0.05), 0);  // not one whole year
-  EXPECT_EQ(capitalAnnuity(1.0, 0.05), 0);  // one year, of which nothing is left
+  EXPECT_EQ(capitalAnnuity(0.3, 0.05, memory), plainAnnuity(0.3, 0.05, 3));  // 3.33 years
+  EXPECT_EQ(capitalAnnuity(1.5, 0.05, memory), 0);  // not one whole year
+  EXPECT_EQ(capitalAnnuity(1.0, 0.05, memory), 0);  // one year, of which nothing is left
 }
 
 TEST(CapitalAnnuity, StoppingWhenTermsNoLongerCountChangesNoBit) {
+  InvestmentMemory memory;
   // 2000 terms, of which the last several hundred no longer change the sum.
-  EXPECT_EQ(capitalAnnuity(0.0005, 0.05), plainAnnuity(0.0005, 0.05, 2000));
-  EXPECT_EQ(capitalAnnuity(0.0005, -0.0002), plainAnnuity(0.0005, -0.0002, 2000));
+  EXPECT_EQ(capitalAnnuity(0.0005, 0.05, memory), plainAnnuity(0.0005, 0.05, 2000));
+  EXPECT_EQ(capitalAnnuity(0.0005, -0.0002, memory), plainAnnuity(0.0005, -0.0002, 2000));
   // A trillion terms: must end, near the sum of the endless series.
-  EXPECT_NEAR(capitalAnnuity(1e-12, 0.05), 1 / (0.05 + 1e-12), 1e-9);
+  EXPECT_NEAR(capitalAnnuity(1e-12, 0.05, memory), 1 / (0.05 + 1e-12), 1e-9);
 }
 
 // Sum over L = 1..n of q^(L-1) / (1 + r), q = (1 - delta) / (1 + r), in long
@@ -58,8 +60,9 @@ double closedAnnuity(double delta, double r, double n) {
 }
 
 TEST(CapitalAnnuity, PastAMillionTermsTheRestIsSummedInClosedForm) {
+  InvestmentMemory memory;
   // Exactly a million terms are still summed one by one.
-  EXPECT_EQ(capitalAnnuity(1e-6, 1e-9), plainAnnuity(1e-6, 1e-9, 1e6));
+  EXPECT_EQ(capitalAnnuity(1e-6, 1e-9, memory), plainAnnuity(1e-6, 1e-9, 1e6));
   // These ran for hours or days term by term (the terms stay too large to
   // stop on); now they end at once, at the sum of all the terms.
   struct Case { double delta, r; };
@@ -67,11 +70,11 @@ TEST(CapitalAnnuity, PastAMillionTermsTheRestIsSummedInClosedForm) {
                        Case{1e-12, -1e-12}, Case{1e-8, 1e-7}, Case{2e-7, 3e-7}}) {
     const double terms = std::trunc(1 / c.delta);
     const double expected = closedAnnuity(c.delta, c.r, terms);
-    EXPECT_NEAR(capitalAnnuity(c.delta, c.r), expected, 1e-12 * expected)
+    EXPECT_NEAR(capitalAnnuity(c.delta, c.r, memory), expected, 1e-12 * expected)
         << "delta " << c.delta << ", r " << c.r;
   }
   // 2 million terms: the closed-form rest agrees with the plain sum.
-  EXPECT_NEAR(capitalAnnuity(5e-7, 1e-8), plainAnnuity(5e-7, 1e-8, 2e6), 1e-9 * 2e6);
+  EXPECT_NEAR(capitalAnnuity(5e-7, 1e-8, memory), plainAnnuity(5e-7, 1e-8, 2e6), 1e-9 * 2e6);
 }
 
 // ---- sector returns ------------------------------------------------------

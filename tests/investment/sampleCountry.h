@@ -78,15 +78,22 @@ inline CountryRecord sampleCountry() {
   return c;
 }
 
+// The memory the tests' planning calls of one thread share, as the calls of
+// one run do.
+inline InvestmentMemory& sharedMemory() {
+  thread_local InvestmentMemory memory;
+  return memory;
+}
+
 // A context for `country` in `year`.
 inline InvestmentContext planningContext(const CountryRecord& country,
                                          const PlanningWorld& w = sampleWorld(), int year = 2) {
-  return makeInvestmentContext(year, country, w);
+  return makeInvestmentContext(year, country, w, sharedMemory());
 }
 
-// Plans `country` with the values earlier calls kept in the memory of this
-// thread (see RunMemory).
+// Plans `country` with the values earlier calls kept in `memory`.
 inline void allocate(CountryRecord& country, const PlanningProgress& progress,
-                     const PlanningWorld& w = sampleWorld(), int year = 2) {
-  allocateInvestment(year, country, progress, w);
+                     const PlanningWorld& w = sampleWorld(), int year = 2,
+                     InvestmentMemory& memory = sharedMemory()) {
+  allocateInvestment(year, country, progress, w, memory);
 }

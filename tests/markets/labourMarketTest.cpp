@@ -47,7 +47,8 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
                           2;
     CountryRecord country = unitCountry(labourForce, 1);
     double expectedWage = 0;
-    clearLabourMarket(year, country, {1, 1, 1}, expectedWage);
+    FactorPowers kept;
+    clearLabourMarket(year, country, {1, 1, 1}, expectedWage, kept);
 
     const double wage = offerRaised(1, raises);
     EXPECT_EQ(country.wageRate, wage);
@@ -62,18 +63,19 @@ TEST(ClearLabourMarket, SearchRaisesTheOfferUntilDemandFitsTheLabourForce) {
 TEST(ClearLabourMarket, DemandEqualToTheLabourForceEndsTheSearch) {
   int year = 1;
   double expectedWage = 0;
+  FactorPowers kept;
   CountryRecord probe = unitCountry(1e9, 2);
-  clearLabourMarket(year, probe, {1, 1, 1}, expectedWage);
+  clearLabourMarket(year, probe, {1, 1, 1}, expectedWage, kept);
   const double demand =
       probe.industry.labour + probe.service.labour + probe.resourceLabour;
 
   CountryRecord exact = unitCountry(demand, 2);
-  clearLabourMarket(year, exact, {1, 1, 1}, expectedWage);
+  clearLabourMarket(year, exact, {1, 1, 1}, expectedWage, kept);
   EXPECT_EQ(exact.wageRate, 2);
   EXPECT_EQ(exact.unemploymentRate, 0);
 
   CountryRecord justShort = unitCountry(std::nextafter(demand, 0.0), 2);
-  clearLabourMarket(year, justShort, {1, 1, 1}, expectedWage);
+  clearLabourMarket(year, justShort, {1, 1, 1}, expectedWage, kept);
   EXPECT_EQ(justShort.wageRate, 2 * 1.05);
 }
 
@@ -100,7 +102,8 @@ TEST(ClearLabourMarket, RunningMeansSwitchToFixedWeights) {
     CountryRecord country = unitCountry(labourForce, 1);
     country.averageUnemployment = 0.1;
     double expectedWage = 2;
-    clearLabourMarket(year, country, {1, 1, 1}, expectedWage);
+    FactorPowers kept;
+    clearLabourMarket(year, country, {1, 1, 1}, expectedWage, kept);
     EXPECT_NEAR(country.unemploymentRate, u, 1e-14);
     EXPECT_NEAR(country.averageUnemployment, c.averageUnemployment, 1e-14);
     EXPECT_NEAR(expectedWage, c.expectedWage, 1e-14);
@@ -110,8 +113,9 @@ TEST(ClearLabourMarket, RunningMeansSwitchToFixedWeights) {
 TEST(ClearLabourMarket, ZeroLabourForceStopsWithDivisionByZero) {
   CountryRecord country = unitCountry(0, 1);
   double expectedWage = 0;
+  FactorPowers kept;
   EXPECT_EQ(arithmeticStopNumber([&] {
-              clearLabourMarket(1, country, {1, 1, 1}, expectedWage);
+              clearLabourMarket(1, country, {1, 1, 1}, expectedWage, kept);
             }),
             divisionByZero);
 }

@@ -9,15 +9,30 @@ namespace {
 
 TEST(OptimalSectorOutput, MatchesTheClosedForm) {
   // alpha 0.5, beta 0.25: output = (A T h^a K^g)^4 (b / pR) (a / w)^2 p^3.
-  EXPECT_NEAR(optimalSectorOutput(0.5, 0.25, 1, 1, 1, 1, 0.25, 1, 0.25, 1), 0.25, 1e-15);
-  EXPECT_NEAR(optimalSectorOutput(0.5, 0.25, 2, 1, 4, 16, 0.25, 2, 0.5, 3),
+  const auto sector = [](double productivity, double humanCapital, double capital) {
+    return SectorRecord{.productivity = productivity, .technology = 1, .humanCapital = humanCapital,
+                        .capital = capital, .labourExponent = 0.5, .capitalExponent = 0.25,
+                        .resourceExponent = 0.25};
+  };
+  EXPECT_NEAR(optimalSectorOutput(sector(1, 1, 1), 1, 0.25, 1), 0.25, 1e-15);
+  EXPECT_NEAR(optimalSectorOutput(sector(2, 4, 16), 2, 0.5, 3),
               // (2 x 2 x 2)^4 x 0.5 x 0.0625 x 27
               4096 * 0.5 * 0.0625 * 27, 1e-9);
 }
 
 TEST(OptimalResourceSupply, MatchesTheClosedForm) {
   // alpha 0.5: supply = (h a / w) (A T R K^g E^d)^2 p.
-  EXPECT_NEAR(optimalResourceSupply(2, 0.5, 4, 1.5, 2, 16, 0.25, 3, 0.5, 4, 0.8),
+  CountryRecord country;
+  country.resourceHumanCapital = 2;
+  country.resourceLabourExponent = 0.5;
+  country.resourceProductivity = 1.5;
+  country.resourceTechnology = 2;
+  country.resourceCapital = 16;
+  country.resourceCapitalExponent = 0.25;
+  country.resourceReserve = 3;
+  country.resourceExperienceExponent = 0.5;
+  country.resourceExperience = 4;
+  EXPECT_NEAR(optimalResourceSupply(country, 4, 0.8),
               (2 * 0.5 / 4) * (1.5 * 2 * 3 * 2 * 2) * (1.5 * 2 * 3 * 2 * 2) * 0.8, 1e-11);
 }
 
@@ -45,28 +60,21 @@ TEST(OptimalSupply, AgreesWithWhatTheMarketHiresAndProduces) {
   country.wageRate = 0.1;
   const double resourcePrice = 0.7, industryPrice = 1.2, servicePrice = 0.9;
   double expectedWage = 0;
+  FactorPowers kept;
   clearLabourMarket(year, country,
                     {.servicePrice = servicePrice, .industryPrice = industryPrice, .resourcePrice = resourcePrice},
-                    expectedWage);
+                    expectedWage, kept);
   ASSERT_GT(country.wageRate, 0.1);  // the search did raise the wage
   const double wage = country.wageRate;
-  produceResource(country);
-  produceGoods(country, resourcePrice);
+  produceResource(country, kept);
+  produceGoods(country, resourcePrice, kept);
 
   for (const auto& [sector, price] : {std::pair{&country.service, servicePrice},
                                       std::pair{&country.industry, industryPrice}}) {
-    const double optimum = optimalSectorOutput(
-        sector->labourExponent, sector->resourceExponent, sector->productivity,
-        sector->technology, sector->humanCapital, sector->capital,
-        sector->capitalExponent, wage, resourcePrice, price);
+    const double optimum = optimalSectorOutput(*sector, wage, resourcePrice, price);
     EXPECT_NEAR(sector->output / optimum, 1, 1e-12);
   }
-  const double supply = optimalResourceSupply(
-      country.resourceHumanCapital, country.resourceLabourExponent, wage,
-      country.resourceProductivity, country.resourceTechnology,
-      country.resourceCapital, country.resourceCapitalExponent,
-      country.resourceReserve, country.resourceExperienceExponent,
-      country.resourceExperience, resourcePrice);
+  const double supply = optimalResourceSupply(country, wage, resourcePrice);
   EXPECT_NEAR(country.resourceOutput / supply, 1, 1e-12);
 }
 

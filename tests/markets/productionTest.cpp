@@ -5,7 +5,7 @@
 #include <bit>
 #include <cstdint>
 
-#include "markets/marketsMemory.h"
+#include "markets/optimalSupply.h"
 
 namespace {
 
@@ -34,7 +34,8 @@ CountryRecord goodsCountry() {
 TEST(ProduceGoods, BuysResourceInTheCostRatioAndProduces) {
   CountryRecord country = goodsCountry();
   country.industry.labour = 0;
-  produceGoods(country, 0.25);
+  FactorPowers kept;
+  produceGoods(country, 0.25, kept);
   // (4 x 2 / 0.25) x 0.25 / 0.5
   EXPECT_DOUBLE_EQ(country.service.resourceInput, 16);
   // 2 x 1.5 x 4^0.5 x 16^0.25 x 16^0.25
@@ -55,7 +56,8 @@ TEST(ProduceResource, CombinesLabourCapitalExperienceAndReserve) {
   country.resourceProductivity = 1.5;
   country.resourceReserve = 2;
   country.resourceTechnology = 0.5;
-  produceResource(country);
+  FactorPowers kept;
+  produceResource(country, kept);
   // 16^0.5 x 9^0.5 x 16^0.25 x 1.5 x 2 x 0.5
   EXPECT_NEAR(country.resourceOutput, 36, 1e-13);
 }
@@ -64,7 +66,7 @@ TEST(ProduceResource, CombinesLabourCapitalExperienceAndReserve) {
 // A power kept from an earlier year serves only the same capital and
 // exponent: after either changes the output is the fresh computation's.
 TEST(ProduceGoods, KeptCapitalPowerServesOnlyTheSameStockAndExponent) {
-  MarketsMemory kept;
+  FactorPowers kept;
   CountryRecord country = goodsCountry();
   const double stocks[][2] = {{1155.68, 0.3}, {1155.68, 0.3}, {1519.14, 0.3}, {1519.14, 0.25},
                               {1155.68, 0.3}};
@@ -72,13 +74,9 @@ TEST(ProduceGoods, KeptCapitalPowerServesOnlyTheSameStockAndExponent) {
     country.service.capital = country.industry.capital = stock[0];
     country.service.capitalExponent = country.industry.capitalExponent = stock[1];
     CountryRecord fresh = country;
-    {
-      const RunMemory<MarketsMemory>::Use use(kept);
-      produceGoods(country, 0.25);
-    }
-    MarketsMemory nothingKept;
-    const RunMemory<MarketsMemory>::Use use(nothingKept);
-    produceGoods(fresh, 0.25);
+    produceGoods(country, 0.25, kept);
+    FactorPowers nothingKept;
+    produceGoods(fresh, 0.25, nothingKept);
     EXPECT_EQ(std::bit_cast<std::uint64_t>(country.service.output),
               std::bit_cast<std::uint64_t>(fresh.service.output))
         << stock[0] << "^" << stock[1];

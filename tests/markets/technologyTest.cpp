@@ -61,6 +61,16 @@ TEST(ExploreResources, ADiscoveryReachesTheReserveFiveYearsLater) {
   EXPECT_EQ(country.discoveryPipeline, (std::array<double, 6>{}));
 }
 
+// A country with these technologies and service human capital.
+CountryRecord technologies(double service, double industry, double resource, double humanCapital) {
+  CountryRecord country;
+  country.service.technology = service;
+  country.industry.technology = industry;
+  country.resourceTechnology = resource;
+  country.service.humanCapital = humanCapital;
+  return country;
+}
+
 TEST(AdvanceTechnology, SmoothedResearchIsARunningMeanThenAFixedWeightAverageNeverBelowOne) {
   struct Case {
     int year;
@@ -70,40 +80,37 @@ TEST(AdvanceTechnology, SmoothedResearchIsARunningMeanThenAFixedWeightAverageNev
   };
   for (Case c : {Case{1, 1, 3, 3}, Case{3, 2, 5, 3}, Case{4, 0.5, 5, 2},
                  Case{2, 3, -1, 1.5}, Case{6, 2, 7, 3}, Case{6, 0.2, 0, 1}}) {
-    int year = c.year;
-    std::array<double, 11> pipeline{};
-    double service = 1, industry = 1, resource = 1;
-    double smoothed = c.smoothedResearch;
-    advanceTechnology(year, pipeline, service, industry, resource, smoothed,
-                      c.researchSpending, 0.5, 1);
+    CountryRecord country = technologies(1, 1, 1, 1);
+    country.smoothedResearch = c.smoothedResearch;
+    country.researchSpending = c.researchSpending;
+    advanceTechnology(c.year, country, 0.5);
     SCOPED_TRACE(testing::Message() << "year " << c.year << " spending "
                                     << c.researchSpending);
-    EXPECT_NEAR(smoothed, c.smoothed, 1e-12);
-    if (smoothed == 1) {
-      EXPECT_EQ(pipeline[10], 0);  // a stock of exactly 1 gives no gain
+    EXPECT_NEAR(country.smoothedResearch, c.smoothed, 1e-12);
+    if (country.smoothedResearch == 1) {
+      EXPECT_EQ(country.technologyPipeline[10], 0);  // a stock of exactly 1 gives no gain
     }
   }
 }
 
 TEST(AdvanceTechnology, AGainReachesTheTechnologyTenYearsLater) {
-  int year = 1;
-  std::array<double, 11> pipeline{};
-  double service = 3, industry = 4, resource = 5;
-  double smoothed = 1;
+  CountryRecord country = technologies(3, 4, 5, 9);
+  country.smoothedResearch = 1;
+  country.researchSpending = std::exp(2.0);
   // ln(e^2) x 0.3 / sqrt(4) x sqrt(9) = 0.9.
-  advanceTechnology(year, pipeline, service, industry, resource, smoothed,
-                    std::exp(2.0), 0.3, 9);
-  EXPECT_NEAR(pipeline[10], 0.9, 1e-12);
-  const double gain = pipeline[10];
-  for (year = 2; year <= 11; ++year) {
-    EXPECT_EQ(service, 3) << year;
-    smoothed = 1;
-    advanceTechnology(year, pipeline, service, industry, resource, smoothed, 0, 0.3, 9);
+  advanceTechnology(1, country, 0.3);
+  EXPECT_NEAR(country.technologyPipeline[10], 0.9, 1e-12);
+  const double gain = country.technologyPipeline[10];
+  country.researchSpending = 0;
+  for (int year = 2; year <= 11; ++year) {
+    EXPECT_EQ(country.service.technology, 3) << year;
+    country.smoothedResearch = 1;
+    advanceTechnology(year, country, 0.3);
   }
-  EXPECT_EQ(service, 3 + gain);
-  EXPECT_EQ(industry, 4 + gain);
-  EXPECT_EQ(resource, 5 + gain);
-  EXPECT_EQ(pipeline, (std::array<double, 11>{}));
+  EXPECT_EQ(country.service.technology, 3 + gain);
+  EXPECT_EQ(country.industry.technology, 4 + gain);
+  EXPECT_EQ(country.resourceTechnology, 5 + gain);
+  EXPECT_EQ(country.technologyPipeline, (std::array<double, 11>{}));
 }
 
 TEST(CatchUpTechnology, ClosesPartOfTheGapInProportionToTheInflow) {

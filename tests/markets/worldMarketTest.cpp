@@ -59,6 +59,7 @@ Countries searchWorld(double wageRate, double previousWage, double reserve) {
 }
 
 TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
+  MarketsMemory kept;
   struct Case {
     double supply, demand, newPrice;
   };
@@ -70,17 +71,18 @@ TEST(AdjustWorldPrices, MovesGoodsPricesByAQuarterOfExcessDemand) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.supply << " " << c.demand);
     WorldPrices prices{.servicePrice = 2, .industryPrice = 2, .resourcePrice = 0.25};
-    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = c.supply, .serviceDemand = c.demand, .industrySupply = 10, .industryDemand = 10}, prices);
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = c.supply, .serviceDemand = c.demand, .industrySupply = 10, .industryDemand = 10}, prices, kept);
     EXPECT_DOUBLE_EQ(prices.servicePrice, c.newPrice);
     EXPECT_DOUBLE_EQ(prices.industryPrice, 2);
     prices.servicePrice = 2;
-    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 10, .serviceDemand = 10, .industrySupply = c.supply, .industryDemand = c.demand}, prices);
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 10, .serviceDemand = 10, .industrySupply = c.supply, .industryDemand = c.demand}, prices, kept);
     EXPECT_DOUBLE_EQ(prices.industryPrice, c.newPrice);
     EXPECT_DOUBLE_EQ(prices.servicePrice, 2);
   }
 }
 
 TEST(AdjustWorldPrices, ResourceSearchUsesWagesExtrapolatedFromYearNine) {
+  MarketsMemory kept;
   // Each case makes the searched wage 4, where 0.25 is the fixed point; the
   // last one would be a fixed point only with the extrapolated wage 16.
   struct Case {
@@ -95,16 +97,17 @@ TEST(AdjustWorldPrices, ResourceSearchUsesWagesExtrapolatedFromYearNine) {
     int year = c.year;
     const Countries countries = searchWorld(c.wageRate, c.previousWage, 1);
     WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.25};
-    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
+    adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices, kept);
     EXPECT_NEAR(prices.resourcePrice, c.newPrice, 1e-15);
   }
 }
 
 TEST(AdjustWorldPrices, ResourceSearchMakesSixDampedPasses) {
+  MarketsMemory kept;
   int year = 1;
   const Countries countries = searchWorld(4, 4, 1);
   WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 0.5};
-  adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
+  adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices, kept);
 
   double trial = 0.5, price = 0;
   for (int pass = 0; pass < 6; ++pass) {
@@ -116,10 +119,11 @@ TEST(AdjustWorldPrices, ResourceSearchMakesSixDampedPasses) {
 }
 
 TEST(AdjustWorldPrices, ResourcePriceRisesByHalfEachPassWithoutSupply) {
+  MarketsMemory kept;
   int year = 1;
   const Countries countries = searchWorld(4, 4, 0);
   WorldPrices prices{.servicePrice = 1, .industryPrice = 1, .resourcePrice = 2};
-  adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices);
+  adjustWorldPrices(year, countries, {.resourceSupply = 0, .resourceDemand = 0, .serviceSupply = 1, .serviceDemand = 1, .industrySupply = 1, .industryDemand = 1}, prices, kept);
   EXPECT_DOUBLE_EQ(prices.resourcePrice, 2 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5 * 1.5);
 }
 

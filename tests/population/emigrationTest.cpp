@@ -27,7 +27,8 @@ TEST(ComputeEntryBarriers, CrowdingAgeingAndSkillGap) {
   ByCountry skillLevel{0, 2, 2, 1, 1, 1, 0.5, 0.5};
   ByCountry entryBarrier{};
   // crowding 32 gives the factor 2, an elderly share of 1/16 the factor 1/2
-  computeEntryBarriers(entryBarrier, 32, 0.0625, skillLevel, 2);
+  PopulationMemory memory;
+  computeEntryBarriers(entryBarrier, 32, 0.0625, skillLevel, 2, memory);
 
   const double expected[] = {0, 1, 1, std::sqrt(8.0), std::sqrt(8.0), std::sqrt(8.0), 8, 8};
   for (int origin = 1; origin <= countryCount; ++origin) {
@@ -76,10 +77,11 @@ struct ShareWorld {
   ByCountry skillLevel{0, 1, 1, 1, 1, 1, 1, 1};
   ByCountry barrierAbroad{0, 1, 1, 1, 0, 1, 1, 1};
   CountryMatrix destinationShare{};
+  PopulationMemory memory;
 
   void computeShares() {
     computeDestinationShares(destinationShare, origin, pastEmigration, expectedWage,
-                             skillLevel, barrierAbroad);
+                             skillLevel, barrierAbroad, memory);
   }
   double share(int destination) const { return destinationShare[origin][destination]; }
 };

@@ -39,10 +39,10 @@ void review(int year, CountryRecord& country, Review& out) {
     out.told += "rates " + std::to_string(totalFertility(country)) + " " +
                 std::to_string(out.skillLevel) + ";";
   };
-  updateVitalRates(year, country, richLaggardIncome, richStartHumanCapital,
-                   richStartInfantMortality, richStartChildMortality,
-                   out.originFertility20to29, out.originFertility30to34,
-                   out.skillLevel, {growthsTaken, ratesMoved});
+  updateVitalRates(year, country,
+                   {richLaggardIncome, richStartHumanCapital, richStartInfantMortality, richStartChildMortality},
+                   {out.originFertility20to29, out.originFertility30to34, out.skillLevel},
+                   {growthsTaken, ratesMoved});
 }
 
 TEST(UpdateVitalRates, FertilityRulesByIncomeSkillAndTotalFertility) {

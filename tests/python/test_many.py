@@ -1,5 +1,10 @@
 """Many runs side by side give what the same runs one by one give."""
 
+import os
+import subprocess
+import sys
+from pathlib import Path
+
 import numpy as np
 import pandas as pd
 import pytest
@@ -126,12 +131,38 @@ def test_an_interrupt_stops_the_runs_not_started_and_the_next_call_is_whole():
     import time
 
     worlds = [worldsim.example_world()] * 3000
+    # The pace of this machine now, loaded or not: 3000 runs take 75 times this.
+    started = time.monotonic()
+    worldsim.run_many(worlds[:40], "poor1.gdpPerHead.102", jobs=2)
+    forty = time.monotonic() - started
     timer = threading.Timer(0.3, _thread.interrupt_main)  # as Ctrl-C
     timer.start()
     started = time.monotonic()
     with pytest.raises(KeyboardInterrupt):
         worldsim.run_many(worlds, "poor1.gdpPerHead.102", jobs=2)
-    assert time.monotonic() - started < 5  # 3000 runs on two threads would take 15 s
+    assert time.monotonic() - started < 0.3 + 25 * forty  # a third of what all 3000 would take
     timer.join()
     again = worldsim.run_many(worlds[:4], "poor1.gdpPerHead.102", jobs=2)
     assert (again.status == "completed").all() and again.value.nunique() == 1
+
+
+def test_threads_the_machine_refuses_leave_the_runs_to_those_that_started(tmp_path):
+    # A child interpreter whose address space holds only a few more thread stacks.
+    script = tmp_path / "threads.py"
+    script.write_text("""
+import resource, warnings
+import worldsim
+worlds = [worldsim.example_world()] * 40
+worldsim.run_many(worlds[:2], "poor1.gdpPerHead.102", jobs=2)
+size = next(int(line.split()[1]) for line in open("/proc/self/status") if line.startswith("VmSize")) * 1024
+resource.setrlimit(resource.RLIMIT_AS, (size + 30 * 2**20, resource.RLIM_INFINITY))
+with warnings.catch_warnings(record=True) as caught:
+    warnings.simplefilter("always")
+    result = worldsim.run_many(worlds, "poor1.gdpPerHead.102", jobs=64)
+print((result.status == "completed").all(), [str(warning.message) for warning in caught])
+""")
+    package = str(Path(worldsim.__file__).resolve().parents[1])
+    child = subprocess.run([sys.executable, str(script)], capture_output=True, text=True, check=False,
+                           env={**os.environ, "PYTHONPATH": package})
+    assert child.returncode == 0, child.stderr
+    assert child.stdout.startswith("True ['run_many: ") and " of 40 threads started (" in child.stdout, child.stdout

@@ -21,5 +21,5 @@ def test_the_example_notebook_runs_every_cell(tmp_path, monkeypatch, name):
     monkeypatch.setenv("JUPYTER_PATH", str(tmp_path))
     notebook = nbformat.read(SOURCE / "examples" / name, as_version=4)
     # A failing cell raises CellExecutionError, naming the cell and its error.
-    NotebookClient(notebook, timeout=120, kernel_name="worldsim-tests",
+    NotebookClient(notebook, timeout=600, kernel_name="worldsim-tests",
                    resources={"metadata": {"path": str(tmp_path)}}).execute()

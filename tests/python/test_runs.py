@@ -86,6 +86,24 @@ def test_the_variables_asked_for(tmp_path):
         worldsim.run(BASELINE, variables="gdpperhead")
 
 
+def test_the_population_by_age_is_the_programs_and_adds_up_to_the_population(tmp_path):
+    run_program("--in", BASELINE, "--out", tmp_path, "--data", "--ages", "five-year")
+    program = pd.read_csv(tmp_path / "data.csv", float_precision="round_trip")
+    bands = worldsim.run(BASELINE, variables="population", ages="five-year").data
+    expected = program[program.variable.str.startswith("populationBand.") | (program.variable == "population")]
+    assert np.array_equal(bands.value.values.view(np.int64), expected.value.values.view(np.int64))
+    by_age = bands.pivot_table(index=["year", "country"], columns="variable", values="value", observed=True)
+    assert len(by_age.columns) == 18 and len(by_age) == 7 * 102
+    totals = by_age.drop(columns="population").sum(axis=1)
+    assert np.allclose(totals, by_age.population, rtol=1e-12, atol=0)
+
+    single = worldsim.run(BASELINE, variables="population", ages="single").data
+    assert single.variable.nunique() == 82 and single.variable.iloc[-1] == "populationAge.80+"
+    assert not worldsim.run(BASELINE).data.variable.str.startswith(("populationAge.", "populationBand.")).any()
+    with pytest.raises(ValueError, match="ages is 'single', 'five-year' or None"):
+        worldsim.run(BASELINE, ages="bands")
+
+
 def test_a_changed_worlds_reports_directory_records_the_world_as_the_programs_out(tmp_path):
     program = run_program("--in", BASELINE, "--out", tmp_path / "program", "--set", "poor1.educationShare=0.06",
                           "--scale", "rich*.mortality.7*=0.8", "--set", "world.depreciationRate=0.05@20-30")
@@ -109,3 +127,58 @@ def test_a_changed_worlds_reports_directory_records_the_world_as_the_programs_ou
         "inpop.txt", "input.txt"]
     stopped = worldsim.run(world, reports_to="/proc/no/such")
     assert (stopped.stop.number, stopped.stop.year) == (3, 0)
+
+    # A run without changes into that directory leaves a record of itself, not of the change.
+    for unchanged in (worldsim.example_world(), BASELINE):
+        assert worldsim.run(unchanged, reports_to=tmp_path / "python").status == "completed"
+        assert (tmp_path / "python" / "input.txt").read_bytes() == (BASELINE / "input.txt").read_bytes()
+        assert "# No value differs from the world read." in (tmp_path / "python" / "changes.txt").read_text()
+
+
+def test_the_callers_rounding_mode_changes_no_value():
+    import ctypes
+    import ctypes.util
+    import platform
+
+    upward = {"x86_64": 0x800, "aarch64": 0x400000}.get(platform.machine())
+    if upward is None:
+        pytest.skip("FE_UPWARD of this machine is not known here")
+    libm = ctypes.CDLL(ctypes.util.find_library("m"))
+    world = worldsim.example_world()
+    nearest = worldsim.run(world, variables="gdpPerHead").data
+    many = worldsim.run_many([world], "poor1.gdpPerHead.102", jobs=1)
+    assert libm.fesetround(upward) == 0
+    try:
+        rounded_up = worldsim.run(world, variables="gdpPerHead").data
+        many_up = worldsim.run_many([world], "poor1.gdpPerHead.102", jobs=1)
+        mode = libm.fegetround()
+    finally:
+        libm.fesetround(0)
+    assert mode == upward
+    assert (rounded_up.value.to_numpy() == nearest.value.to_numpy()).all()
+    assert many_up.value.tolist() == many.value.tolist()
+
+def test_ctrl_c_stops_a_run_between_two_years_and_raises_keyboard_interrupt(tmp_path):
+    import _thread
+    import threading
+
+    reports = tmp_path / "stopped"
+    gdp = reports / "gdp.txt"
+
+    def interrupt_once_the_run_has_begun():
+        while not gdp.exists():
+            pass
+        _thread.interrupt_main()  # as Ctrl-C
+
+    interrupter = threading.Thread(target=interrupt_once_the_run_has_begun)
+    interrupter.start()
+    with pytest.raises(KeyboardInterrupt):
+        worldsim.run(worldsim.example_world(), reports_to=reports)
+        while interrupter.is_alive():  # the interrupt came after the run: it arrives here
+            pass
+    interrupter.join()
+    # What the run wrote is the start of the whole run's reports, in whole lines.
+    expected = (SOURCE / "tests" / "data" / "baseline" / "expected" / "gdp.txt").read_bytes()
+    kept = gdp.read_bytes()
+    assert expected.startswith(kept) and kept.endswith(b"\n")
+    assert worldsim.run(worldsim.example_world()).status == "completed"

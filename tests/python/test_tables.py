@@ -26,6 +26,7 @@ def test_variables_are_those_of_the_data_file(tmp_path):
         next(data)
         names = list(dict.fromkeys(line.split(",")[2] for line in data))
     table = worldsim.variables()
-    assert list(table.columns) == ["name", "unit", "countries", "taken", "report", "meaning"]
-    assert set(table.name) == set(names)
+    assert list(table.columns) == ["name", "unit", "countries", "steps", "taken", "report", "ages", "meaning"]
+    assert set(table[table.ages == ""].name) == set(names)
+    assert table.ages.value_counts().to_dict() == {"": len(names), "single": 81, "five-year": 17}
     assert table.set_index("name").loc["gdpPerHead", "report"] == "gdp.txt gdpPerHead"

@@ -35,6 +35,15 @@ CHANGES = {
         [("set", {"rich1.interestRate": 0.05}), ("scale", {"poor*.educationShare": 1.5}, {"from_year": 10, "to_year": 30})],
         ["--set", "rich1.interestRate=0.05", "--scale", "poor*.educationShare=1.5@10-30"],
     ),
+    "a set inside a path, the set standing from its year": (
+        [("set", {"poor*.educationShare": 0.06}, {"from_year": 20, "to_year": 30}),
+         ("set", {"poor1.educationShare": 0.02}, {"from_year": 25})],
+        ["--set", "poor*.educationShare=0.06@20-30", "--set", "poor1.educationShare=0.02@25"],
+    ),
+    "a change in a later year, replaced by a later change of the start": (
+        [("set", {"poor1.educationShare": 0.02}, {"from_year": 25}), ("set", {"poor1.educationShare": 0.03})],
+        ["--set", "poor1.educationShare=0.02@25", "--set", "poor1.educationShare=0.03"],
+    ),
 }
 
 SCENARIO = """# Older rich countries

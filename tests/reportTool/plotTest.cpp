@@ -175,7 +175,7 @@ TEST_F(Plot, DrawsEveryChartOfTheReferenceRun) {
   }
   EXPECT_EQ(gdp.find(">rich1</text>"), std::string::npos) << "the id instead of the input's name";
   EXPECT_NE(gdp.find("GDP per head by country</text>"), std::string::npos) << "the title names the run";
-  EXPECT_NE(gdp.find("thousand $ per person"), std::string::npos) << "the axis has no unit";
+  EXPECT_NE(gdp.find("base prices per person"), std::string::npos) << "the axis has no unit";
   EXPECT_NE(readFile(run / "charts" / "population.svg").find("population (millions)"), std::string::npos);
   // A second plot replaces the charts and still leaves the user's file.
   result = runReportTool({"plot", "it's a run/"});
@@ -292,6 +292,54 @@ TEST_F(Plot, PyramidAxisSpansTheFiniteBarsOfACountryWithoutPeople) {
   };
   EXPECT_EQ(count("set yrange [0:90]"), 7u) << "a panel a country";
   EXPECT_EQ(count("set xrange [-"), 7u) << pyramids;
+}
+
+TEST(PopulationBands, AreTakenForTheYearsThatHaveThemAll) {
+  std::string text = "year,country,variable,value\n1,world,servicePrice,1\n";
+  const char* const bands[] = {"0-4", "5-9", "10-14", "15-19", "20-24", "25-29", "30-34", "35-39", "40-44",
+                               "45-49", "50-54", "55-59", "60-64", "65-69", "70-74", "75-79", "80+"};
+  for (int year : {1, 2}) {
+    for (int c = 1; c <= 7; ++c) {
+      text += std::to_string(year) + "," + std::string(countryIds[static_cast<size_t>(c)]) + ",population,9\n";
+      for (size_t b = 0; b < std::size(bands); ++b) {
+        if (year == 2 && c == 7 && b == 16) continue;  // a year cut short
+        text += std::to_string(year) + "," + std::string(countryIds[static_cast<size_t>(c)]) + ",populationBand." +
+                bands[b] + "," + std::to_string(100 * c + static_cast<int>(b)) + ".5\n";
+      }
+    }
+  }
+  const auto found = populationBandsOf(text);
+  ASSERT_EQ(found.size(), 1u);
+  EXPECT_EQ(found.at(1)[3][0], 300.5);
+  EXPECT_EQ(found.at(1)[7][16], 716.5);
+  EXPECT_TRUE(populationBandsOf("year,country,variable,value\n1,rich1,population,3\n").empty());
+}
+
+// With the bands of worldsim --data --ages five-year the pyramids have a bar
+// for each of them; without, the four age groups of pop_data.txt.
+TEST_F(Plot, PyramidsHaveTheFiveYearBandsOfTheDataFile) {
+  fs::path bin = scratch.path / "bin";
+  fs::create_directory(bin);
+  writeFile(bin / "gnuplot", "#!/bin/sh\ncp \"$1\" '" + (scratch.path / "script.gp").string() +
+                                 "'\nPATH=/usr/local/bin:/usr/bin:/bin exec gnuplot \"$@\"\n");
+  fs::permissions(bin / "gnuplot", fs::perms::owner_all);
+  auto pyramidsOf = [&](const std::string& options) {
+    fs::create_directory(scratch.path / "run");
+    const std::string command = "'" WORLDSIM_BINARY "' --in '" WORLDSIM_SOURCE_DIR "/tests/data/reference' --out '" +
+                                (scratch.path / "run").string() + "' " + options + " > /dev/null";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    const ToolResult result = runReportTool({"plot", "run"}, bin.string() + ":/usr/bin:/bin");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    const std::string script = readFile(scratch.path / "script.gp");
+    const size_t start = script.find("populationPyramids.png");
+    return script.substr(start, script.find("set output", start + 1) - start);
+  };
+  const std::string bands = pyramidsOf("--data --ages five-year");
+  EXPECT_NE(bands.find("80+ spread over 80-89"), std::string::npos) << bands;
+  EXPECT_NE(bands.find("'70' 70, '80+' 85)"), std::string::npos) << bands;
+  fs::remove_all(scratch.path / "run");
+  const std::string groups = pyramidsOf("--data");
+  EXPECT_NE(groups.find("65+ spread over 65-89"), std::string::npos) << groups;
 }
 
 TEST_F(Plot, FailureLeavesTheChartsAsTheyWere) {

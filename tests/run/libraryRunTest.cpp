@@ -14,6 +14,7 @@
 
 #include "model/countryIds.h"
 #include "run/runWorld.h"
+#include "run/stopRequest.h"
 #include "run/worldRun.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,49 @@ TEST(LibraryRun, RunsFromTextsWithTheReportsGoingNowhere) {
   const RunOutcome outcome = runWorld(broken);
   ASSERT_FALSE(outcome.completed());
   EXPECT_GE(outcome.stop->number, 200) << stopLine(*outcome.stop);
+}
+
+// Asks its run to stop at the end of `year`, as a signal between two years
+// would.
+struct StopAfter final : RunObserver {
+  StopAfter(StopRequest& asked, int lastYear) : request(asked), year(lastYear) {}
+  void observe(RunMoment, const ModelState& state, int) override {
+    if (state.year == year) request.request(interruptStop);
+  }
+  bool watches(RunMoment moment) const override { return moment == RunMoment::yearEnd; }
+  StopRequest& request;
+  int year;
+};
+
+// A request stops only the run it is given, at the start of the next year,
+// and leaves the reports of the years before it; runs beside it go on.
+TEST(LibraryRun, AStopRequestStopsItsOwnRunAtTheStartOfTheNextYear) {
+  const ProgramResult& example = programResults().front();
+  const std::string scratch = makeScratchDirectory();
+  StopRequest early;
+  early.request(terminateStop);
+  const RunOutcome before = runWorldIn(example.world, RunOutput{.reportDirectory = scratch + "/before", .stop = &early});
+  ASSERT_FALSE(before.completed());
+  EXPECT_EQ(stopLine(*before.stop),
+            "Runtime error 143: terminated (SIGTERM at the start of year 1; the reports hold the years before it)");
+
+  StopRequest asked, other;
+  StopAfter stopper(asked, 10);
+  RunObserver* const observers[] = {&stopper};
+  RunOutcome stopped, beside;
+  std::thread next([&] { beside = runWorldIn(example.world, RunOutput{.reportDirectory = scratch + "/beside", .stop = &other}); });
+  stopped = runWorldIn(example.world, RunOutput{.reportDirectory = scratch + "/stopped", .stop = &asked}, observers);
+  next.join();
+  ASSERT_FALSE(stopped.completed());
+  EXPECT_EQ(stopped.stop->number, 130);
+  EXPECT_EQ(stopped.stop->year, 11);
+  EXPECT_EQ(stopped.stop->message, "interrupted (SIGINT at the start of year 11; the reports hold the years before it)");
+  ASSERT_TRUE(beside.completed());
+  EXPECT_EQ(reportDifferences(example.directory, scratch + "/beside"), "");
+  const std::string gdp = readWholeFile(scratch + "/stopped/gdp.txt");
+  EXPECT_FALSE(gdp.empty());
+  EXPECT_EQ(readWholeFile(example.directory + "/gdp.txt").substr(0, gdp.size()), gdp);
+  EXPECT_LT(gdp.size(), readWholeFile(example.directory + "/gdp.txt").size());
 }
 
 }  // namespace

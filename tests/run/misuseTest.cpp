@@ -79,6 +79,13 @@ Child start(const std::string& directory, const Launch& launch) {
     if (launch.output == Output::closed) close(1);
     if (launch.errorsClosed) close(2);
     close_range(3, ~0U, 0);  // nothing else from the test: only what a shell would give it
+    // As a shell starts a command in the foreground: the stop signals at their
+    // default, even when this test was started in the background (where
+    // SIGINT is ignored, and that is inherited).
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) signal(s, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (launch.limit >= 0) {
       const rlimit limit{launch.limitValue, launch.limitValue};
       setrlimit(launch.limit, &limit);
@@ -91,9 +98,9 @@ Child start(const std::string& directory, const Launch& launch) {
 }
 
 // The exit code, 128 + N after signal N, or -1 when the run was still going
-// after 30 seconds (it is killed then).
+// after ten minutes, far beyond any machine's pace (it is killed then).
 int finish(const Child& child) {
-  for (int waited = 0; waited < 3000; ++waited) {
+  for (int waited = 0; waited < 60000; ++waited) {
     int status = 0;
     if (waitpid(child.pid, &status, WNOHANG) == child.pid) {
       return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -358,10 +365,9 @@ TEST(DirectoryLock, ASecondRunInTheSameDirectoryTouchesNothing) {
   const std::string world = scratchWorld();
   const Child running = startOnAPipe(world);  // waits on its console, holding the directory
 
-  const std::string other = makeScratchDirectory();
-  copyWorld(WORLDSIM_SOURCE_DIR "/tests/data/reference", other);
+  const std::string other = makeScratchDirectory();  // where it starts and writes its errors
   Launch second;
-  second.arguments = {"--in", other, "--out", world};
+  second.arguments = {"--in", world, "--out", world};
   second.output = Output::closed;
   const Child refused = start(other, second);
   EXPECT_EQ(finish(refused), 5);

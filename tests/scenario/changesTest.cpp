@@ -9,6 +9,7 @@
 #include <set>
 
 #include "model/inputFile.h"
+#include "run/runWorld.h"
 #include "run/worldRun.h"
 #include "scenario/changes.h"
 #include "scenario/effectiveWorld.h"
@@ -200,6 +201,30 @@ TEST(ApplyChanges, InOrderTheLaterWinningAndScalingTheValueAtItsPlace) {
     expected.replace(at, std::strlen(before), after);
   }
   EXPECT_EQ(e.texts.input, expected);
+}
+
+// The run takes the texts read with the changed values typed; it runs as
+// the rewritten texts do, names, scaled values and age shares included.
+TEST(ApplyChanges, TheRunTakesTheChangesOfTheStartAsTypedValues) {
+  WorldTexts world = exampleWorld();
+  const size_t at = world.input.find("rich2\r\n");
+  ASSERT_NE(at, std::string::npos);
+  world.input.replace(at, 5, "Freedonia with a comment");
+  const EffectiveWorld e =
+      applyChanges(world, {parseChangeArgument(ChangeKind::set, "rich2.name=Ruritan"),
+                           parseChangeArgument(ChangeKind::scale, "*.humanCapital=1.1"),
+                           parseChangeArgument(ChangeKind::set, "poor2.ageShare.80+=0.05"),
+                           parseChangeArgument(ChangeKind::set, "world.depreciationRate=0.065")});
+  EXPECT_EQ(e.run.input, world.input);
+  EXPECT_EQ(e.run.inpop, world.inpop);
+  EXPECT_EQ(e.run.startValues.size(), e.changed.size());
+  ASSERT_FALSE(e.run.startValues.empty());
+  EXPECT_EQ(e.run.startValues.front().section, InputSection::world);
+  const std::string scratch = makeScratchDirectory();
+  ASSERT_TRUE(runWorld(e.run, RunOutput{.reportDirectory = scratch + "/typed"}).completed());
+  ASSERT_TRUE(runWorld(e.texts, RunOutput{.reportDirectory = scratch + "/rewritten"}).completed());
+  EXPECT_EQ(reportDifferences(scratch + "/rewritten", scratch + "/typed"), "");
+  EXPECT_NE(readWholeFile(scratch + "/typed/poprates.txt").find("Ruritan"), std::string::npos);
 }
 
 TEST(ApplyChanges, ANameKeepsTheRestOfItsLineUnread) {

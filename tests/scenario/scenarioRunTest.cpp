@@ -217,7 +217,47 @@ TEST(ScenarioRun, ARunIntoAHardLinkedCopyLeavesTheOriginal) {
   EXPECT_EQ(second.exitCode, 5) << second.errors;
   EXPECT_NE(second.errors.find("it has other hard links"), std::string::npos) << second.errors;
   EXPECT_TRUE(snapshot(scratch + "/a") == original) << "the run wrote through a hard link";
-  EXPECT_NE(readWholeFile(scratch + "/b/input.txt"), original.at("input.txt"));
+  EXPECT_TRUE(snapshot(scratch + "/b") == original) << "the refused run changed the copy's record";
+}
+
+// The files of an output directory describe the reports beside them: a run
+// without changes into a recorded run's directory records the unchanged
+// world there, one into a world of its own is refused.
+TEST(ScenarioRun, ARunWithoutChangesIntoARecordedRunLeavesARecordOfItself) {
+  const std::string scratch = scratchWithWorld();
+  ASSERT_EQ(runProgramApart(scratch + "/work", "--in ../world --out ../school --set rich1.educationShare=0.06").exitCode, 0);
+  const WorldRun plain = runProgramApart(scratch + "/work", "--in ../world --out ../school");
+  ASSERT_EQ(plain.exitCode, 0) << plain.errors;
+  EXPECT_EQ(readWholeFile(scratch + "/school/input.txt"), readWholeFile(scratch + "/world/input.txt"));
+  EXPECT_NE(readWholeFile(scratch + "/school/changes.txt").find("# No value differs from the world read."),
+            std::string::npos);
+  const WorldRun again = runProgramApart(scratch + "/school", "");
+  ASSERT_EQ(again.exitCode, 0) << again.errors;
+  EXPECT_EQ(again.console, plain.console);
+
+  fs::create_directories(scratch + "/foreign");
+  writeWholeFile(scratch + "/foreign/input.txt", "mine\n");
+  const auto before = snapshot(scratch + "/foreign");
+  const WorldRun refused = runProgramApart(scratch + "/work", "--in ../world --out ../foreign");
+  EXPECT_EQ(refused.exitCode, 64) << refused.errors;
+  EXPECT_NE(refused.errors.find("holds a world of its own"), std::string::npos) << refused.errors;
+  EXPECT_TRUE(snapshot(scratch + "/foreign") == before);
+}
+
+// Each change's line in changes.txt names its file: many changes from a file
+// with a long name make a record larger than a run reads, refused before
+// anything is written.
+TEST(ScenarioRun, ARecordTooLargeToBeReadAgainIsRefusedBeforeAnythingIsWritten) {
+  const std::string scratch = scratchWithWorld();
+  const std::string name(250, 's');
+  std::string lines;
+  for (int i = 0; i < 230000; ++i) lines += "world.depreciationRate *= 1\n";
+  writeWholeFile(scratch + "/work/" + name, lines);
+  const WorldRun refused = runProgramApart(scratch + "/work", "--in ../world --out ../big --scenario " + name);
+  EXPECT_EQ(refused.exitCode, 66) << refused.errors.substr(0, 400);
+  EXPECT_NE(refused.errors.find("changes.txt of this run would be larger than 64 MB"), std::string::npos)
+      << refused.errors.substr(0, 400);
+  EXPECT_FALSE(fs::exists(scratch + "/big"));
 }
 
 // A world file that cannot be written in full leaves no part of it, and

@@ -1,7 +1,9 @@
 // Changes from a later year: from year 1 they are the change of the starting
 // world; later they leave the years before them untouched; a path reaches
-// its target exactly; the run directory repeats them; inputs the model reads
-// only at the start refuse them, and values outside their range warn.
+// its target exactly; a later change stands for every year it covers; the
+// run directory repeats them; the rates the model sets each year take them as
+// one-year shocks; inputs the model reads only at the start refuse them, and
+// values outside their range warn.
 
 #include <gtest/gtest.h>
 
@@ -104,7 +106,7 @@ TEST(TimedChange, TheEffectiveWorldCarriesItsTimedChangesIntoARunInProcess) {
                                        parseChangeArgument(ChangeKind::scale, options[3])};
   const EffectiveWorld effective = applyChanges(loadWorld(world), changes);
   ASSERT_EQ(effective.texts.timedChanges.size(), 2u);
-  const RunOutcome outcome = runWorld(effective.texts, RunOutput{.reportDirectory = scratch + "/library"});
+  const RunOutcome outcome = runWorld(effective.run, RunOutput{.reportDirectory = scratch + "/library"});
   ASSERT_TRUE(outcome.completed()) << stopLine(*outcome.stop);
   EXPECT_EQ(reportDifferences(scratch + "/program", scratch + "/library"), "");
 }
@@ -129,6 +131,70 @@ TEST(TimedChange, APathReachesItsTargetExactlyInItsLastYear) {
   EXPECT_EQ(dataValue(path, 30, "poor1", "educationShare"), "0.06");
   EXPECT_EQ(dataValue(path, 60, "poor1", "educationShare"), "0.06");
   EXPECT_EQ(std::stod(dataValue(path, 25, "poor1", "educationShare")), 0.047 + (0.06 - 0.047) * 6 / 11);
+}
+
+// A later change replaces what earlier ones say for every year it covers:
+// from its first year to the end of the run.
+TEST(TimedChange, LaterChangesStandForEveryYearTheyCover) {
+  const double start1 = 0.047, start2 = 0.02;  // poor1's and poor2's share before year 20
+  const auto path = [](double from, double to, int first, int last, int year) {
+    const TimedChange change{InputSection::country, 6, countryInput::educationShare, false, to, first, last};
+    return timedValue(change, from, year);
+  };
+  struct Value {
+    int year;
+    const char* country;
+    double share;
+  };
+  struct Case {
+    const char* options;
+    std::vector<Value> values;
+  };
+  const std::string x = "poor1.educationShare";
+  const double p24 = path(start1, 0.06, 20, 30, 24);
+  const Case cases[] = {
+      {"--set X=0.06@20-30 --set X=0.02@25",  // a set inside a path
+       {{24, "poor1", p24}, {25, "poor1", 0.02}, {26, "poor1", 0.02}, {30, "poor1", 0.02}, {102, "poor1", 0.02}}},
+      {"--set X=0.02@20 --set X=0.06@25-30",  // a path inside a set
+       {{24, "poor1", 0.02}, {25, "poor1", path(0.02, 0.06, 25, 30, 25)}, {30, "poor1", 0.06}, {102, "poor1", 0.06}}},
+      {"--set X=0.06@20-30 --scale X=2@25",  // a scale inside a path
+       {{24, "poor1", p24}, {25, "poor1", p24 * 2}, {30, "poor1", p24 * 2}, {102, "poor1", p24 * 2}}},
+      {"--set X=0.06@20-30 --set X=0.06@20-30",  // the same path twice
+       {{20, "poor1", path(start1, 0.06, 20, 30, 20)}, {24, "poor1", p24}, {30, "poor1", 0.06}}},
+      {"--set 'poor*.educationShare=0.06@20-30' --set X=0.02@25",  // patterns overlapping names
+       {{25, "poor1", 0.02}, {30, "poor1", 0.02}, {25, "poor2", path(start2, 0.06, 20, 30, 25)}, {30, "poor2", 0.06}}},
+      {"--set X=0.03@30 --set X=0.02@25",  // a later change that starts earlier
+       {{25, "poor1", 0.02}, {30, "poor1", 0.02}, {102, "poor1", 0.02}}},
+      {"--set X=0.02@25 --set X=0.03",  // a later change of the starting world
+       {{1, "poor1", 0.03}, {25, "poor1", 0.03}, {102, "poor1", 0.03}}},
+      {"--scenario overlap.txt",  // a scenario file, after its own lines
+       {{24, "poor1", p24}, {25, "poor1", 0.02}, {30, "poor1", 0.02}}},
+  };
+  const std::string scratch = makeScratchDirectory();
+  writeWholeFile(scratch + "/overlap.txt", x + " = 0.06 from 20 to 30\n" + x + " = 0.02 from 25\n");
+  for (const Case& c : cases) {
+    std::string options = c.options;
+    for (size_t at; (at = options.find("X=")) != std::string::npos;) options.replace(at, 1, x);
+    SCOPED_TRACE(options);
+    ASSERT_EQ(runInto(scratch, "run", "--data " + options).exitCode, 0);
+    for (const Value& v : c.values) {
+      SCOPED_TRACE(std::to_string(v.year) + " " + v.country);
+      EXPECT_EQ(std::stod(dataValue(scratch + "/run", v.year, v.country, "educationShare")), v.share);
+    }
+    // Its run directory repeats it.
+    ASSERT_EQ(runProgramApart(scratch + "/run", "--data").exitCode, 0);
+    for (const Value& v : c.values) {
+      EXPECT_EQ(std::stod(dataValue(scratch + "/run", v.year, v.country, "educationShare")), v.share);
+    }
+    fs::remove_all(scratch + "/run");
+  }
+  ASSERT_EQ(runInto(scratch, "cut", "--set " + x + "=0.06@20-30 --set " + x + "=0.03@40 --set " + x + "=0.02@25")
+                .exitCode,
+            0);
+  const std::string record = readWholeFile(scratch + "/cut/changes.txt");
+  EXPECT_NE(record.find("reached in year 30, replaced from year 25 by a later change\n"), std::string::npos)
+      << record;
+  EXPECT_NE(record.find("0.03 at the start of year 40, replaced whole by a later change\n"), std::string::npos);
 }
 
 TEST(TimedChange, TheRunDirectoryRepeatsTimedChangesAndMarksShocks) {
@@ -162,6 +228,42 @@ TEST(TimedChange, TheRunDirectoryRepeatsTimedChangesAndMarksShocks) {
   EXPECT_NE(further.errors.find("--scenario first/changes.txt"), std::string::npos) << further.errors;
 }
 
+// The rates the model sets at the end of every year: a change from a later
+// year is the rate of that year's steps, and the next year has the model's
+// own again (the rates of a year follow from the year before it).
+TEST(TimedChange, ARateTheModelSetsEachYearTakesAOneYearShock) {
+  struct Case {
+    const char* options;
+    const char* variable;
+    int year;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"--set poor1.interestRate=0.2@10", "interestRate", 10, "0.2"},
+      {"--set poor1.rentRate=3@20", "rentRate", 20, "3"},
+  };
+  const std::string scratch = makeScratchDirectory();
+  ASSERT_EQ(runInto(scratch, "base", "--data").exitCode, 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.options);
+    const WorldRun run = runInto(scratch, "shock", std::string("--data ") + c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    const std::string shock = scratch + "/shock", base = scratch + "/base";
+    const std::string value = c.value;
+    EXPECT_EQ(dataValue(shock, c.year - 1, "poor1", c.variable), dataValue(base, c.year - 1, "poor1", c.variable));
+    EXPECT_EQ(dataValue(shock, c.year, "poor1", c.variable), value);
+    EXPECT_NE(dataValue(shock, c.year + 1, "poor1", c.variable), value);
+    EXPECT_NE(dataValue(shock, 102, "poor1", "gdpPerHead"), dataValue(base, 102, "poor1", "gdpPerHead"));
+    EXPECT_NE(readWholeFile(shock + "/changes.txt").find("(a one-year shock: the model sets it again at the end of year " +
+                                                          std::to_string(c.year) + ")"),
+              std::string::npos);
+    fs::remove_all(shock);
+  }
+  // The interest rate of the years before the model first sets it holds until then.
+  ASSERT_EQ(runInto(scratch, "early", "--data --set poor1.interestRate=0.2@3").exitCode, 0);
+  EXPECT_EQ(dataValue(scratch + "/early", 5, "poor1", "interestRate"), "0.2");
+}
+
 TEST(TimedChange, RefusedWhereItCannotTakeEffect) {
   struct Case {
     const char* options;
@@ -169,11 +271,6 @@ TEST(TimedChange, RefusedWhereItCannotTakeEffect) {
     const char* message;
   };
   const Case cases[] = {
-      {"--set poor1.rentRate=3@20", 64,
-       "poor1.rentRate is read only at the start (the model sets it every year from the marginal product of "
-       "capital), so a change from year 20 would have no effect"},
-      {"--set poor1.interestRate=0.1@6", 64, "poor1.interestRate is read only in the years 1 to 5"},
-      {"--set poor1.interestRate=0.1@3-8", 64, "a path to year 8 would have no effect after year 5"},
       {"--scale 'poor*.ageShare.0=2@2'", 64, "poor1.ageShare.0 is read only at the start"},
       {"--set 'poor1.name=Far@10'", 64, "a country keeps the name it starts with"},
       {"--set poor1.humanCapital=3@1-10", 64, "a path starts from the value in force before its first year"},
@@ -191,7 +288,6 @@ TEST(TimedChange, RefusedWhereItCannotTakeEffect) {
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     EXPECT_FALSE(fs::exists(scratch + "/out"));
   }
-  EXPECT_EQ(runInto(scratch, "early", "--set poor1.interestRate=0.1@3-5").exitCode, 0);
   // Outside its range: a warning, as from the start, and the run goes on.
   const WorldRun warned = runInto(scratch, "warned", "--set poor1.educationShare=1.5@30");
   EXPECT_EQ(warned.exitCode, 0);

@@ -56,25 +56,38 @@ TEST(AbatedShare, NoneAtZeroAndSaturatesBelowAll) {
   EXPECT_LT(abatedShare(50), 0.99 + 1e-15);
 }
 
+// A country of industry output 1000, consumption 500, population 100 and
+// smoothed income 20 that spends `abatementSpending` on abatement.
+CountryRecord emitter(double abatementSpending) {
+  CountryRecord country;
+  country.industry.output = 1000;
+  country.consumption = 500;
+  country.population = 100;
+  country.smoothedIncome = 20;
+  country.abatementSpending = abatementSpending;
+  country.pollution = country.abatedPollution = -1;
+  return country;
+}
+
 TEST(SettlePollution, WithoutAbatementEverythingStays) {
-  double pollution = -1, abated = -1, element = -1;
+  double element = -1;
   const double emissions = pollutionEmissions(1000, 500, 100, 20, richLaggard, middle);
-  const double result = settlePollution(pollution, abated, element, 1000, 500, 100, 20,
-                                        0, richLaggard, middle);
-  EXPECT_EQ(pollution, emissions);
-  EXPECT_EQ(abated, 0);
-  EXPECT_EQ(element, pollution);
-  EXPECT_EQ(result, pollution);
+  CountryRecord country = emitter(0);
+  const double result = settlePollution(country, element, richLaggard, middle);
+  EXPECT_EQ(country.pollution, emissions);
+  EXPECT_EQ(country.abatedPollution, 0);
+  EXPECT_EQ(element, country.pollution);
+  EXPECT_EQ(result, country.pollution);
 }
 
 TEST(SettlePollution, SpendingEqualToEmissionsRemovesTheUnitShare) {
   const double emissions = pollutionEmissions(1000, 500, 100, 20, richLaggard, middle);
-  double pollution = 0, abated = 0, element = 0;
-  settlePollution(pollution, abated, element, 1000, 500, 100, 20, emissions,
-                  richLaggard, middle);
-  EXPECT_NEAR(abated / emissions, 0.99 * 0.95, 1e-14);
-  EXPECT_NEAR(pollution + abated, emissions, 1e-12 * emissions);
-  EXPECT_EQ(element, pollution);
+  double element = 0;
+  CountryRecord country = emitter(emissions);
+  settlePollution(country, element, richLaggard, middle);
+  EXPECT_NEAR(country.abatedPollution / emissions, 0.99 * 0.95, 1e-14);
+  EXPECT_NEAR(country.pollution + country.abatedPollution, emissions, 1e-12 * emissions);
+  EXPECT_EQ(element, country.pollution);
 }
 
 }  // namespace

@@ -76,14 +76,18 @@ TEST(ComputeWelfare, RecordsTheYearAndReturnsTheOtherTerms) {
   ByCountry pollutionByCountry{};
   for (int i = 1; i <= countryCount; ++i) pollutionByCountry[i] = 100.0 * i;
   const double base = std::pow(0.75, 1.0 / 40);
-  double welfarePollution = 0, welfare = 0, quality = 0;
-  const WelfareTerms terms = computeWelfare(welfarePollution, welfare, quality, 40, 300, 30,
-                                            base, 5000, pollutionByCountry, 3);
+  CountryRecord country;
+  country.consumption = 4000;
+  country.population = 100;  // 40 a head
+  country.pollution = 300;
+  country.smoothedIncome = 30;
+  country.environmentCapacity = 5000;
+  const WelfareTerms terms = computeWelfare(country, base, pollutionByCountry, 3);
 
   const double a = environmentWeight(base, 30);
-  EXPECT_EQ(welfarePollution, 300);
-  EXPECT_EQ(quality, 4700);
-  EXPECT_EQ(welfare, welfareIndex(4700, 40, a));
+  EXPECT_EQ(country.welfarePollution, 300);
+  EXPECT_EQ(country.environmentQuality, 4700);
+  EXPECT_EQ(country.welfare, welfareIndex(4700, 40, a));
   EXPECT_EQ(terms.worldPollution, 2800);
   EXPECT_EQ(terms.environmentWeight, a);
   EXPECT_EQ(terms.consumptionPerHead, 40);
