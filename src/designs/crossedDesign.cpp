@@ -28,16 +28,16 @@ long long crossedRunCount(const Design& crossed) {
   return runCount(scenarioDesign(crossed)) * policies;
 }
 
-std::vector<Variant> crossedVariants(const Design& crossed) {
-  const std::vector<Variant> scenarios = makeVariants(scenarioDesign(crossed));
+std::vector<Variant> crossedVariants(const Design& crossed, UnitPoints units) {
+  const std::vector<Variant> scenarios = makeVariants(scenarioDesign(crossed), units);
   std::vector<Variant> policies;
   if (crossed.listedPolicies.empty()) {
-    policies = makeVariants(policyDesign(crossed));
+    policies = makeVariants(policyDesign(crossed), units);
   } else {
     for (const std::vector<double>& values : crossed.listedPolicies) {
       Variant policy;
       policy.values = values;
-      policy.unit.assign(values.size(), 0.0);  // listed, not drawn
+      if (units == UnitPoints::kept) policy.unit.assign(values.size(), 0.0);  // listed, not drawn
       policies.push_back(std::move(policy));
     }
   }

@@ -210,7 +210,7 @@ double factorValue(const Factor& factor, double u) {
 }
 
 std::vector<Variant> makeVariants(const Design& design, UnitPoints units) {
-  if (design.crossed()) return crossedVariants(design);
+  if (design.crossed()) return crossedVariants(design, units);
   const int k = static_cast<int>(design.factors.size());
   const int n = design.samples;
   Engine engine(design.seed);

@@ -42,6 +42,9 @@ class ValueTable final : public RecordedValues {
   // first) of the variables the table is asked for; rows that are no such
   // row are passed over.
   static ValueTable fromDataFile(std::string_view text);
+  // Adds one row of the data file (year,country,variable,value); false for
+  // a line that is no such row.
+  bool addDataRow(std::string_view line);
 
  private:
   using Years = std::array<std::optional<double>, finalYear + 1>;

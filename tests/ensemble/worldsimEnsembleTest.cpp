@@ -173,6 +173,49 @@ fit = "distance(poor1.gdpPerHead / middle1.gdpPerHead, 'target.csv')"
   EXPECT_EQ(outcomes["fit"], std::sqrt((d50 * d50 + d60 * d60) / 2));
 }
 
+TEST(ExpressionOutcomesAfterwards, AreTheOutcomesTheRunsWouldHaveKept) {
+  const fs::path directory = makeScratch("outcomesAfterwards");
+  const fs::path design = directory / "design.toml";
+  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"toml(
+[sampling]
+method = "random"
+samples = 3
+[[factor]]
+input = "world.depreciationRate"
+change = "set"
+range = [0.04, 0.08]
+[outcomes]
+catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
+path = "poor1.gdpPerHead[101:102] / middle1.gdpPerHead[101:102]"
+[data]
+variables = ["gdpPerHead"]
+)toml");
+  const fs::path out = directory / "out";
+  ASSERT_EQ(runEnsemble({"run", design.string(), out.string(), "-q"}).exitCode, 0);
+  const fs::path computed = directory / "computed.csv";
+  const ProgramRun afterwards = runEnsemble({"outcomes", out.string(), "catch_up=poor1.gdpPerHead[102] / middle1.gdpPerHead[102]",
+                                             "path=poor1.gdpPerHead[101:102] / middle1.gdpPerHead[101:102]", "-o",
+                                             computed.string()});
+  ASSERT_EQ(afterwards.exitCode, 0) << afterwards.errors;
+  auto sorted = [](std::vector<std::vector<std::string>> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  EXPECT_EQ(sorted(csvRows(computed)), sorted(csvRows(out / "outcomes.csv")));
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"x=poor1.gdpPerHed[102]", "column 1: no variable 'gdpPerHed' (nearest: poor1.gdpPerHead"},
+      {"x=poor1.population[102]", "reads population, which the ensemble's data.csv does not keep"},
+      {"poor1.gdpPerHead[102]", "an outcome is NAME=EXPRESSION"},
+  };
+  for (const auto& [definition, message] : refused) {
+    const ProgramRun bad = runEnsemble({"outcomes", out.string(), definition});
+    EXPECT_EQ(bad.exitCode, 64) << definition;
+    EXPECT_NE(bad.errors.find(message), std::string::npos) << bad.errors;
+  }
+  fs::remove_all(directory);
+}
+
 TEST_P(WorldsimEnsemble, EachRunOfACrossedDesignIsTheSingleRunOfItsScenarioAndPolicy) {
   const fs::path design = directory / "design.toml";
   writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"toml(
