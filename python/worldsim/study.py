@@ -27,7 +27,7 @@ from typing import Optional
 import numpy as np
 import pandas as pd
 
-from . import _worldsim, ensemble
+from . import _charts, _worldsim, ensemble
 from ._world import _EXAMPLE
 
 _FACTOR_KEYS = ("name", "input", "change", "range", "distribution", "values", "from", "to", "value")
@@ -79,6 +79,16 @@ class Study:
                                 dims=("run", "year"), name=name)
         raise ValueError(f"form is 'long' or 'xarray', not {form!r}")
 
+    def fan(self, name, *, by="policy_name"):
+        """A matplotlib figure: the fan of trajectory outcome ``name`` (an
+        expression's included), one a policy (``by``, a column of the
+        experiments; None for one fan of every run)."""
+        return _charts.fan(self, name, by=by)
+
+    def scatter(self, factor, outcome):
+        """A matplotlib figure: each run's ``outcome`` against ``factor``."""
+        return _charts.scatter(self, factor, outcome)
+
     def analyse(self, *, discover=None, meets=(), lower_is_better=False, charts=False, resamples=None, seed=None,
                 confidence=None):
         """The analysis of the study's directory by worldsim-ensemble analyse (see :func:`analyse`)."""
@@ -101,6 +111,15 @@ class Analysis:
     discovery_box: Optional[pd.DataFrame] = field(repr=False)
     cautions: list = field(repr=False)
     summary: str = field(repr=False)
+
+    def index_bars(self, outcome, measures=("S1", "ST")):
+        """A matplotlib figure of the outcome's indices (``measures`` of the
+        sensitivity frame) with their intervals."""
+        return _charts.index_bars(self, outcome, measures)
+
+    def tradeoff(self):
+        """A matplotlib figure of the discovery trajectory's coverage against density."""
+        return _charts.tradeoff(self)
 
     def box(self, step=None):
         """The discovery box of trajectory step ``step`` (default: the chosen

@@ -103,6 +103,12 @@ def test_the_analysis_is_the_command_lines_with_cautions_as_warnings(tmp_path):
     assert set(policies.columns) >= {"scenarios", "median", "meets", "mean_regret", "max_regret"}
     box = analysis.box()
     assert list(box.columns) == ["factor", "low", "high"]
+    import matplotlib
+    matplotlib.use("Agg")
+    import matplotlib.pyplot as plt
+    for figure in (result.fan("ratio"), result.scatter("fertility", "catch_up"), analysis.tradeoff()):
+        assert isinstance(figure, matplotlib.figure.Figure) and figure.axes[0].has_data()
+        plt.close(figure)
 
     # Sobol indices of a small Saltelli design, with its caution.
     sobol = worldsim.explore(tmp_path / "sobol", uncertainties=UNCERTAINTIES, scenarios=8, sampling="saltelli",
@@ -110,6 +116,9 @@ def test_the_analysis_is_the_command_lines_with_cautions_as_warnings(tmp_path):
     with pytest.warns(study.CautionWarning, match="too few"):
         indices = sobol.analyse()
     assert {"S1", "ST"} <= set(indices.sensitivity.measure)
+    bars = indices.index_bars("catch_up")
+    assert len(bars.axes[0].patches) == 2 * len(UNCERTAINTIES)
+    plt.close(bars)
     assert any("catch_up: " in caution for caution in indices.cautions)
 
 
