@@ -46,7 +46,8 @@ class Study:
     ``policy_name`` of listed policies, and every factor's value.
     ``outcomes``: a row a run (completed runs only), ``run`` and a column an
     outcome that is one number; ``outcomes.attrs["units"]`` gives each
-    outcome's unit. ``trajectory_names``: the outcomes that have a value a
+    outcome's unit (``attrs["trajectory_units"]`` each trajectory's).
+    ``trajectory_names``: the outcomes that have a value a
     year (see :meth:`trajectories`)."""
 
     directory: Path
@@ -307,6 +308,7 @@ def read(outdir):
     trajectory_names = list(pd.unique(trajectories["outcome"]))
     trajectories["outcome"] = pd.Categorical(trajectories["outcome"], categories=trajectory_names)
     wide.attrs["units"] = {name: _unit(name, Path(outdir) / "design.toml") for name in wide.columns if name != "run"}
+    wide.attrs["trajectory_units"] = {name: _unit(name, Path(outdir) / "design.toml") for name in trajectory_names}
     return Study(directory=Path(outdir), experiments=experiments, outcomes=wide, trajectory_names=trajectory_names,
                  _long=trajectories.sort_values(["outcome", "run", "year"], kind="stable", ignore_index=True))
 

@@ -42,6 +42,7 @@ def test_a_crossed_study_is_the_command_lines_ensemble_of_its_design(tmp_path):
     assert list(result.outcomes.columns) == ["run", "catch_up", "passes", "poor1.gdpPerHead[102]"]
     assert result.outcomes.attrs["units"] == {"catch_up": "ratio", "passes": "year",
                                               "poor1.gdpPerHead[102]": "base prices per person"}
+    assert result.outcomes.attrs["trajectory_units"] == {"ratio": "ratio"}
     joined = result.joined()
     assert len(joined) == 8 and "schoolFrom" in joined and "catch_up" in joined
     long = result.trajectories("ratio")
