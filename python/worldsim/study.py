@@ -366,25 +366,23 @@ def _unit(name, design_file):
 
 def analyse(outdir, *, discover=None, meets=(), lower_is_better=False, charts=False, resamples=None, seed=None,
             confidence=None):
-    """Analyse the ensemble in ``outdir`` by ``worldsim-ensemble analyse``
-    (the command line's own numbers) and return its :class:`Analysis`:
+    """Analyse the ensemble in ``outdir`` by the analysis of ``worldsim-ensemble
+    analyse``, bound in this process (the command line's numbers, bit for
+    bit: the same function) and return its :class:`Analysis`:
     ``discover`` a condition for scenario discovery (``"catch_up < 1"``),
     ``meets`` conditions whose share of scenarios each policy of a crossed
     design meets, ``lower_is_better`` for the regret, ``charts`` to draw
     them, and the bootstrap's ``resamples``, ``seed`` and ``confidence``.
     Each caution is issued as a :class:`CautionWarning`."""
     outdir = Path(outdir)
-    arguments = ["analyse", str(outdir)] + ([] if charts else ["--no-charts"])
-    if discover is not None:
-        arguments += ["--discover", discover]
-    for condition in [meets] if isinstance(meets, str) else meets:
-        arguments += ["--meets", condition]
-    if lower_is_better:
-        arguments.append("--lower-is-better")
-    for option, value in (("--resamples", resamples), ("--seed", seed), ("--confidence", confidence)):
-        if value is not None:
-            arguments += [option, str(value)]
-    summary = ensemble._tool(arguments, progress=False, accepted=(0, ensemble._RANK_CORRELATIONS_ONLY))
+    conditions = [meets] if isinstance(meets, str) else list(meets)
+    try:
+        code, summary = _worldsim.analyse_directory(str(outdir), discover, conditions, bool(lower_is_better),
+                                                    bool(charts), resamples, seed, confidence)
+    except _worldsim.NotAnEnsembleError as error:
+        raise ensemble.EnsembleError(str(error), 4) from None
+    if code not in (0, ensemble._RANK_CORRELATIONS_ONLY):
+        raise ensemble.EnsembleError(f"the analysis of {outdir} ended with exit code {code}", code)
     cautions = []
     outcome = None
     for line in summary.splitlines():

@@ -10,6 +10,7 @@
 
 #include "data/variables.h"
 #include "model/runError.h"
+#include "python/analysis.h"
 #include "python/manyRuns.h"
 #include "python/runs.h"
 #include "python/texts.h"
@@ -250,5 +251,6 @@ PYBIND11_MODULE(_worldsim, module) {
   module.def("input_table", &inputTable);
   defineRuns(module);
   defineManyRuns(module);
+  defineAnalysis(module);
   module.def("variable_table", &variableTable);
 }

@@ -154,3 +154,12 @@ def test_run_frames_fit_pandas():
     assert list(joined.columns) == ["run", "outcome", "value", "status", "stop", "poor1.educationShare"]
     assert list(joined["poor1.educationShare"]) == [0.04, 0.04, 0.06, 0.06]
     assert joined.value[1] == joined.value[0] * 2
+
+
+def test_the_bound_analysis_refuses_what_the_command_line_refuses(tmp_path):
+    with pytest.raises(ensemble.EnsembleError) as raised:
+        study.analyse(tmp_path)
+    assert raised.value.exit_code == 4 and "is not an ensemble output directory" in str(raised.value)
+    explore(tmp_path / "study")
+    with pytest.raises(ValueError):
+        study.analyse(tmp_path / "study", discover="catch_up <")
