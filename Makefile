@@ -127,12 +127,14 @@ check-slurm: tools $(BUILD)/CMakeCache.txt
 	@tools/checkSlurm.sh $(BUILD)
 
 # Every sanitizer finding stops the program (no recovery), so that a test
-# whose code trips UBSan fails instead of only printing a line.
+# whose code trips UBSan fails instead of only printing a line. The run's
+# own SIGFPE handler stays the only one: AddressSanitizer's would turn a
+# SIGFPE that a process sent into an exit 1 instead of its default action.
 check-sanitize: tools
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORLDSIM_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=all >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:handle_sigfpe=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
 # Link-time optimisation inlines across files; the reports and the error

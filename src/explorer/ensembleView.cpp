@@ -1,5 +1,6 @@
 #include "explorer/ensembleView.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <stdexcept>
@@ -45,12 +46,17 @@ json csvRows(const fs::path& file) {
 }
 
 // The series of `design` that data.csv keeps: every variable and country it
-// names that has rows.
+// names that has rows ("*" the standard variables, as the runs keep them;
+// the population by age only where named).
 std::vector<SeriesKey> keptSeries(const AnalysisDesign& design) {
   std::vector<SeriesKey> keys;
   for (const Variable& variable : variables()) {
+    const std::string name(variable.name);
+    if (variable.set != AgeSet::none &&
+        std::find(design.dataVariables.begin(), design.dataVariables.end(), name) == design.dataVariables.end())
+      continue;
     for (int country = 0; country <= countryCount; ++country) {
-      const std::string name(variable.name), id(countryId(country));
+      const std::string id(countryId(country));
       if (hasRowFor(variable.scope, country) && design.keepsSeries(name, id)) keys.emplace_back(name, id);
     }
   }

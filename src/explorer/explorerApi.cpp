@@ -1,6 +1,7 @@
 #include "explorer/explorerApi.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <system_error>
 
@@ -149,6 +150,17 @@ std::string ExplorerApi::run(const std::string& body) const {
       names.push_back(name);
     }
   }
+  std::array<bool, countryCount + 1> shown;
+  shown.fill(true);
+  if (const auto countries = request.find("countries"); countries != request.end()) {
+    if (!countries->is_array()) throw RequestError(400, "\"countries\" is not a list");
+    shown.fill(false);
+    for (const json& id : *countries) {
+      const int country = id.is_string() ? countryIndexOf(id.get<std::string>()) : -1;
+      if (country < 0) throw RequestError(400, "unknown country " + id.dump(-1, ' ', false, json::error_handler_t::replace));
+      shown[static_cast<size_t>(country)] = true;
+    }
+  }
   const std::vector<ChangeRequest> changes = changesOf(request);
   ChangedWorld world;
   try {
@@ -164,7 +176,7 @@ std::string ExplorerApi::run(const std::string& body) const {
     const Variable& variable = *findVariable(name);
     json byCountry = json::object();
     for (int country = 0; country <= countryCount; ++country) {
-      if (!hasRowFor(variable.scope, country)) continue;
+      if (!hasRowFor(variable.scope, country) || !shown[static_cast<size_t>(country)]) continue;
       json values = json::array();
       for (int year = 1; year <= finalYear; ++year) {
         const std::optional<double> value = collector.value(name, country, year);

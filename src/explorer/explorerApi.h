@@ -33,7 +33,8 @@ class ExplorerApi {
   const std::string& world() const { return worldJson_; }
 
   // POST /api/run {"changes": [{"kind": "set"|"scale", "argument": "NAME=VALUE@20"}],
-  // "variables": [NAMES]}: {"stop": null|{...}, "series": {VARIABLE: {COUNTRY: [VALUES by year]}}}.
+  // "variables": [NAMES], "countries": [IDS] (default all)}:
+  // {"stop": null|{...}, "series": {VARIABLE: {COUNTRY: [VALUES by year]}}}.
   std::string run(const std::string& body) const;
   // POST /api/scenario and /api/csv with the same changes: the scenario file,
   // and every variable of the run as data.csv holds them.

@@ -45,11 +45,12 @@ const char* const description =
     "poprates.txt, pop_data.txt, investR.txt, investM.txt, investP.txt and\n"
     "migrants.txt, replacing older ones. Progress lines go to standard output.\n"
     "Changes (--set, --scale, --scenario) apply in the order given, a later one\n"
-    "replacing earlier ones from its first year on; NAME=VALUE@20 changes from year\n"
-    "20 on, NAME=VALUE@20-30 along a line reaching VALUE in year 30. A run with changes writes the changed input.txt\n"
-    "and inpop.txt and changes.txt into --out, which must be another directory\n"
-    "than --in: running there again with no options repeats the run. Input names\n"
-    "and which of them can change in later years: docs/inputs.md.";
+    "replacing earlier ones from its first year on; NAME=VALUE@20 changes from\n"
+    "year 20 on, NAME=VALUE@20-30 along a line reaching VALUE in year 30. A run\n"
+    "with changes writes the changed input.txt and inpop.txt and changes.txt into\n"
+    "--out, which must be another directory than --in: running there again with\n"
+    "no options repeats the run. Input names and which of them can change in\n"
+    "later years: docs/inputs.md.";
 
 const char* const exitCodes =
     "Exit codes: 0 the run completed. Nothing is touched on 64 the command line\n"
@@ -225,7 +226,7 @@ int main(int argc, char** argv) {
       recorded = prepareScenarioRun(changes, options.inDirectory, options.outDirectory);
     } else {
       // A recorded run keeps its changes in later years in changes.txt.
-      files->timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
+      files->inputs.timedChanges = timedChangesOf(recordedTimedChanges(options.inDirectory));
     }
   } catch (const ScenarioError& error) {
     std::fprintf(stderr, "worldsim: %s\n", error.what());

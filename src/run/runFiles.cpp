@@ -146,27 +146,27 @@ void openRunFiles(RunFiles& files, const std::string& inDirectory, const std::st
                   std::span<const OutputFile> others) {
   const std::string inputs[] = {pathIn(inDirectory, "input.txt"), pathIn(inDirectory, "inpop.txt")};
   createOutputs(files, outDirectory, others, inputs);
-  loadInputFile(inputs[0], files.inputFile);
-  loadInputFile(inputs[1], files.inpopFile);
+  loadInputFile(inputs[0], files.inputs.inputFile);
+  loadInputFile(inputs[1], files.inputs.inpopFile);
 }
 
 void openRunFiles(RunFiles& files, const WorldTexts& world, const std::string& outDirectory,
                   std::span<const OutputFile> others) {
   createOutputs(files, outDirectory, others, {});
-  holdText(files.inputFile, world.inputName, world.input);
-  holdText(files.inpopFile, world.inpopName, world.inpop);
-  files.startValues = world.startValues;
-  files.timedChanges = world.timedChanges;
+  holdText(files.inputs.inputFile, world.inputName, world.input);
+  holdText(files.inputs.inpopFile, world.inpopName, world.inpop);
+  files.inputs.startValues = world.startValues;
+  files.inputs.timedChanges = world.timedChanges;
 }
 
 void openDiscardingRunFiles(RunFiles& files, const WorldTexts& world) {
   for (const OutputFile& report : reportsInOpeningOrder(files)) {
     *report.file = discardingReportFile(withoutTrailingBlanks(report.name));
   }
-  holdText(files.inputFile, world.inputName, world.input);
-  holdText(files.inpopFile, world.inpopName, world.inpop);
-  files.startValues = world.startValues;
-  files.timedChanges = world.timedChanges;
+  holdText(files.inputs.inputFile, world.inputName, world.input);
+  holdText(files.inputs.inpopFile, world.inpopName, world.inpop);
+  files.inputs.startValues = world.startValues;
+  files.inputs.timedChanges = world.timedChanges;
 }
 
 void closeRunFiles(RunFiles& files) {

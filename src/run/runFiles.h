@@ -1,5 +1,5 @@
-// The fourteen files of a run: twelve reports written and two inputs read,
-// with the run's console and the lock on its output directory.
+// The files of a run: the twelve reports written, and the inputs read
+// (RunInputs), with the run's console and the lock on its output directory.
 #pragma once
 
 #include <span>
@@ -28,6 +28,16 @@ class DirectoryLock {
   int descriptor = -1;  // of the directory locked, -1 for none
 };
 
+// What a run reads: the two input files, the values given in place of
+// theirs, and the changes in later years.
+struct RunInputs {
+  InputFile inputFile;      // input.txt
+  InputFile inpopFile;      // inpop.txt
+  std::vector<StartValue> startValues;    // given in place of the inputs' values
+  std::vector<TimedChange> timedChanges;  // the world's changes in later years
+};
+
+// What a run writes, with what it reads beside.
 struct RunFiles {
   ReportFile fdiFile;       // FDI.txt
   ReportFile supDmndFile;   // sup_dmnd.txt
@@ -41,10 +51,7 @@ struct RunFiles {
   ReportFile investMFile;   // investM.txt
   ReportFile investPFile;   // investP.txt
   ReportFile migrantsFile;  // migrants.txt
-  InputFile inputFile;      // input.txt
-  InputFile inpopFile;      // inpop.txt
-  std::vector<StartValue> startValues;    // given in place of the inputs' values
-  std::vector<TimedChange> timedChanges;  // the world's changes in later years
+  RunInputs inputs;
   Console console;          // the progress lines
   DirectoryLock outputLock; // of the directory the reports are in
 };

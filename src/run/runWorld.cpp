@@ -81,8 +81,8 @@ RunOutcome runWorldIn(const std::string& inDirectory, const RunOutput& output,
       openRunFiles(files, inDirectory, *output.reportDirectory);
     } else {
       openDiscardingRunFiles(files, WorldTexts{});
-      loadInputFile(pathIn(inDirectory, "input.txt"), files.inputFile);
-      loadInputFile(pathIn(inDirectory, "inpop.txt"), files.inpopFile);
+      loadInputFile(pathIn(inDirectory, "input.txt"), files.inputs.inputFile);
+      loadInputFile(pathIn(inDirectory, "inpop.txt"), files.inputs.inpopFile);
     }
   });
 }

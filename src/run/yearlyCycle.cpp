@@ -54,13 +54,13 @@ void show(const Watchers& w, RunMoment moment, const ModelState& s, int country 
   }
 }
 
-void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
+void startUp(ModelState& s, RunInputs& inputs, const Watchers& w) {
   s.year = 1;
   setRunYear(s.year);
   s.fiveYearCounter = 1;
   setRunContext("readWorldValues");
   const WorldValues world =
-      readWorldValues(files.inputFile, startValuesOf(files.startValues, InputSection::world, 0));
+      readWorldValues(inputs.inputFile, startValuesOf(inputs.startValues, InputSection::world, 0));
   s.worldProduction = world.production;
   s.prices = world.prices;
   s.depreciationRate = world.depreciationRate;
@@ -71,15 +71,15 @@ void startUp(ModelState& s, RunFiles& files, const Watchers& w) {
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readCountryData", k);
     auto nameRead = [&] { show(w, RunMoment::countryNameRead, s, k); };
-    readCountryData(files.inputFile, s.countries[k], nameRead,
-                    startValuesOf(files.startValues, InputSection::country, k));
+    readCountryData(inputs.inputFile, s.countries[k], nameRead,
+                    startValuesOf(inputs.startValues, InputSection::country, k));
     show(w, RunMoment::countryDataRead, s, k);
   }
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("readPopulationData", k);
     auto nameRead = [&] { show(w, RunMoment::populationNameRead, s, k); };
-    readPopulationData(files.inpopFile, s.countries[k], nameRead,
-                       startValuesOf(files.startValues, InputSection::population, k));
+    readPopulationData(inputs.inpopFile, s.countries[k], nameRead,
+                       startValuesOf(inputs.startValues, InputSection::population, k));
   }
   Countries& c = s.countries;
   s.startHumanCapitals = {.richStartHumanCapital = c[rich1].service.humanCapital,
@@ -424,9 +424,9 @@ void ageAndMove(ModelState& s, const Watchers& w) {
 void runSimulation(ModelState& s, RunFiles& files, Observers observers, const StopRequest* stop) {
   ReportWriter reports(files);
   const Watchers w{reports, observers};
-  startUp(s, files, w);
+  startUp(s, files.inputs, w);
   show(w, RunMoment::startUp, s);
-  TimedSchedule schedule(files.timedChanges);
+  TimedSchedule schedule(files.inputs.timedChanges);
   for (s.year = 1; s.year <= finalYear; ++s.year) {
     setRunYear(s.year);
     if (stop != nullptr) stop->stopIfRequested(s.year);

@@ -16,6 +16,7 @@
 #include <pagmo/bfe.hpp>
 #include <pagmo/population.hpp>
 #include <pagmo/problem.hpp>
+#include <tbb/global_control.h>
 
 namespace {
 
@@ -85,6 +86,10 @@ pagmo::algorithm algorithmOf(const SearchSettings& s) {
 void evolve(PolicyBatch& batch, const SearchSettings& settings, const std::function<void(int generation)>& ended) {
   using Clock = std::chrono::steady_clock;
   const auto start = Clock::now();
+  // No thread of pagmo's beside this one: the worker pool forks the
+  // process for each batch, and a fork takes only the calling thread along
+  // (a lock another held would never be released in the workers).
+  const tbb::global_control oneThread(tbb::global_control::max_allowed_parallelism, 1);
   int generation = 0;
   pagmo::problem problem{BatchProblem{&batch, &generation}};
   pagmo::algorithm algorithm = algorithmOf(settings);

@@ -104,6 +104,16 @@ def test_the_page(browser, explorer, ensembles, tmp_path):
     assert drawn[:19] == baseline[:19] and drawn[-1] != baseline[-1]
     assert "poor1.educationShare=0.06@20" in browser.current_url.replace("%3D", "=").replace("%40", "@")
 
+    # poor1's pyramid in year 102: the share of each year of age, from the
+    # population by single year of age.
+    pyramid = wait_for(browser, lambda d: d.execute_script(
+        "const u = explorer.charts.pyramid; return u && u.key === 'poor1|scenario 1' ? u.data : null"), "the pyramid")
+    ages = program_data(tmp_path / "ages", "--set", "poor1.educationShare=0.06@20", "--ages", "single")
+    total = series_of(ages, "population", "poor1")[102]
+    for age in (0, 30, 79):
+        assert pyramid[2][age] == series_of(ages, f"populationAge.{age}", "poor1")[102] / total * 100 / 1
+    assert pyramid[2][85] == series_of(ages, "populationAge.80+", "poor1")[102] / total * 100 / 10
+
     # A value outside the range is refused with the range, and nothing runs.
     runs = browser.execute_script("return explorer.runs")
     set_field(browser, "change-value", "1.5")

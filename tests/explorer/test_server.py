@@ -100,9 +100,12 @@ MALFORMED = {
     "unknown kind": ({"body": b'{"changes": [{"kind": "add", "argument": "poor1.educationShare=1"}]}'}, 400),
     "changes not a list": ({"body": b'{"changes": "poor1.educationShare=1"}'}, 400),
     "unknown variable": ({"body": b'{"changes": [], "variables": ["gdpPerHeads"]}'}, 400),
+    "unknown country": ({"body": b'{"changes": [], "variables": ["gdpPerHead"], "countries": ["poor3"]}'}, 400),
     "control bytes": ({"change": "poor1.\x01\x7f=1"}, 422),
     "invalid UTF-8": ({"body": b'{"changes": [{"kind": "set", "argument": "\xff\xfe=1"}]}'}, 400),
-    "huge body": ({"body": b'{"changes": [' + b" " * (2 << 20) + b"]}"}, 413),
+    # Refused by its length alone (a body sent too might meet a reset as the
+    # server closes with it unread, and lose the answer).
+    "huge body": ({"raw": "huge"}, 413),
     "truncated body": ({"raw": "truncated"}, 400),
     "truncated headers": ({"raw": b"POST /api/run HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Le"}, 400),
     "garbage request line": ({"raw": b"\x00\x01 nonsense\r\n\r\n"}, 400),
@@ -120,9 +123,17 @@ def test_malformed_requests_get_an_error_and_the_server_goes_on(explorer, case):
         got, text = explorer.request("POST", "/api/run", request["body"])
         assert got == status, text
     else:
-        data = post_bytes(explorer, b'{"changes": []', 200) if request["raw"] == "truncated" else request["raw"]
-        answer = raw_exchange(explorer, data)
-        assert answer.startswith(f"HTTP/1.1 {status}"), answer[:200]
+        data = {"truncated": post_bytes(explorer, b'{"changes": []', 200),
+                "huge": post_bytes(explorer, b"", 2 << 20)}.get(request["raw"], request["raw"])
+        try:
+            answer = raw_exchange(explorer, data)
+        except ConnectionResetError:
+            # A header beyond the library's 8 KiB is answered and the
+            # connection closed with the rest unread: the reset that follows
+            # can overtake the answer.
+            assert case == "header too long"
+        else:
+            assert answer.startswith(f"HTTP/1.1 {status}"), answer[:200]
     assert explorer.run(EDUCATION)["stop"] is None
 
 

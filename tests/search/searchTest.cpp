@@ -288,3 +288,42 @@ TEST(Search, ItsSlurmJobScriptRunsTheSameSearch) {
   ASSERT_EQ(direct.exitCode, 0) << direct.errors;
   EXPECT_EQ(readText(job / "evaluations.csv"), readText(scratch / "direct" / "evaluations.csv"));
 }
+
+// One objective by CMA-ES, which asks for a policy at a time, and a
+// constraint on a lever: every policy that breaks it is marked and kept out
+// of the front, and the front is the best feasible policy.
+TEST(Search, APolicyThatBreaksAConstraintIsNeverInTheFront) {
+  const fs::path scratch = makeScratch("search-constraint");
+  const std::string text = world + "[search]\nalgorithm = \"cmaes\"\npopulation = 6\ngenerations = 2\nseed = 5\n"
+                           "[robustness]\nscenarios = 3\nseed = 2\n" + levers() + R"(
+[[objective]]
+name = "gdp"
+outcome = "poor1.gdpPerHead.102"
+statistic = "worst"
+sense = "maximise"
+
+[[constraint]]
+name = "cheap"
+lever = "education"
+at_most = 0.04
+)";
+  const fs::path out = scratch / "out";
+  const ProgramRun searched = runEnsemble({"search", writeDesign(scratch, text).string(), out.string(), "-j", "3", "--no-charts"});
+  ASSERT_EQ(searched.exitCode, 0) << searched.errors;
+  const auto policies = namedRows(out / "evaluations.csv");
+  ASSERT_EQ(policies.size(), 18u);
+  double best = -INFINITY;
+  int broken = 0;
+  for (const auto& policy : policies) {
+    const bool cheap = real(policy.at("education")) <= 0.04;
+    EXPECT_EQ(policy.at("feasible"), cheap ? "true" : "false") << "policy " << policy.at("policy");
+    EXPECT_EQ(real(policy.at("cheap")), real(policy.at("education")));
+    if (cheap) best = std::max(best, real(policy.at("gdp")));
+    broken += cheap ? 0 : 1;
+  }
+  EXPECT_GT(broken, 0) << "no policy broke the constraint: the test shows nothing";
+  const auto front = namedRows(out / "front.csv");
+  ASSERT_EQ(front.size(), 1u);
+  EXPECT_EQ(front[0].at("feasible"), "true");
+  EXPECT_EQ(real(front[0].at("gdp")), best);
+}

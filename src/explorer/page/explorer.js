@@ -209,11 +209,8 @@ function listChanges() {
 }
 
 // ---- runs ----
-// The age groups of the pyramids, with the ages each spans.
-const ageGroups = [["pop0to5", 0, 6], ["pop6to17", 6, 18], ["pop18to64", 18, 65], ["pop65plus", 65, 90]];
-
 function wantedVariables() {
-  return [...new Set([...state.charts, "population", ...ageGroups.map((g) => g[0])])];
+  return [...new Set(state.charts)];
 }
 const resultKey = (changes) => JSON.stringify([changes, wantedVariables()]);
 
@@ -365,28 +362,47 @@ function redraw() {
   drawPyramid();
 }
 
+// The pyramids' variables: the population by single year of age, 80 and
+// over last, asked for one country at a time once the charts are drawn.
+const ageNames = [...Array.from({ length: 80 }, (_, age) => `populationAge.${age}`), "populationAge.80+"];
+const pyramidResults = new Map();
+
+async function pyramidResult(name, country) {
+  const changes = state.scenarios[name] || [];
+  const key = JSON.stringify([changes, country]);
+  if (!pyramidResults.has(key)) {
+    if (pyramidResults.size > 32) pyramidResults.clear();
+    pyramidResults.set(key, await apiJson("api/run", post({ changes, variables: ["population", ...ageNames], countries: [country] })));
+  }
+  return pyramidResults.get(key);
+}
+
 // One side of a pyramid: the share of the population per year of age, by
-// age 0 .. 90 (a step from each age to the next).
+// age 0 .. 90 (a step from each age to the next; 80 and over spread over
+// the ages 80-89).
 function pyramidSide(result, country, year, sign) {
   const total = seriesValues(result, "population", country);
   if (!total || total[year - 1] === null) return null;
   const values = [];
   for (let age = 0; age <= 90; ++age) {
-    const group = ageGroups.find(([, from, to]) => age >= from && age < to) || ageGroups[ageGroups.length - 1];
-    const counts = seriesValues(result, group[0], country);
-    const value = counts && counts[year - 1] !== null ? counts[year - 1] / total[year - 1] * 100 / (group[2] - group[1]) : null;
+    const counts = seriesValues(result, ageNames[Math.min(age, 80)], country);
+    const value = counts && counts[year - 1] !== null ? counts[year - 1] / total[year - 1] * 100 / (age >= 80 ? 10 : 1) : null;
     values.push(value === null ? null : sign * value);
   }
   return values;
 }
 
-function drawPyramid() {
+async function drawPyramid() {
   const country = $("pyramid-country").value;
   const year = Number($("pyramid-year").value);
   $("pyramid-year-shown").textContent = String(year);
   const ages = Array.from({ length: 91 }, (_, age) => age);
-  const left = pyramidSide(resultOf("baseline"), country, year, -1);
-  const right = pyramidSide(resultOf(state.current), country, year, 1);
+  let left, right;
+  try {
+    left = pyramidSide(await pyramidResult("baseline", country), country, year, -1);
+    right = pyramidSide(await pyramidResult(state.current, country), country, year, 1);
+  } catch (error) { return; }
+  if (country !== $("pyramid-country").value || year !== Number($("pyramid-year").value)) return;
   if (!left || !right) return;
   const data = [ages, left, right];
   const colour = palette[state.world.countries.indexOf(country)];
