@@ -24,6 +24,14 @@ namespace fs = std::filesystem;
 
 const fs::path source = WORLDSIM_SOURCE_DIR;
 
+// A random design of `samples` runs of the example world over the
+// depreciation rate, with `rest` (its outcomes and data).
+std::string depreciationDesign(int samples, const std::string& rest) {
+  return "world = \"" + (source / "examples" / "baseline").string() + "\"\n[sampling]\nmethod = \"random\"\nsamples = " +
+         std::to_string(samples) +
+         "\n[[factor]]\ninput = \"world.depreciationRate\"\nchange = \"set\"\nrange = [0.04, 0.08]\n" + rest;
+}
+
 // The parameter: whether the variants run as worldsim programs.
 struct WorldsimEnsemble : ::testing::TestWithParam<bool> {
   fs::path directory;
@@ -131,24 +139,16 @@ keep_reports = [2]
   EXPECT_NE(others["poor1.gdpPerHead.102"], outcomes["poor1.gdpPerHead.102"]);
 }
 
-// The start of a policy as a factor, beside a timed factor of a fixed year.
 TEST_P(WorldsimEnsemble, ExpressionOutcomesAreComputedFromTheSingleRunsValues) {
   const fs::path design = directory / "design.toml";
   writeText(directory / "target.csv", "year,value\n50,0.4\n60,0.5\n");
-  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"toml(
-[sampling]
-method = "random"
-samples = 2
-[[factor]]
-input = "world.depreciationRate"
-change = "set"
-range = [0.04, 0.08]
+  writeText(design, depreciationDesign(2, R"toml(
 [outcomes]
 catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
 path = "poor1.gdpPerHead[101:102] - 1"
 people = "world.population.mean101-102"
 fit = "distance(poor1.gdpPerHead / middle1.gdpPerHead, 'target.csv')"
-)toml");
+)toml"));
   const fs::path out = directory / "out";
   const ProgramRun run = ensemble(design, out);
   ASSERT_EQ(run.exitCode, 0) << run.errors;
@@ -176,20 +176,13 @@ fit = "distance(poor1.gdpPerHead / middle1.gdpPerHead, 'target.csv')"
 TEST(ExpressionOutcomesAfterwards, AreTheOutcomesTheRunsWouldHaveKept) {
   const fs::path directory = makeScratch("outcomesAfterwards");
   const fs::path design = directory / "design.toml";
-  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"toml(
-[sampling]
-method = "random"
-samples = 3
-[[factor]]
-input = "world.depreciationRate"
-change = "set"
-range = [0.04, 0.08]
+  writeText(design, depreciationDesign(3, R"toml(
 [outcomes]
 catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
 path = "poor1.gdpPerHead[101:102] / middle1.gdpPerHead[101:102]"
 [data]
 variables = ["gdpPerHead"]
-)toml");
+)toml"));
   const fs::path out = directory / "out";
   ASSERT_EQ(runEnsemble({"run", design.string(), out.string(), "-q"}).exitCode, 0);
   const fs::path computed = directory / "computed.csv";
@@ -263,6 +256,7 @@ catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
   }
 }
 
+// The start of a policy as a factor, beside a timed factor of a fixed year.
 TEST_P(WorldsimEnsemble, EachRunOfAStartYearFactorIsASingleTimedRun) {
   const fs::path design = directory / "design.toml";
   writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"(
