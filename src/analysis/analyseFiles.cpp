@@ -268,14 +268,15 @@ OutcomeTable readOutcomeTable(const fs::path& file, const DesignTable& design, c
   return table;
 }
 
-SeriesValues readDataSeries(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status,
-                            const std::vector<SeriesKey>& wanted) {
+namespace {
+
+// Calls `each(key, row, year, value)` for every finite value of a wanted
+// series of a completed run in data.csv, read once.
+template <typename Each>
+void forEachSeriesValue(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status,
+                        const std::vector<SeriesKey>& wanted, const Each& each) {
   TableReader reader(file);
   reader.header({"run", "year", "country", "variable", "value"});
-  SeriesValues series;
-  for (const SeriesKey& key : wanted) {
-    series[key];
-  }
   // The file is large and its lines rarely quoted: fields as views into the
   // line where it has no quote, compared with the few wanted series.
   std::string_view line;
@@ -305,16 +306,46 @@ SeriesValues readDataSeries(const fs::path& file, const DesignTable& design, con
     if (count != 5) {
       reader.fail("has " + std::string(count > 5 ? "more" : "fewer") + " than 5 fields");
     }
-    auto entry = std::find_if(series.begin(), series.end(), [&](const auto& wantedSeries) {
-      return wantedSeries.first.first == fields[3] && wantedSeries.first.second == fields[2];
+    auto entry = std::find_if(wanted.begin(), wanted.end(), [&](const SeriesKey& key) {
+      return key.first == fields[3] && key.second == fields[2];
     });
-    if (entry == series.end() || status[rowOf(reader, design, fields[0])].status != "completed") {
+    if (entry == wanted.end()) {
+      continue;
+    }
+    const size_t row = rowOf(reader, design, fields[0]);
+    if (status[row].status != "completed") {
       continue;
     }
     double value = reader.real(fields[4], "value");
     if (std::isfinite(value)) {
-      entry->second[reader.number<int>(fields[1], "year")].push_back(value);
+      each(*entry, row, reader.number<int>(fields[1], "year"), value);
     }
   }
+}
+
+}  // namespace
+
+SeriesValues readDataSeries(const fs::path& file, const DesignTable& design, const std::vector<RunRecord>& status,
+                            const std::vector<SeriesKey>& wanted) {
+  SeriesValues series;
+  for (const SeriesKey& key : wanted) {
+    series[key];
+  }
+  forEachSeriesValue(file, design, status, wanted, [&](const SeriesKey& key, size_t, int year, double value) {
+    series[key][year].push_back(value);
+  });
   return series;
+}
+
+std::map<int, std::vector<double>> readSeriesByRun(const fs::path& file, const DesignTable& design,
+                                                   const std::vector<RunRecord>& status, const SeriesKey& key) {
+  std::map<int, std::vector<double>> years;
+  forEachSeriesValue(file, design, status, {key}, [&](const SeriesKey&, size_t row, int year, double value) {
+    auto [entry, added] = years.try_emplace(year);
+    if (added) {
+      entry->second.assign(design.runs.size(), notANumber);
+    }
+    entry->second[row] = value;
+  });
+  return years;
 }

@@ -90,3 +90,8 @@ using SeriesValues = std::map<SeriesKey, std::map<int, std::vector<double>>>;
 // series of the completed runs.
 SeriesValues readDataSeries(const std::filesystem::path& file, const DesignTable& design,
                             const std::vector<RunRecord>& status, const std::vector<SeriesKey>& wanted);
+
+// One series of data.csv by year, each year's values by row of the design
+// (NaN where a run has none or did not complete).
+std::map<int, std::vector<double>> readSeriesByRun(const std::filesystem::path& file, const DesignTable& design,
+                                                   const std::vector<RunRecord>& status, const SeriesKey& key);

@@ -54,16 +54,22 @@ struct AnalysisDesign {
 AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile);
 
 struct DiscoveryCondition;
+struct DiscoverySettings;
 
 struct AnalyseOptions {
   BootstrapSettings bootstrap;
   // Scenario discovery of the runs of interest this marks, when given.
   std::shared_ptr<const DiscoveryCondition> discover;
+  // Its settings; null: the defaults.
+  std::shared_ptr<const DiscoverySettings> discovery;
   // A user's own outcomes (run,outcome,value) in place of the ensemble's
   // status.csv and outcomes.csv: every run with a finite value of any
   // outcome counts as completed. Empty: the ensemble's.
   std::filesystem::path outcomesFile;
   std::vector<SeriesKey> fans;  // empty: each outcome's variable and country
+  // A series of data.csv whose indices to compute for every year; empty
+  // variable: none.
+  SeriesKey overTime;
   bool charts = true;
   // A crossed design's policy summaries: the conditions whose share of
   // scenarios each policy meets, and which way the outcomes are better.

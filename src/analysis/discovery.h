@@ -3,6 +3,7 @@
 // complete), PRIM's boxes for it, and their written forms.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -13,23 +14,56 @@
 #include "analysis/analyseFiles.h"
 #include "analysis/prim.h"
 
-struct DiscoveryCondition {
-  enum class Kind { below, atMost, above, atLeast, stopped };
-  Kind kind = Kind::stopped;
-  std::string outcome;  // empty for stopped
+// One comparison of an outcome with a threshold.
+struct ConditionClause {
+  enum class Kind { below, atMost, above, atLeast };
+  Kind kind = Kind::below;
+  std::string outcome;
   double threshold = 0;
-  std::string text;     // as given
   bool holds(double value) const;
 };
 
-// "OUTCOME < VALUE" (or <=, >, >=), or "stopped". Throws
-// std::invalid_argument saying what is wrong.
+// The runs of interest: those where every clause holds, or with no clause,
+// the runs that did not complete ("stopped").
+struct DiscoveryCondition {
+  std::vector<ConditionClause> clauses;
+  std::string text;  // as given
+  bool stops() const { return clauses.empty(); }
+};
+
+// "OUTCOME < VALUE" (or <=, >, >=), several joined by "and", or "stopped".
+// Throws std::invalid_argument saying what is wrong.
 DiscoveryCondition parseCondition(const std::string& text);
+
+// A box and how far it can be trusted: the one-sided binomial p-value of
+// its cases among its runs at the rate of cases over all runs, and
+// by factor the share of PRIM's boxes on resamples of those runs that
+// restrict the factor.
+struct FoundBox {
+  PrimResult prim;
+  double pValue = 1;
+  std::vector<double> stability;
+};
 
 struct Discovery {
   DiscoveryCondition condition;
-  PrimResult prim;
+  PrimResult prim;  // the first box, with its trajectory
+  double pValue = 1;
+  std::vector<double> stability;
+  // Covering: each next box, found on the runs that the boxes before leave
+  // outside, while it is significant.
+  std::vector<FoundBox> further;
   std::vector<double> rangeLow, rangeHigh;  // of each factor over the runs looked at
+};
+
+// PRIM's settings, the significance of a box that covering keeps (its
+// p-value below prim.significance), at most `boxes` boxes, and the
+// resamples of the runs that each box's stability comes from.
+struct DiscoverySettings {
+  PrimSettings prim;
+  int boxes = 5;
+  int resamples = 50;
+  std::uint64_t seed = 1;
 };
 
 // PRIM over the runs the condition speaks of: those completed with a value
@@ -37,13 +71,15 @@ struct Discovery {
 // being those that stopped, timed out or crashed). Nothing when there are
 // no such runs.
 std::optional<Discovery> discover(const DiscoveryCondition& condition, const DesignTable& table,
-                                  const std::vector<RunRecord>& status, const OutcomeTable& outcomes);
+                                  const std::vector<RunRecord>& status, const OutcomeTable& outcomes,
+                                  const DiscoverySettings& settings = {});
 
 // discovery_trajectory.csv: step,runs,cases,coverage,density,mass,restricted,chosen
 // and each factor's low and high.
 void writeTrajectoryCsv(std::ostream& out, const AnalysisDesign& design, const Discovery& discovery);
-// discovery_box.csv: factor,low,high,range_low,range_high,restricted,quasi_p
-// of the chosen box.
+// discovery_box.csv: box,factor,low,high,range_low,range_high,restricted,
+// quasi_p,stability of the chosen box (box 1) and of each further one.
 void writeBoxCsv(std::ostream& out, const AnalysisDesign& design, const Discovery& discovery);
-// The summary's section on the chosen box.
-void writeDiscoverySummary(std::ostream& out, const AnalysisDesign& design, const Discovery& discovery);
+// The summary's section on the boxes.
+void writeDiscoverySummary(std::ostream& out, const AnalysisDesign& design, const Discovery& discovery,
+                           const DiscoverySettings& settings);

@@ -7,7 +7,8 @@
 #include <numbers>
 #include <numeric>
 #include <random>
-#include <thread>
+
+#include "analysis/coreWorkers.h"
 
 namespace {
 
@@ -97,13 +98,6 @@ double bootstrapExcessVariance(const ClassVariance& v) {
   }
   const double perRun = (v.total - v.between) / (v.runs - v.classes);
   return 4 * (v.classes - 1) * perRun * perRun / (v.total * v.total);
-}
-
-void CellCounts::count(std::span<const int> classOfRun, std::span<const int> binOfRun) {
-  cells.assign(static_cast<size_t>(classes) * bins, 0);
-  for (size_t r = 0; r < classOfRun.size(); ++r) {
-    cells[static_cast<size_t>(classOfRun[r]) * bins + binOfRun[r]] += 1;
-  }
 }
 
 namespace {
@@ -245,6 +239,11 @@ struct FactorClasses {
 // How many random splits of the runs into halves delta's estimate is the
 // mean over.
 constexpr int deltaSplits = 8;
+// A resample's delta is the mean over 2 splits: a quarter of the work, and
+// the split's noise that this adds to the resamples' spread makes up for
+// what they miss of the estimate's (with 8 splits for the resamples too, a
+// factor without influence had intervals holding 0 in 87 % of designs).
+constexpr int resampleSplits = 2;
 // The cross-fitted delta's bias (from the halves' disagreement on signs)
 // grows with the noise; a resample's, with more noise, is larger by about
 // two thirds of the sample's: the resamples' excess times 1.5 estimates it.
@@ -262,9 +261,9 @@ struct Sample {
   std::vector<std::vector<char>> sides;
 };
 
-// Random halves of n runs for each split.
-void drawSides(std::mt19937_64& random, size_t n, std::vector<std::vector<char>>& sides) {
-  sides.resize(deltaSplits);
+// Random halves of n runs for `splits` splits.
+void drawSides(std::mt19937_64& random, size_t n, std::vector<std::vector<char>>& sides, int splits) {
+  sides.resize(splits);
   for (std::vector<char>& side : sides) {
     side.resize(n);
     for (size_t i = 0; i < n; i += 64) {
@@ -313,7 +312,7 @@ Estimates estimate(const FactorClasses& classes, std::span<const double> outcome
     }
     delta += crossFittedDelta(s.halves[0], s.halves[1]);
   }
-  return {firstOrderOfClasses(s.firstClass, classes.firstCount, s.y), delta / deltaSplits,
+  return {firstOrderOfClasses(s.firstClass, classes.firstCount, s.y), delta / static_cast<double>(sample.sides.size()),
           pawnOfClasses(s.pawnClass, classes.pawnCount, s.rank, rankCount)};
 }
 
@@ -377,7 +376,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   Sample whole;
   whole.runs.resize(n);
   std::iota(whole.runs.begin(), whole.runs.end(), size_t{0});
-  drawSides(splitter, n, whole.sides);
+  drawSides(splitter, n, whole.sides, deltaSplits);
   std::vector<Estimates> estimates(k);
   std::vector<double> firstExcesses(k);
   Scratch scratch;
@@ -394,7 +393,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
     std::seed_seq seeds{static_cast<std::uint32_t>(bootstrap.seed), static_cast<std::uint32_t>(bootstrap.seed >> 32),
                         static_cast<std::uint32_t>(b)};
     std::mt19937_64 random(seeds);
-    drawSides(random, n, sample.sides);
+    drawSides(random, n, sample.sides, resampleSplits);
     sample.runs.resize(n);
     for (size_t& r : sample.runs) {
       r = random() % n;
@@ -411,15 +410,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       resample(b, sample, s);
     }
   };
-  const size_t threads = std::min<size_t>(resamples, std::max(1u, std::thread::hardware_concurrency()));
-  std::vector<std::thread> pool;
-  for (size_t t = 1; t < threads; ++t) {
-    pool.emplace_back(worker);
-  }
-  worker();
-  for (std::thread& thread : pool) {
-    thread.join();
-  }
+  runOnCores(resamples, worker);
   const double tail = (1 - bootstrap.level) / 2;
   for (size_t f = 0; f < k; ++f) {
     std::vector<double> first, delta, pawn;

@@ -10,9 +10,8 @@
 #include "analysis/sensitivity.h"
 
 // The classes each factor's runs are split into for n runs: about the
-// square root of n for the first-order index, about the cube root for
-// delta (whose outcome is split into as many bins of its ranks), a fixed
-// ten for PAWN. A factor with fewer distinct values than classes has one
+// square root of n for the first-order index, 1.5 n^0.4 for delta (whose
+// outcome is split into as many bins of its ranks), a fixed ten for PAWN. A factor with fewer distinct values than classes has one
 // class per value.
 int firstOrderClasses(size_t runs);
 int deltaClasses(size_t runs);
@@ -48,7 +47,7 @@ ClassVariance classVariance(std::span<const int> classOfRun, int classes, std::s
 // The variance that the bootstrap adds to the first-order index beyond the
 // sampling's: a resample's class means carry their own noise, which the
 // square in SS_between doubles onto the noise already in them,
-// 4 (M - 1) s^2 ^2 / SS_total^2 with s^2 = SS_within / (n - M).
+// 4 (M - 1) s^4 / SS_total^2 with s^2 = SS_within / (n - M).
 double bootstrapExcessVariance(const ClassVariance& v);
 
 // The runs' classes of a factor and bins of the outcome's ranks, as counts:
@@ -57,8 +56,6 @@ struct CellCounts {
   int classes = 0;
   int bins = 0;
   std::vector<double> cells;
-
-  void count(std::span<const int> classOfRun, std::span<const int> binOfRun);
 };
 
 // Borgonovo's delta, half the mean over the factor of the L1 distance
@@ -68,10 +65,11 @@ struct CellCounts {
 // factor by bins of the outcome) with the sign of each cell's departure
 // taken from the other half of the runs, which leaves noise without
 // influence on the estimate (cross-fitting): the mean of
-// sign(d_A) d_B + sign(d_B) d_A over the cells, halved, where d is a
-// cell's share of the runs of its half less the product of its margins.
-// 0 on average for no influence, 1 when the factor fixes y. The given-data
-// delta is the mean of this over 16 random splits of the runs into halves.
+// sign(D_A) d_B + sign(D_B) d_A over the cells, halved, where d is a
+// cell's share of the runs of its half less the product of its margins and
+// D the sum of d over the 5 x 5 cells around it. 0 on average for no
+// influence, 1 when the factor fixes y. The given-data delta is the mean
+// of this over 8 random splits of the runs into halves.
 double crossFittedDelta(const CellCounts& first, const CellCounts& second);
 
 // The PAWN index: the median over the factor's classes of the
@@ -87,7 +85,7 @@ struct GivenDataFactor {
   Interval firstInterval;
   Interval deltaInterval;
   Interval pawnInterval;
-  int fewestInClass;  // runs in the smallest class of the factor (delta's or PAWN's)
+  int fewestInClass;  // runs in the smallest class of the factor (of any measure)
 };
 
 struct GivenDataResult {
@@ -101,9 +99,11 @@ struct GivenDataResult {
 
 // Every measure of every factor (`factors[f][r]` factor f's value in run r)
 // over the runs whose outcome is finite, with bootstrap intervals (one draw
-// for every factor and measure, within each half of the runs). Each
-// estimate less its bootstrap bias (the resamples' mean less the
-// estimate) is given, its interval the resamples' percentile interval
-// moved by twice that bias (the basic bootstrap interval).
+// of the runs for every factor and measure, each resample split afresh for
+// delta). S1 given's interval is the resamples' percentile interval around
+// the estimate, narrowed by bootstrapExcessVariance; delta and PAWN are
+// less their bootstrap bias (a multiple of the resamples' mean less the
+// estimate), their intervals the resamples' percentile intervals moved by
+// one excess more (the basic bootstrap interval).
 GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors, std::span<const double> y,
                                  const BootstrapSettings& bootstrap);

@@ -23,7 +23,21 @@ std::string shown(double value) {
   return text;
 }
 
+// Every clause holds of the value.
+bool meets(const DiscoveryCondition& condition, double value) {
+  for (const ConditionClause& clause : condition.clauses)
+    if (!clause.holds(value)) return false;
+  return true;
+}
+
 }  // namespace
+
+std::string conditionOutcome(const DiscoveryCondition& condition) {
+  if (condition.clauses.empty()) return "";
+  for (const ConditionClause& clause : condition.clauses)
+    if (clause.outcome != condition.clauses[0].outcome) return "";
+  return condition.clauses[0].outcome;
+}
 
 PolicyTable summarisePolicies(const AnalysisDesign& design, const DesignTable& table, const std::string& outcome,
                               const std::vector<double>& values,
@@ -32,7 +46,7 @@ PolicyTable summarisePolicies(const AnalysisDesign& design, const DesignTable& t
   PolicyTable result;
   result.outcome = outcome;
   for (const auto& condition : conditions)
-    if (condition->outcome == outcome) result.condition = *condition;
+    if (conditionOutcome(*condition) == outcome) result.condition = *condition;
   // By scenario (block) and policy (point): the value.
   std::map<int, std::map<int, double>> byScenario;
   std::map<int, std::vector<double>> byPolicy;
@@ -65,7 +79,7 @@ PolicyTable summarisePolicies(const AnalysisDesign& design, const DesignTable& t
     int meeting = 0;
     for (const double value : list) {
       sum += value;
-      if (result.condition && result.condition->holds(value)) ++meeting;
+      if (result.condition && meets(*result.condition, value)) ++meeting;
     }
     row.mean = list.empty() ? none : sum / static_cast<double>(list.size());
     std::vector<double> sorted = list;

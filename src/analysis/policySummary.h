@@ -35,6 +35,10 @@ struct PolicyTable {
   std::vector<PolicyRow> rows;
 };
 
+// The one outcome all the clauses of `condition` compare; empty when they
+// compare several, or for "stopped".
+std::string conditionOutcome(const DiscoveryCondition& condition);
+
 // The policies of `outcome` (values row by row of the design table; NaN for
 // none). `condition` counts when it names this outcome.
 PolicyTable summarisePolicies(const AnalysisDesign& design, const DesignTable& table, const std::string& outcome,

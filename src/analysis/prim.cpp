@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 #include <boost/math/distributions/binomial.hpp>
 
@@ -239,9 +240,17 @@ PrimResult prim(std::span<const std::vector<double>> factors, const std::vector<
     box = next;
     result.trajectory.push_back(s);
   }
-  // The box with the highest product of coverage and density: dense, and
-  // holding most of the cases.
-  for (size_t i = 0; i < result.trajectory.size(); ++i) {
+  // The box asked for, or the one with the highest product of coverage and
+  // density: dense, and holding most of the cases.
+  if (settings.step >= 0) {
+    if (static_cast<size_t>(settings.step) >= result.trajectory.size()) {
+      throw std::out_of_range("the peeling trajectory has steps 0 to " +
+                              std::to_string(result.trajectory.size() - 1) + ", no step " +
+                              std::to_string(settings.step));
+    }
+    result.chosen = static_cast<size_t>(settings.step);
+  }
+  for (size_t i = 0; settings.step < 0 && i < result.trajectory.size(); ++i) {
     const BoxStep& s = result.trajectory[i];
     const BoxStep& best = result.trajectory[result.chosen];
     if (s.coverage * s.density > best.coverage * best.density) {

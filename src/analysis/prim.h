@@ -29,11 +29,12 @@ struct PrimSettings {
   double paste = 0.05;        // share of its runs a paste may add
   double leastMass = 0.05;    // peeling stops at boxes with fewer runs than this share
   double significance = 0.05; // restrictions of the chosen box with a quasi-p-value this high are dropped
+  int step = -1;              // the box of the trajectory to choose; -1: the highest coverage times density
 };
 
 struct PrimResult {
   std::vector<BoxStep> trajectory;  // from the whole range on, each box peeled and pasted
-  size_t chosen = 0;                // the box of the highest coverage times density
+  size_t chosen = 0;                // settings.step, or the box of the highest coverage times density
   // The chosen box less the restrictions that chance explains (`dropped`,
   // in the order they were dropped), the least significant first while one
   // has a quasi-p-value of at least settings.significance.
@@ -50,6 +51,7 @@ struct PrimResult {
 };
 
 // `factors[f][r]`: factor f's value in run r; `isCase[r]` whether run r is
-// of interest. Throws std::invalid_argument for no runs.
+// of interest. Throws std::invalid_argument for no runs, std::out_of_range
+// for a settings.step beyond the trajectory.
 PrimResult prim(std::span<const std::vector<double>> factors, const std::vector<bool>& isCase,
                 const PrimSettings& settings = {});

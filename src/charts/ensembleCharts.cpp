@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <map>
+#include <optional>
 #include <stdexcept>
 
 #include "analysis/fanBands.h"
@@ -402,6 +405,78 @@ void addConvergenceChart(Script& script, const EnsembleChartData& data, const Ou
   addChart(script, "convergence_" + chartFileStem(r.outcome), 1500, 520, body);
 }
 
+// The main index of the most influential factors (by their largest index
+// over the years) in every year, each in the band of its interval.
+void addOverTimeChart(Script& script, const EnsembleChartData& data) {
+  const std::vector<OutcomeSensitivity>& years = *data.overTime;
+  if (years.size() < 2) {
+    return;
+  }
+  struct Index {
+    const char* name;
+    std::function<std::optional<std::pair<double, Interval>>(const OutcomeSensitivity&, size_t)> of;
+  };
+  const DesignMethod method = data.design.method;
+  const Index index =
+      method == DesignMethod::morris
+          ? Index{"mu* (change of the outcome, in its unit, over each factor's whole range)",
+                  [](const OutcomeSensitivity& r, size_t f) -> std::optional<std::pair<double, Interval>> {
+                    if (!r.morris || r.morris->factors.empty()) return std::nullopt;
+                    return std::pair{r.morris->factors[f].muStar, r.morris->factors[f].muStarInterval};
+                  }}
+      : method == DesignMethod::saltelli
+          ? Index{"total index ST (share of the variance)",
+                  [](const OutcomeSensitivity& r, size_t f) -> std::optional<std::pair<double, Interval>> {
+                    if (!r.sobol || r.sobol->factors.empty()) return std::nullopt;
+                    return std::pair{r.sobol->factors[f].total, r.sobol->factors[f].totalInterval};
+                  }}
+          : Index{"first-order index S1 given (share of the variance)",
+                  [](const OutcomeSensitivity& r, size_t f) -> std::optional<std::pair<double, Interval>> {
+                    if (r.given.factors.empty()) return std::nullopt;
+                    return std::pair{r.given.factors[f].first, r.given.factors[f].firstInterval};
+                  }};
+  const size_t k = data.design.factors.size();
+  std::vector<double> largest(k, -std::numeric_limits<double>::infinity());
+  for (const OutcomeSensitivity& r : years) {
+    for (size_t f = 0; f < k; ++f) {
+      if (auto v = index.of(r, f); v && std::isfinite(v->first)) {
+        largest[f] = std::max(largest[f], v->first);
+      }
+    }
+  }
+  std::vector<size_t> order(k);
+  for (size_t f = 0; f < k; ++f) order[f] = f;
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return largest[a] > largest[b]; });
+  const size_t shown = std::min<size_t>(k, std::size(palette) - 1);
+  std::string rows = "# year, then value low high of each factor shown\n";
+  for (const OutcomeSensitivity& r : years) {
+    rows += r.outcome;
+    for (size_t j = 0; j < shown; ++j) {
+      const auto v = index.of(r, order[j]);
+      rows += v ? " " + chartNumber(v->first) + " " + chartNumber(v->second.low) + " " + chartNumber(v->second.high) : " NaN NaN NaN";
+    }
+    rows += "\n";
+  }
+  const std::string file = gnuplotString(writeData(script, rows));
+  const auto& [variable, country] = data.overTimeSeries;
+  std::string body = "set title " +
+                     gnuplotString((country == "world" ? variable : variable + " of " + country) +
+                                   ": sensitivity in each year; bands: " + levelPercent(data.level) + " intervals") +
+                     "\nset xlabel 'year (of the run)'\nset ylabel " + gnuplotString(index.name) +
+                     "\nset grid\nset key outside right top\nset xrange [1:102]\nset datafile missing 'NaN'\n"
+                     "set style fill transparent solid 0.2 noborder\n";
+  std::string plot = "plot ";
+  for (size_t j = 0; j < shown; ++j) {
+    const int column = 2 + 3 * static_cast<int>(j);
+    const std::string colour = palette[j + 1];
+    plot += (j == 0 ? "" : ", \\\n     ") + file + " using 1:" + std::to_string(column + 1) + ":" +
+            std::to_string(column + 2) + " with filledcurves fc rgb '" + colour + "' notitle, \\\n     " + file +
+            " using 1:" + std::to_string(column) + " with lines lw 1.5 lc rgb '" + colour + "' title " +
+            gnuplotString(data.design.factors[order[j]].name);
+  }
+  addChart(script, "over_time_" + chartFileStem(variable + "_" + country), 1200, 560, body + plot + "\n");
+}
+
 // Coverage against density along the peeling trajectory, the chosen box
 // marked.
 void addTradeoffChart(Script& script, const Discovery& discovery) {
@@ -506,6 +581,9 @@ std::vector<std::string> drawEnsembleCharts(const fs::path& target, const Ensemb
       addConvergenceChart(script, data, data.results[o]);
     }
     addStoppedChart(script, data);
+    if (data.overTime != nullptr) {
+      addOverTimeChart(script, data);
+    }
     if (data.discovery != nullptr && data.discovery->prim.cases > 0) {
       addTradeoffChart(script, *data.discovery);
       addBoxChart(script, data.design, *data.discovery);

@@ -23,6 +23,8 @@ struct EnsembleChartData {
   const SeriesValues& fans;                        // the series to draw as fan charts
   double level;                                    // of the bootstrap intervals
   const Discovery* discovery = nullptr;            // scenario discovery, when asked for
+  SeriesKey overTimeSeries = {};                   // the series of overTime
+  const std::vector<OutcomeSensitivity>* overTime = nullptr;  // its indices, a year an entry named by the year
 };
 
 // Draws every chart into `target` (normally OUTDIR/charts), replacing

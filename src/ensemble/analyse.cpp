@@ -120,14 +120,16 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     outcomes = readOutcomeTable(options.outcomesFile, table, status);
   }
 
-  if (const auto& condition = options.discover; condition && !condition->outcome.empty() &&
-                                                 std::find(outcomes.names.begin(), outcomes.names.end(),
-                                                           condition->outcome) == outcomes.names.end()) {
+  for (const ConditionClause& clause :
+       options.discover ? options.discover->clauses : std::vector<ConditionClause>{}) {
+    if (std::find(outcomes.names.begin(), outcomes.names.end(), clause.outcome) != outcomes.names.end()) {
+      continue;
+    }
     std::string names;
     for (const std::string& name : outcomes.names) {
       names += (names.empty() ? "" : ", ") + name;
     }
-    std::cerr << "worldsim-ensemble: analyse: --discover: no outcome '" << condition->outcome << "' (the outcomes: "
+    std::cerr << "worldsim-ensemble: analyse: --discover: no outcome '" << clause.outcome << "' (the outcomes: "
               << (names.empty() ? "none" : names) << ")\n";
     return usageExit;
   }
@@ -150,9 +152,40 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
   writeSensitivitySummary(summary, outDir.string(), design, runs, leftOutByRange(design, table, status), results,
                           options.bootstrap);
 
+  // The indices of a series for every year: each year analysed as an
+  // outcome of its own, with at most 200 resamples.
+  std::vector<OutcomeSensitivity> overTime;
+  if (!options.overTime.first.empty()) {
+    const fs::path dataFile = outDir / ensembleFiles::data;
+    if (!fs::exists(dataFile)) {
+      throw EnsembleFileError("--over-time needs the runs' data, and " + outDir.string() +
+                              " has no data.csv (keep data in the design to have it)");
+    }
+    BootstrapSettings fewer = options.bootstrap;
+    fewer.resamples = std::min(fewer.resamples, 200);
+    for (const auto& [year, values] : readSeriesByRun(dataFile, table, status, options.overTime)) {
+      overTime.push_back(analyseOutcome(design, table, std::to_string(year), values, OutcomeLosses{}, fewer));
+    }
+    std::ostringstream csv;
+    writeSensitivityCsv(csv, design, overTime);
+    std::string text = csv.str();
+    text.replace(0, std::string("outcome").size(), "year");
+    writeWhole(outDir / "indices_over_time.csv", text);
+    summary << "\nIndices of " << options.overTime.first << " for " << options.overTime.second << " over "
+            << overTime.size() << " years in indices_over_time.csv (" << std::min(options.bootstrap.resamples, 200)
+            << " resamples a year).\n";
+  }
+
   std::optional<Discovery> discovery;
   if (options.discover) {
-    discovery = discover(*options.discover, table, status, outcomes);
+    DiscoverySettings settings = options.discovery ? *options.discovery : DiscoverySettings{};
+    settings.seed = options.bootstrap.seed;
+    try {
+      discovery = discover(*options.discover, table, status, outcomes, settings);
+    } catch (const std::out_of_range& error) {
+      std::cerr << "worldsim-ensemble: analyse: --box " << settings.prim.step << ": " << error.what() << "\n";
+      return usageExit;
+    }
     if (discovery) {
       std::ostringstream trajectory;
       writeTrajectoryCsv(trajectory, design, *discovery);
@@ -160,9 +193,9 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
       std::ostringstream box;
       writeBoxCsv(box, design, *discovery);
       writeWhole(outDir / "discovery_box.csv", box.str());
-      writeDiscoverySummary(summary, design, *discovery);
+      writeDiscoverySummary(summary, design, *discovery, settings);
       if (discovery->prim.cases > 0) {
-        summary << "  (every box of the trajectory in discovery_trajectory.csv, the chosen one in discovery_box.csv)\n";
+        summary << "  (every box of box 1's trajectory in discovery_trajectory.csv, the boxes found in discovery_box.csv)\n";
       }
     } else {
       summary << "\nScenario discovery: " << options.discover->text << ": no run to look at\n";
@@ -201,7 +234,7 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
       }
     }
     EnsembleChartData data{design, table, status, runs, outcomes, results, fans, options.bootstrap.level,
-                           discovery ? &*discovery : nullptr};
+                           discovery ? &*discovery : nullptr, options.overTime, &overTime};
     std::vector<std::string> charts = drawEnsembleCharts(outDir / "charts", data);
     std::ostringstream chartList;
     chartList << "\nCharts (PNG and SVG) in " << (outDir / "charts").string() << ":";
@@ -228,14 +261,14 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
 namespace {
 
 // VARIABLE or VARIABLE:COUNTRY (the world when no country is named).
-SeriesKey fanOption(const std::string& text) {
+SeriesKey seriesOption(const std::string& text, const char* option) {
   size_t colon = text.find(':');
   SeriesKey key{text.substr(0, colon), colon == std::string::npos ? "world" : text.substr(colon + 1)};
   if (key.first.empty() || key.second.empty()) {
-    throw CLI::ValidationError("--fan", "expected VARIABLE or VARIABLE:COUNTRY, got '" + text + "'");
+    throw CLI::ValidationError(option, "expected VARIABLE or VARIABLE:COUNTRY, got '" + text + "'");
   }
   if (std::string problem = seriesProblem(key.first, key.second); !problem.empty()) {
-    throw CLI::ValidationError("--fan", text + ": " + problem);
+    throw CLI::ValidationError(option, text + ": " + problem);
   }
   return key;
 }
@@ -280,11 +313,18 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
           "--fan",
           [settings](const std::vector<std::string>& texts) {
             for (const std::string& text : texts) {
-              settings->options.fans.push_back(fanOption(text));
+              settings->options.fans.push_back(seriesOption(text, "--fan"));
             }
           },
           "fan chart of VARIABLE of the runs' data.csv for COUNTRY (the world when left out); repeatable; "
           "without it, one for each outcome's variable and country")
+      ->type_name("VARIABLE[:COUNTRY]");
+  command
+      .add_option_function<std::string>(
+          "--over-time",
+          [settings](const std::string& text) { settings->options.overTime = seriesOption(text, "--over-time"); },
+          "the indices of VARIABLE of the runs' data.csv for COUNTRY (the world when left out) in every year: "
+          "OUTDIR/indices_over_time.csv and a chart")
       ->type_name("VARIABLE[:COUNTRY]");
   command.add_option("--resamples", settings->options.bootstrap.resamples, "bootstrap resamples (default 1000)")
       ->check(CLI::Range(10, 1000000));
@@ -309,7 +349,7 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
             }
           },
           "scenario discovery (PRIM): the boxes of factor ranges where CONDITION holds, as 'OUTCOME < VALUE' "
-          "(or <=, >, >=) or 'stopped'")
+          "(or <=, >, >=; several joined by 'and') or 'stopped'")
       ->type_name("CONDITION");
   command
       .add_option_function<std::vector<std::string>>(
@@ -318,7 +358,8 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
             for (const std::string& text : texts) {
               try {
                 auto condition = std::make_shared<DiscoveryCondition>(parseCondition(text));
-                if (condition->outcome.empty()) throw std::invalid_argument("a policy meets a condition of an outcome");
+                if (conditionOutcome(*condition).empty())
+                  throw std::invalid_argument("a policy meets a condition of one outcome, as 'catch_up > 1'");
                 settings->options.meets.push_back(std::move(condition));
               } catch (const std::invalid_argument& error) {
                 throw CLI::ValidationError("--meets", error.what());
@@ -331,10 +372,32 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
   command.add_flag("--lower-is-better", settings->options.lowerIsBetter,
                    "crossed designs: the regret of a policy counts from the lowest value of each scenario "
                    "(default: the highest)");
+  auto discovery = std::make_shared<DiscoverySettings>();
+  settings->options.discovery = discovery;
+  command.add_option("--box", discovery->prim.step, "discovery: take step N of the peeling trajectory for box 1 "
+                                                    "(default: the highest coverage times density)")
+      ->check(CLI::NonNegativeNumber)
+      ->type_name("N");
+  command.add_option("--boxes", discovery->boxes, "discovery: find at most N boxes, each on the runs the boxes "
+                                                  "before leave outside, while significant (default 5)")
+      ->check(CLI::Range(1, 100))
+      ->type_name("N");
+  command.add_option("--peel", discovery->prim.peel, "discovery: share of a box's runs a peel takes off (default 0.05)")
+      ->check(CLI::Range(0.001, 0.5))
+      ->type_name("SHARE");
+  command.add_option("--paste", discovery->prim.paste, "discovery: share of a box's runs a paste may add (default 0.05)")
+      ->check(CLI::Range(0.0, 0.5))
+      ->type_name("SHARE");
+  command.add_option("--min-box", discovery->prim.leastMass, "discovery: the smallest box, as a share of the runs "
+                                                             "(default 0.05)")
+      ->check(CLI::Range(0.0001, 1.0))
+      ->type_name("SHARE");
   command.footer(
       "Writes OUTDIR/sensitivity.csv, OUTDIR/sensitivity.txt (also printed) and the charts in OUTDIR/charts/;\n"
-      "with --discover also OUTDIR/discovery_trajectory.csv and OUTDIR/discovery_box.csv; for a design of\n"
-      "uncertainties and levers also OUTDIR/policies.csv, each policy over its scenarios.\n"
+      "with --discover also OUTDIR/discovery_trajectory.csv (box 1's peeling trajectory) and\n"
+      "OUTDIR/discovery_box.csv (every box found, with each restriction's quasi-p and stability);\n"
+      "with --over-time also OUTDIR/indices_over_time.csv; for a design of uncertainties and levers also\n"
+      "OUTDIR/policies.csv, each policy over its scenarios.\n"
       "Exit codes: 0 done; 1 an error while writing or drawing; 4 OUTDIR is not an ensemble output\n"
       "directory or one of its files is malformed; 5 nothing to analyse: no completed run has a value\n"
       "of any outcome (the summary is written all the same); 64 bad command line.");
@@ -360,6 +423,13 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
     }
     try {
       AnalysisDesign design = analysisDesignOf(outDir / ensembleFiles::design);
+      if (const SeriesKey& key = settings->options.overTime; !key.first.empty() && !design.keepsSeries(key.first, key.second)) {
+        std::fprintf(stderr, "worldsim-ensemble: analyse: --over-time %s:%s: the ensemble's data.csv keeps no %s for %s "
+                     "(the design's [data] variables and countries choose what it keeps: %s)\n",
+                     key.first.c_str(), key.second.c_str(), key.first.c_str(), key.second.c_str(),
+                     keptSeries(design).c_str());
+        return usageExit;
+      }
       for (const SeriesKey& fan : settings->options.fans) {
         if (!design.keepsSeries(fan.first, fan.second)) {
           std::fprintf(stderr, "worldsim-ensemble: analyse: --fan %s:%s: the ensemble's data.csv keeps no %s for %s "

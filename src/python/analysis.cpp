@@ -13,6 +13,7 @@
 
 #include "analysis/analysisDesign.h"
 #include "analysis/discovery.h"
+#include "analysis/policySummary.h"
 #include "ensemble/analyse.h"
 #include "running/ensembleDirectory.h"
 
@@ -33,7 +34,8 @@ py::tuple analyseDirectory(const std::string& outDir, const std::optional<std::s
   if (discover) options.discover = std::make_shared<DiscoveryCondition>(parseCondition(*discover));
   for (const std::string& text : meets) {
     auto condition = std::make_shared<DiscoveryCondition>(parseCondition(text));
-    if (condition->outcome.empty()) throw std::invalid_argument("a policy meets a condition of an outcome");
+    if (conditionOutcome(*condition).empty())
+                  throw std::invalid_argument("a policy meets a condition of one outcome, as 'catch_up > 1'");
     options.meets.push_back(std::move(condition));
   }
   options.lowerIsBetter = lowerIsBetter;

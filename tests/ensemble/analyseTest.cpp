@@ -429,6 +429,43 @@ TEST(AnalyseEnsemble, EveryChartHasDataAndTheirAxesFitTheFactorsAndVariables) {
   }
 }
 
+TEST(AnalyseEnsemble, IndicesOverTimeOfASeriesComeForEveryYear) {
+  // data.csv holds y of the world times the year, for years 1 to 3: the
+  // indices, which no scale changes, are those of y in every year.
+  Scratch scratch;
+  Ensemble e = saltelliEnsemble(64, ishigamiScales, ishigami);
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2", "x3"}, {}, 3);
+  AnalyseOptions options;
+  options.bootstrap.resamples = 20;
+  options.charts = gnuplotInstalled();
+  options.overTime = {"y", "world"};
+  testing::internal::CaptureStdout();
+  ASSERT_EQ(analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options), 0);
+  const std::string printed = testing::internal::GetCapturedStdout();
+  EXPECT_NE(printed.find("Indices of y for world over 3 years in indices_over_time.csv"), std::string::npos) << printed;
+  const auto overall = readSensitivity(scratch.path / "sensitivity.csv");
+  std::istringstream in(readFile(scratch.path / "indices_over_time.csv"));
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "year,factor,measure,value,low,high,count");
+  std::map<std::string, int> years;
+  while (std::getline(in, line)) {
+    const std::vector<std::string> fields = splitCsvLine(line);
+    ++years[fields[0]];
+    if (fields[2] == "S1" || fields[2] == "ST") {
+      EXPECT_NEAR(std::stod(fields[3]), std::stod(overall.at("y " + fields[1] + " " + fields[2])[0]), 1e-9) << line;
+    }
+  }
+  EXPECT_EQ(years.size(), 3u);
+  if (options.charts) {
+    EXPECT_TRUE(fs::is_regular_file(scratch.path / "charts" / "over_time_y_world.svg"));
+  }
+  writeFile(scratch.path / "data.csv", "");
+  fs::remove(scratch.path / "data.csv");
+  EXPECT_THROW(analyseEnsemble(scratch.path, designOf(DesignMethod::saltelli, "saltelli", ishigamiScales), options),
+               EnsembleFileError);
+}
+
 TEST(AnalyseEnsemble, FanChartsNeedTheRunsData) {
   Scratch scratch;
   Ensemble e = saltelliEnsemble(4, ishigamiScales, ishigami);

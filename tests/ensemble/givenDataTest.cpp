@@ -160,17 +160,17 @@ struct Expected {
 
 TEST(GivenData, DeltaAndPawnAgainstClosedFormsWithAFactorWithoutInfluence) {
   // 10,000 runs; x3 of the sum no part of y. Errors measured: the sum's
-  // delta 0.0026 and 0.0036 with a factor without influence at 0.0046 and
-  // an interval holding 0, PAWN 0.019; Ishigami's delta of x1 and x2 0.045
-  // and 0.040 low (its conditional densities have the arcsine's poles,
-  // which cells of this size blur), PAWN 0.002 and 0.003.
+  // delta +0.0031 and -0.0052, of the factor without influence -0.0021 with
+  // the interval [-0.014, 0.011], PAWN -0.0023 and -0.0098; Ishigami's
+  // delta of x1 and x2 0.027 and 0.026 low (its conditional densities have
+  // poles, which cells of this size blur), PAWN -0.024 and +0.0004.
   const double sumDelta = normalSumDelta();
   EXPECT_NEAR(sumDelta, 0.3060, 5e-4);
   const double sumPawn = normalSumPawn();
   const Expected cases[] = {
       {"sum", lhs(10000, 3, 0, 1, normalSum), {sumDelta, sumDelta, 0}, {sumPawn, sumPawn, 0}, 0.02},
       {"Ishigami", lhs(10000, 3, -pi, pi, ishigami), {ishigamiDelta[0], ishigamiDelta[1]},
-       {ishigamiPawn[0], ishigamiPawn[1]}, 0.05},
+       {ishigamiPawn[0], ishigamiPawn[1]}, 0.035},
   };
   for (const Expected& c : cases) {
     GivenDataResult result = givenDataIndices(c.data.factors, c.data.y, {200, 1, 0.95});
@@ -179,7 +179,7 @@ TEST(GivenData, DeltaAndPawnAgainstClosedFormsWithAFactorWithoutInfluence) {
       const GivenDataFactor& f = result.factors[i];
       if (c.delta[i] > 0) {
         EXPECT_NEAR(f.delta, c.delta[i], c.tolerance) << c.name << " x" << i + 1;
-        EXPECT_NEAR(f.pawn, c.pawn[i], 0.025) << c.name << " x" << i + 1;
+        EXPECT_NEAR(f.pawn, c.pawn[i], 0.03) << c.name << " x" << i + 1;
       }
       EXPECT_LT(f.deltaInterval.low, f.delta) << c.name << " x" << i + 1;
       EXPECT_GT(f.deltaInterval.high, f.delta) << c.name << " x" << i + 1;
