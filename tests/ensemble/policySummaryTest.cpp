@@ -57,4 +57,21 @@ TEST(PolicySummary, RegretCountsFromEachScenariosBestPolicy) {
             "catch_up,2,late,20,2,3.5,3.05,3.5,3.95,catch_up > 2.5,1,0.5,1\n");
 }
 
+TEST(PolicySummary, AConditionMeetsItsOneOutcomeInEveryClause) {
+  EXPECT_EQ(conditionOutcome(parseCondition("catch_up > 1 and catch_up <= 5")), "catch_up");
+  EXPECT_EQ(conditionOutcome(parseCondition("catch_up > 1 and passes < 60")), "");
+  EXPECT_EQ(conditionOutcome(parseCondition("stopped")), "");
+  AnalysisDesign design;
+  design.uncertainties = 1;
+  design.factors = {{"u", {}}, {"lever", {}}};
+  DesignTable table;
+  for (int run = 1; run <= 3; ++run) {
+    table.runIds.push_back(run);
+    table.runs.push_back({run, 1, {0.1 * run, 1.0}, {}});
+  }
+  const auto band = std::make_shared<const DiscoveryCondition>(parseCondition("catch_up > 1 and catch_up <= 5"));
+  const PolicyTable rows = summarisePolicies(design, table, "catch_up", {0.5, 3.0, 7.0}, {band}, Better::higher);
+  EXPECT_EQ(*rows.rows[0].meets, 1.0 / 3);
+}
+
 }  // namespace
