@@ -30,7 +30,7 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim explore python inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim explore python notebooks inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
@@ -40,6 +40,7 @@ help:
 	@echo "make explore    serve the example world in the browser (build/worldsim-explore; docs/explorer.md)"
 	@echo "make python     build the Python package worldsim in $(BUILD)/python (docs/python.md)"
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
+	@echo "make notebooks  run every notebook of examples/ from top to bottom into $(BUILD)/notebooks/NAME.html, outputs included"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
 	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the instructions of a run as the program and through the run library; the analysis of a 10,000-run ensemble; collect, resume and analyse of 10^5 and 10^6 runs (time, peak memory); a 2000-run ensemble of the example world on 1, 2, 4, 8 and all cores: runs per second and CPU per run against the model's own; a run from Python against the run library, and run_many on 1, 4, 8 and all cores)"
 	@echo "make plots      run the example world and write its CSV files and charts"
@@ -76,6 +77,10 @@ explore: tools $(BUILD)/CMakeCache.txt
 python: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target python -j $(JOBS)
 	@echo "The package worldsim is in $(BUILD)/python: PYTHONPATH=$(BUILD)/python /usr/bin/python3 (docs/python.md)"
+
+notebooks: python
+	@/usr/bin/python3 -c 'import nbconvert' 2>/dev/null || $(call missing,nbconvert,python3-nbconvert)
+	@PYTHONPATH=$(abspath $(BUILD))/python /usr/bin/python3 tools/notebooksToHtml.py $(BUILD)/notebooks examples/*.ipynb
 
 inputs-doc: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target inputs-doc -j $(JOBS)

@@ -42,7 +42,7 @@ chmod 755 "$state/munge"  # munged wants its socket directory searchable by all
 chmod 400 "$state/munge/munge.key"
 su -s /bin/sh munge -c "/usr/sbin/munged --socket=$state/munge/socket --key-file=$state/munge/munge.key \
   --pid-file=$state/munge/munged.pid --log-file=$state/munge/munged.log --seed-file=$state/munge/seed" \
-  || fail "munged did not start (see $state/munge/munged.log)"
+  || { tail -n 20 "$state/munge/munged.log" >&2; fail "munged did not start"; }
 
 host=$(hostname -s)
 export SLURM_CONF="$state/slurm.conf"
@@ -69,8 +69,12 @@ NodeName=$host CPUs=4 State=UNKNOWN
 PartitionName=debug Nodes=$host Default=YES MaxTime=INFINITE State=UP
 CONF
 mkdir -p "$state/state" "$state/spool"
-/usr/sbin/slurmctld -f "$SLURM_CONF" -L "$state/ctld.log" || fail "slurmctld did not start (see $state/ctld.log)"
-/usr/sbin/slurmd -f "$SLURM_CONF" -L "$state/d.log" || fail "slurmd did not start (see $state/d.log)"
+# The scratch directory goes when the check ends, so a daemon's log is
+# shown, not named, when it fails.
+/usr/sbin/slurmctld -f "$SLURM_CONF" -L "$state/ctld.log" \
+  || { tail -n 20 "$state/ctld.log" >&2; fail "slurmctld did not start"; }
+/usr/sbin/slurmd -f "$SLURM_CONF" -L "$state/d.log" \
+  || { tail -n 20 "$state/d.log" >&2; fail "slurmd did not start"; }
 for _ in $(seq 120); do
   sinfo -h -o %t 2>/dev/null | grep -q idle && break
   sleep 0.5

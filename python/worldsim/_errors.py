@@ -1,11 +1,26 @@
-"""The exceptions and warnings of worldsim, with the command line's messages."""
+"""The exceptions and warnings of worldsim, with the command line's messages in Python's words."""
+
+import re
+
+# What the command line's messages advise, as a Python user does it.
+_PYTHON_WORDS = [
+    (re.compile(r"\(worldsim --list-inputs lists them\)"), "(worldsim.inputs() lists them)"),
+    (re.compile(r"name another directory with --out DIR"), "name another directory with reports_to="),
+    (re.compile(r"with --scenario (.*?changes\.txt) first"), r"with .apply_scenario('\1') first"),
+]
+
+
+def _in_python_words(message):
+    for phrase, words in _PYTHON_WORDS:
+        message = phrase.sub(words, message)
+    return message
 
 
 class InputError(ValueError):
     """A change that cannot be read or made, or an input value that is not a number.
 
     The message is the command line's (for a change the text after
-    ``worldsim:``); ``exit_code`` is the program's exit code for the same
+    ``worldsim:``), its advice in Python's words; ``exit_code`` is the program's exit code for the same
     fault: 64 an unknown name (the message names the nearest names), 65 a
     value or factor that is not a number, 66 a scenario file that cannot be
     read, 67 a pattern that matches no input, 68 a scenario line that cannot
@@ -14,7 +29,7 @@ class InputError(ValueError):
     """
 
     def __init__(self, message, exit_code):
-        super().__init__(message)
+        super().__init__(_in_python_words(message))
         self.exit_code = exit_code
 
 

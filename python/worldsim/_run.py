@@ -10,6 +10,7 @@ import pandas as pd
 
 from . import _worldsim
 from ._errors import ModelStop, WorldFileError
+from ._paths import engine_path
 from ._world import World, read_world
 
 
@@ -69,7 +70,7 @@ def run(world, variables=None, *, ages=None, years=None, raise_on_stop=False, re
     when missing) that receives the twelve reports, as the program writes
     them into ``--out``; by default no file is written. ``variables``
     names the variables ``result.data`` keeps (a name or a list of names of
-    ``worldsim.variables()``; all standard ones by default; ``[]`` none). ``ages`` adds
+    ``worldsim.variables()``; all standard ones by default). ``ages`` adds
     the population by age: ``"single"`` by single year (``populationAge.0``
     .. ``populationAge.80+``), ``"five-year"`` by five-year band
     (``populationBand.0-4`` .. ``populationBand.80+``); None (the default)
@@ -88,12 +89,13 @@ def run(world, variables=None, *, ages=None, years=None, raise_on_stop=False, re
 
 
 def _run(world, names, ages, raise_on_stop, reports_to):
-    reports = None if reports_to is None else os.fsencode(reports_to)
+    reports = None if reports_to is None else engine_path(reports_to, "reports_to")
     if isinstance(world, (str, bytes, os.PathLike)):
+        directory = engine_path(world, "run")
         try:
-            world = read_world(world)
+            world = read_world(directory)
         except WorldFileError:  # the run's own stop, as the program's
-            return _result(*_worldsim.run_directory(os.fsencode(world), reports, names, ages), raise_on_stop)
+            return _result(*_worldsim.run_directory(directory, reports, names, ages), raise_on_stop)
     if not isinstance(world, World):
         raise TypeError(f"run takes a World or a directory, not {type(world).__name__}")
     return _result(*_worldsim.run(world._world, reports, names, ages), raise_on_stop)
@@ -108,7 +110,11 @@ def _variable_names(variables):
     if variables is None:
         return None
     names = [variables] if isinstance(variables, str) else list(variables)
+    if not names:
+        raise ValueError("variables names no variable: name one or more, or leave it None for all")
     for name in names:
+        if not isinstance(name, str):
+            raise TypeError(f"a variable's name is a str, not {type(name).__name__}")
         if name not in _VARIABLES:
             nearest = difflib.get_close_matches(name, _VARIABLES, n=3, cutoff=0)
             raise ValueError(f"unknown variable {name!r} (nearest: {', '.join(nearest)}; "

@@ -10,6 +10,7 @@ import pandas as pd
 
 from . import _worldsim
 from ._errors import InputError, RangeWarning
+from ._paths import engine_path
 
 _EXAMPLE = Path(__file__).resolve().parent / "example"
 
@@ -22,7 +23,7 @@ def read_world(directory="."):
     raises :class:`InputError` from ``set``, ``scale``, ``values`` ... (and
     stops a run of the world, as it stops the program).
     """
-    return World(_worldsim.read_world(os.fsencode(directory)))
+    return World(_worldsim.read_world(engine_path(directory, "read_world")))
 
 
 def example_world():
@@ -38,6 +39,16 @@ def _value_text(name, value):
     if isinstance(value, bool) or not isinstance(value, numbers.Real):
         raise TypeError(f"the value for {name!r} is a number or a str, not {type(value).__name__}")
     return _worldsim.number_text(float(value))
+
+
+def _require_name(name, what):
+    if not isinstance(name, str):
+        raise TypeError(f"{what} is a str, not {type(name).__name__}")
+
+
+def _typed(name, text):
+    """A value's text as ``world[name]`` gives the value: a str for a country's name, else a float."""
+    return text if name.endswith(".name") else float(text)
 
 
 def _assignments(changes):
@@ -110,13 +121,16 @@ class World:
 
     def apply_scenario(self, path):
         """A new world with the changes of the scenario file ``path`` made in its order."""
-        world, messages = self._world.with_scenario(os.fsencode(path))
+        world, messages = self._world.with_scenario(engine_path(path, "apply_scenario"))
         _warn(messages)
         return World(world)
 
     def _changed(self, kind, changes, from_year, to_year):
         if from_year is None and to_year is not None:
             raise TypeError("to_year needs from_year: the year the change starts")
+        for name, year in (("from_year", from_year), ("to_year", to_year)):
+            if isinstance(year, bool):
+                raise TypeError(f"{name} is a year (an int), not a bool")
         first = 1 if from_year is None else operator.index(from_year)
         last = first if to_year is None else operator.index(to_year)
         world, messages = self._world.with_assignments(kind, _assignments(changes), "world." + kind,
@@ -126,6 +140,7 @@ class World:
     def values(self, pattern="*"):
         """The number inputs in file order, as a float Series indexed by name:
         all of them, or those ``pattern`` stands for (``"poor*.interestRate"``)."""
+        _require_name(pattern, "a pattern")
         chosen = set(_worldsim.inputs_matching(pattern))
         if not chosen:  # the command line's message for a name or pattern of nothing
             self._world.with_assignments("set", [(pattern, "0")], "world.values")
@@ -136,6 +151,9 @@ class World:
 
     def __getitem__(self, name):
         """The value of one input: a float, or a str for a country's name."""
+        _require_name(name, "an input's name")
+        if "*" not in name:  # a name as the tables spell it, whatever spelling was given
+            name = next(iter(_worldsim.inputs_matching(name)), name)
         for input_name, value in self._world.values():
             if input_name == name:
                 return value
@@ -158,9 +176,14 @@ class World:
 
     def changed(self):
         """The values of the world the run starts from that differ from the
-        world read: ``name``, ``before``, ``after`` (texts). Changes in later
+        world read: ``name``, ``before``, ``after`` (floats, or the texts of
+        a country's name, as ``world[name]`` gives them). Changes in later
         years are not among them: see ``changes()``."""
-        return pd.DataFrame(self._world.changed(), columns=["name", "before", "after"])
+        rows = [(name, _typed(name, before), _typed(name, after)) for name, before, after in self._world.changed()]
+        frame = pd.DataFrame(rows, columns=["name", "before", "after"])
+        if not any(name.endswith(".name") for name, _, _ in rows):
+            frame = frame.astype({"before": "float64", "after": "float64"})
+        return frame
 
     @property
     def input_text(self):

@@ -182,3 +182,10 @@ def _tool(arguments, progress, accepted=(0,)):
         message = "".join(errors).strip() or f"{tool.name} {arguments[0]} ended with exit code {child.returncode}"
         raise EnsembleError(message, child.returncode)
     return output
+
+
+__all__ = ["EnsembleError", "EnsembleWarning", "Results", "analyse", "program", "read", "run"]
+
+
+def __dir__():  # what the module offers, not what it imports
+    return sorted(__all__)

@@ -20,6 +20,7 @@
 #include "run/runFiles.h"
 #include "run/runWorld.h"
 #include "scenario/changes.h"
+#include "scenario/inputNames.h"
 #include "scenario/printableText.h"
 #include "scenario/recordedWorldRun.h"
 #include "scenario/scenarioError.h"
@@ -34,6 +35,7 @@ struct RunOptions {
   std::vector<std::string> sets, scales, scenarios;  // in their own order; see changesInOrder
   bool listInputs = false;
   bool data = false;
+  bool quiet = false;
   std::string ages;  // "" or the word of an optional set of the data file
   bool help = false;
   bool version = false;
@@ -100,6 +102,7 @@ void describeOptions(CLI::App& app, RunOptions& options) {
       ->type_name("FILE");
   app.add_flag("--list-inputs", options.listInputs,
                "print every input's name, value (with the changes made), unit, range and role");
+  app.add_flag("-q,--quiet", options.quiet, "print no progress lines (warnings and errors still go to standard error)");
   CLI::Option* data = app.add_flag("--data", options.data,
                "also write data.csv (every variable at full precision) and countries.csv "
                "into --out; docs/data-file.md");
@@ -129,6 +132,25 @@ std::vector<Change> changesInOrder(const CLI::App& app, const RunOptions& option
     }
   }
   return changes;
+}
+
+// "unexpected argument 'WORD'", naming the option a mistyped one may have meant.
+std::string unexpectedArgument(const CLI::App& app, const std::string& word) {
+  std::string message = "unexpected argument '" + word + "'";
+  if (!word.starts_with("--")) return message;
+  const std::string typed = word.substr(0, word.find('='));
+  std::string nearest;
+  size_t fewest = 3;  // edits: more is not a slip of the finger
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) {
+      const size_t edits = editDistance(typed, "--" + name);
+      if (edits < fewest) {
+        fewest = edits;
+        nearest = "--" + name;
+      }
+    }
+  }
+  return nearest.empty() ? message : message + " (did you mean " + nearest + "?)";
 }
 
 [[noreturn]] void refuse(const std::string& what) {
@@ -198,7 +220,7 @@ int main(int argc, char** argv) {
   } catch (const CLI::ParseError& error) {
     refuse(error.what());
   }
-  if (!app.remaining().empty()) refuse("unexpected argument '" + app.remaining().front() + "'");
+  if (!app.remaining().empty()) refuse(unexpectedArgument(app, app.remaining().front()));
   if (options.help) {
     std::fputs(app.help().c_str(), stdout);
     return finishProcess();
@@ -215,6 +237,7 @@ int main(int argc, char** argv) {
   // The run's files, and the lock on its output directory from the first
   // write into it.
   const auto files = std::make_unique<RunFiles>();
+  files->console.silent = options.quiet;
   std::optional<RecordedWorld> recorded;
   try {
     const std::vector<Change> changes = changesInOrder(app, options);

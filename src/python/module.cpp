@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "data/variables.h"
+#include "model/mathVariant.h"
 #include "model/runError.h"
 #include "python/analysis.h"
 #include "python/manyRuns.h"
@@ -115,8 +116,12 @@ py::list changedValues(const ChangedWorld& world) {
   return changed;
 }
 
+// The number of the pickled state's format, in front of it.
+constexpr int pickleFormat = 2;
+
 // What a world is made of: the files read and the changes, as bytes (a
 // file or a scenario line need not be UTF-8).
+
 py::tuple stateOf(const ChangedWorld& world) {
   py::list changes;
   for (const Change& change : world.changes) {
@@ -130,19 +135,36 @@ py::tuple stateOf(const ChangedWorld& world) {
     recorded.append(py::make_tuple(static_cast<int>(t.section), t.country, t.index, t.scales,
                                    t.number, t.firstYear, t.lastYear));
   }
-  return py::make_tuple(py::bytes(world.directory), py::bytes(world.read.inputName),
+  return py::make_tuple(pickleFormat, py::bytes(world.directory), py::bytes(world.read.inputName),
                         py::bytes(world.read.input), py::bytes(world.read.inpopName),
                         py::bytes(world.read.inpop), changes, recorded);
 }
 
-TimedChange timedChangeOf(py::handle state) {
-  const py::tuple t = py::reinterpret_borrow<py::tuple>(state);
-  return {static_cast<InputSection>(t[0].cast<int>()), t[1].cast<int>(), t[2].cast<int>(),
-          t[3].cast<bool>(), t[4].cast<double>(), t[5].cast<int>(), t[6].cast<int>()};
+[[noreturn]] void refusePickle(const std::string& why) {
+  throw py::value_error("cannot unpickle the world: " + why);
 }
 
-// The world again, its changes made anew on the files read.
-ChangedWorld worldOf(const py::tuple& state) {
+TimedChange timedChangeOf(py::handle state) {
+  const py::tuple t = py::reinterpret_borrow<py::tuple>(state);
+  const TimedChange change{static_cast<InputSection>(t[0].cast<int>()), t[1].cast<int>(), t[2].cast<int>(),
+                           t[3].cast<bool>(), t[4].cast<double>(), t[5].cast<int>(), t[6].cast<int>()};
+  for (const NamedInput& input : namedInputs())
+    if (input.section == change.section && input.country == change.country && input.index == change.index)
+      return change;
+  refusePickle("a change in a later year names no input");
+}
+
+// The world again, its changes made anew on the files read. The state of
+// format 1 had no number in front.
+ChangedWorld worldOf(const py::tuple& pickled) {
+  const bool numbered = pickled.size() == 8;
+  if (!numbered && pickled.size() != 7) refusePickle("it is not a pickled world");
+  const int format = numbered ? pickled[0].cast<int>() : 1;
+  if (format != pickleFormat && format != 1) {
+    refusePickle("it was pickled in format " + std::to_string(format) + " (by another version of worldsim); this "
+                 "one reads formats 1 and " + std::to_string(pickleFormat));
+  }
+  const py::tuple state = numbered ? py::tuple(pickled[py::slice(1, 8, 1)]) : pickled;
   const auto text = [&](size_t i) { return state[i].cast<std::string>(); };
   ChangedWorld world;
   world.directory = text(0);
@@ -153,6 +175,7 @@ ChangedWorld worldOf(const py::tuple& state) {
   for (const py::handle change : state[5]) {
     const auto part = [&](size_t i) { return change[py::int_(i)].cast<std::string>(); };
     const ChangeYears years{change[py::int_(4)].cast<int>(), change[py::int_(5)].cast<int>()};
+    if (part(0) != "set" && part(0) != "scale") refusePickle("a change of the unknown kind '" + part(0) + "'");
     changes.push_back(makeChange(part(0) == "set" ? ChangeKind::set : ChangeKind::scale, part(1),
                                  part(2), part(3), years));
   }
@@ -243,6 +266,9 @@ PYBIND11_MODULE(_worldsim, module) {
 
   module.def("read_world", &readChangedWorld, py::arg("directory"));
   module.def("number_text", &numberText, py::arg("value"));
+  // "" where exp and log are those the kept outputs were made with.
+  module.def("math_variant_warning",
+             [] { return mathReproducesKeptOutputs() ? std::string() : mathVariantWarning(); });
   module.def("inputs_matching", [](const std::string& pattern) {
     std::vector<std::string> names;
     for (const NamedInput* input : inputsMatching(pattern)) names.push_back(input->name);

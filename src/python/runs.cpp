@@ -95,8 +95,7 @@ class InterpreterSignals final : public RunObserver {
   std::optional<py::error_already_set> raised_;
 };
 
-// Runs `world` with a collector of `names` (all variables when none, no
-// collector for an empty list);
+// Runs `world` with a collector of `names` (all variables when none);
 // returns (stop, columns).
 template <typename Run>
 py::tuple collected(const Names& names, const AgesWord& ages,
@@ -109,13 +108,10 @@ py::tuple collected(const Names& names, const AgesWord& ages,
   output.reportDirectory = reportsTo;
   output.stop = signals.request();
   RunObserver* const observers[] = {&collector, &signals};
-  // An empty list of names (and no ages) keeps none: the run goes without
-  // a collector.
-  const bool keepsNone = names && names->empty() && !ages;
   RunOutcome outcome;
   {
     py::gil_scoped_release interpreterFree;
-    outcome = run(output, keepsNone ? Observers(observers).subspan(1) : Observers(observers));
+    outcome = run(output, Observers(observers));
   }
   signals.raiseIfRaised();
   return py::make_tuple(stopOf(outcome), columnsOf(collector));

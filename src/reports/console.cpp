@@ -15,7 +15,11 @@ namespace {
   raiseRunError(writeFault, std::string("cannot write the console (standard output): ") + why);
 }
 
-[[noreturn]] void consoleFailed() { consoleFailed(std::strerror(errno)); }
+[[noreturn]] void consoleFailed() {
+  // As `worldsim | head -1` ends: the exit code stays that of a failed write.
+  if (errno == EPIPE) consoleFailed("the reader of standard output closed it (Broken pipe)");
+  consoleFailed(std::strerror(errno));
+}
 
 // Hands the pending lines on (they are dropped when that fails).
 bool handOnConsole(Console& console) {

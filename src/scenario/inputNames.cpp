@@ -1,6 +1,8 @@
 #include "scenario/inputNames.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "reports/reportFile.h"
 
@@ -67,9 +69,33 @@ bool matchesPattern(std::string_view pattern, std::string_view name) {
   return p == pattern.size();
 }
 
-std::vector<const NamedInput*> inputsMatching(std::string_view pattern) {
+namespace {
+
+// The resource sector's inputs in the spelling of the other two sectors
+// (industry.capital beside resourceCapital), longest first.
+constexpr std::pair<std::string_view, std::string_view> sectorSpellings[] = {
+    {"resource.capitalExponent", "resourceCapitalExponent"},
+    {"resource.labourExponent", "resourceLabourExponent"},
+    {"resource.productivity", "resourceProductivity"},
+    {"resource.capital", "resourceCapital"},
+};
+
+std::string inTableSpelling(std::string_view pattern) {
+  std::string text(pattern);
+  for (const auto& [regular, table] : sectorSpellings) {
+    for (size_t at = text.find(regular); at != std::string::npos; at = text.find(regular, at + table.size())) {
+      text.replace(at, regular.size(), table);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
+std::vector<const NamedInput*> inputsMatching(std::string_view typed) {
   std::vector<const NamedInput*> found;
-  const bool isPattern = pattern.find('*') != std::string_view::npos;
+  const std::string pattern = inTableSpelling(typed);
+  const bool isPattern = pattern.find('*') != std::string::npos;
   for (const NamedInput& input : namedInputs()) {
     if (isPattern ? !input.definition->isText && matchesPattern(pattern, input.name)
                   : input.name == pattern) {

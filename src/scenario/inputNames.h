@@ -26,7 +26,8 @@ bool matchesPattern(std::string_view pattern, std::string_view name);
 
 // The inputs `pattern` stands for: the one input of that name, or, when it
 // holds `*`, every number input that matches (never the country names).
-// Empty when nothing matches.
+// The resource sector's inputs may also be spelt as the other sectors' are
+// (resource.capital for resourceCapital). Empty when nothing matches.
 std::vector<const NamedInput*> inputsMatching(std::string_view pattern);
 
 // The fewest insertions, deletions and substitutions that make `a` into `b`.
@@ -34,9 +35,6 @@ size_t editDistance(std::string_view a, std::string_view b);
 
 // Up to `count` names closest to `name` (fewest edits), nearest first.
 std::vector<std::string> nearestNames(std::string_view name, size_t count = 3);
-
-// The fewest insertions, deletions and substitutions that make `a` into `b`.
-size_t editDistance(std::string_view a, std::string_view b);
 
 // "[0, 1]", "(0, inf)", countryNameRange() ...
 std::string describeRange(const InputDefinition& definition);

@@ -138,7 +138,11 @@ for those of one country: `rich1`, `rich2`, `middle1`, `middle2`, `middle3`,
 `poor1`, `poor2` (the order of the sections in both files; the id does not
 depend on the name written in the file). In a pattern `*` stands for any
 text: `*.educationShare`, `poor*.interestRate`, `rich1.fertility.*`;
-patterns stand for numbers only, never for a country's name.
+patterns stand for numbers only, never for a country's name. The resource
+sector's values are named as the tables below name them
+(`resourceProductivity`, `resourceCapital`); the spelling of the other two
+sectors (`world.resource.productivity`, `rich1.resource.capital`, also for
+the labour and capital exponents) names the same values.
 
 Ranges are where a value makes sense; a change that leaves one gets a
 warning on standard error and the run goes on as given. The eighteen age

@@ -710,11 +710,16 @@ TEST_F(StandInEnsemble, ALimitOfProcessesIsAnErrorThatLeavesNoScratch) {
   writeText(design, designText(200, 0.1, 0.5));
   fs::create_directories(directory / "tmp");
   for (const fs::path& path : {directory, directory / "tmp"}) fs::permissions(path, fs::perms::all);
-  fs::permissions(program, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
+  // nobody may not reach the build directory (a checkout under /root, mode
+  // 0700): it runs a copy of the program from the test's own directory.
+  const fs::path runner = directory / "worldsim-ensemble";
+  fs::copy_file(WORLDSIM_ENSEMBLE_BINARY, runner);
+  for (const fs::path& path : {program, runner})
+    fs::permissions(path, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
   const std::string command =
       "setpriv --reuid=nobody --regid=nogroup --clear-groups bash -c \"ulimit -u 10 && TMPDIR='" +
-      (directory / "tmp").string() + "' exec '" WORLDSIM_ENSEMBLE_BINARY "' run '" + design.string() + "' '" +
+      (directory / "tmp").string() + "' exec '" + runner.string() + "' run '" + design.string() + "' '" +
       (directory / "out").string() + "' --worldsim '" + program.string() + "' -j 150 -q\" 2> '" +
       (directory / "errors.txt").string() + "'";
   const int status = std::system(command.c_str());

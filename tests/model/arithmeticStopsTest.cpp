@@ -12,11 +12,15 @@
 
 namespace {
 
+// What the process does with a SIGFPE without the run's handler (make
+// check-sanitize keeps AddressSanitizer's own handler out).
+const auto defaultAction = testing::KilledBySignal(SIGFPE);
+
 TEST(ArithmeticStops, ASignalSentIsNoFaultOfTheRun) {
   volatile double zero = 0;
   EXPECT_EQ(arithmeticStopNumber([&] { [[maybe_unused]] volatile double q = 1 / zero; }), 200);
   // Sent to the thread in a run: not a stop 200.
-  EXPECT_EXIT(arithmeticStopNumber([] { std::raise(SIGFPE); }), testing::KilledBySignal(SIGFPE), "");
+  EXPECT_EXIT(arithmeticStopNumber([] { std::raise(SIGFPE); }), defaultAction, "");
   // Sent to the process after a run: as without the run's handler.
   EXPECT_EXIT(
       {
@@ -24,7 +28,7 @@ TEST(ArithmeticStops, ASignalSentIsNoFaultOfTheRun) {
         kill(getpid(), SIGFPE);
         std::exit(0);
       },
-      testing::KilledBySignal(SIGFPE), "");
+      defaultAction, "");
 }
 
 }  // namespace

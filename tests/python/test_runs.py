@@ -1,5 +1,6 @@
 """Runs in the interpreter end as the program's runs end, and leave it healthy."""
 
+import os
 import pickle
 
 import numpy as np
@@ -7,7 +8,7 @@ import pandas as pd
 import pytest
 
 import worldsim
-from conftest import BASELINE, ERROR_WORLDS, SOURCE, run_program
+from conftest import BASELINE, ERROR_WORLDS, PROGRAM, SOURCE, run_program
 
 REPORTS = ["FDI.txt", "sup_dmnd.txt", "gdp.txt", "prices.txt", "stocks.txt", "welfare.txt", "poprates.txt",
            "pop_data.txt", "investR.txt", "investM.txt", "investP.txt", "migrants.txt"]
@@ -157,6 +158,22 @@ def test_the_callers_rounding_mode_changes_no_value():
     assert mode == upward
     assert (rounded_up.value.to_numpy() == nearest.value.to_numpy()).all()
     assert many_up.value.tolist() == many.value.tolist()
+
+
+def test_another_kind_of_exp_and_log_is_warned_of_as_the_program_does(tmp_path):
+    import subprocess
+    import sys
+
+    if worldsim._worldsim.math_variant_warning():
+        pytest.skip("this machine's exp and log are of another kind already")
+    environment = {**os.environ, "GLIBC_TUNABLES": "glibc.cpu.hwcaps=-FMA"}
+    child = subprocess.run([sys.executable, "-c", "import worldsim"], env=environment, capture_output=True,
+                           text=True, check=True)
+    shown = subprocess.run([str(PROGRAM), "--in", BASELINE, "--out", tmp_path], env=environment,
+                           capture_output=True, text=True, check=True).stderr
+    assert shown.startswith("worldsim: warning: this machine's exp and log are of another kind (no-fma)")
+    assert f"RuntimeWarning: {shown.removeprefix('worldsim: warning: ').strip()}" in child.stderr
+
 
 def test_ctrl_c_stops_a_run_between_two_years_and_raises_keyboard_interrupt(tmp_path):
     import _thread

@@ -6,9 +6,17 @@ import warnings
 import pytest
 
 import worldsim
+from worldsim import World
 from conftest import BASELINE, ERROR_WORLDS, file_text, run_program
 
 WARNING_PREFIX = "worldsim: warning: "
+
+
+def in_python_words(message):
+    """The command line's advice as a Python user follows it."""
+    return (message.replace("(worldsim --list-inputs lists them)", "(worldsim.inputs() lists them)")
+            .replace("with --out DIR", "with reports_to=")
+            .replace(" with --scenario ", " with .apply_scenario('").replace("changes.txt first", "changes.txt') first"))
 
 # Each case: the steps made from Python, and the command line's arguments
 # for the same changes. A step is (method, argument).
@@ -100,7 +108,8 @@ def test_a_recorded_run_with_later_changes_takes_no_further_change(scratch):
     with pytest.raises(worldsim.InputError) as raised:
         worldsim.read_world(scratch / "timed").set({"rich1.interestRate": 0.05})
     assert (str(raised.value), raised.value.exit_code) == (
-        refused.stderr.strip().removeprefix("worldsim: "), refused.returncode)
+        in_python_words(refused.stderr.strip().removeprefix("worldsim: ")), refused.returncode)
+    assert f".apply_scenario('{scratch / 'timed' / 'changes.txt'}') first" in str(raised.value)
     # Pickled, it keeps its changes in later years.
     copy = pickle.loads(pickle.dumps(worldsim.read_world(scratch / "timed")))
     assert worldsim.run(copy, reports_to=scratch / "copy").status == "completed"
@@ -160,7 +169,8 @@ def test_errors_are_the_programs(case, scratch):
         getattr(world, method)(argument)
     message = program.stderr.strip().removeprefix("worldsim: ")
     message = message.replace("--set", "world.set", 1).replace("--scale", "world.scale", 1)
-    assert str(raised.value) == message
+    assert str(raised.value) == in_python_words(message)
+    assert "--" not in str(raised.value).removeprefix(str(scenario))
     assert raised.value.exit_code == program.returncode
 
 
@@ -194,6 +204,58 @@ def test_lookups_and_arguments_that_are_not_names_or_values():
     # A Series of values, as values() gives them, sets them by name.
     dearer = world.set(world.values("poor*.interestRate") * 2)
     assert dearer.values("poor*.interestRate").tolist() == [0.22, 0.22]
+
+
+def test_arguments_python_itself_would_refuse(tmp_path):
+    world = worldsim.example_world()
+    (tmp_path / "sc.txt").write_text("rich1.interestRate = 0.05\n")
+    refusals = [
+        # A NUL would cut the path short, as open() refuses it.
+        (ValueError, "embedded null byte", lambda: world.apply_scenario(f"{tmp_path}/sc.txt\0.bak")),
+        (ValueError, "embedded null byte", lambda: worldsim.read_world(f"{BASELINE}\0x")),
+        (ValueError, "embedded null byte", lambda: worldsim.run(world, reports_to=f"{tmp_path}/zz\0x")),
+        (ValueError, "embedded null byte", lambda: worldsim.run(f"{BASELINE}\0x")),
+        (ValueError, "empty path", lambda: worldsim.run(world, reports_to="")),
+        (ValueError, "names no variable", lambda: worldsim.run(world, variables=[])),
+        (TypeError, "not a bool", lambda: world.set({"rich1.interestRate": 0.05}, from_year=True)),
+        (TypeError, "not a bool", lambda: world.set({"rich1.interestRate": 0.05}, from_year=20, to_year=False)),
+        # Python's words, not the binding's.
+        (TypeError, "a pattern is a str, not int", lambda: world.values(3)),
+        (TypeError, "an input's name is a str, not int", lambda: world[3]),
+        (TypeError, "a variable's name is a str, not int", lambda: worldsim.run(world, variables=[1])),
+    ]
+    for kind, words, call in refusals:
+        with pytest.raises(kind, match=words):
+            call()
+    assert sorted(path.name for path in tmp_path.iterdir()) == ["sc.txt"]
+
+
+def test_changed_values_are_typed_as_the_world_gives_them():
+    world = worldsim.example_world().set({"poor1.educationShare": 0.06})
+    assert world.changed().dtypes.tolist()[1:] == ["float64", "float64"]
+    assert world.changed().after.tolist() == [world["poor1.educationShare"]]
+    renamed = world.set({"rich1.name": "Atlantis"})
+    assert renamed.changed().values.tolist() == [["rich1.name", "rich1", "Atlantis"],
+                                                 ["poor1.educationShare", world.changed().before[0], 0.06]]
+
+
+def test_a_pickle_names_its_format_and_refuses_what_it_cannot_make():
+    world = worldsim.example_world().set({"poor1.educationShare": 0.06})
+    engine = type(world._world)
+    state = world._world.__getstate__()
+    assert state[0] == 2  # the format, in front
+    assert pickle.loads(pickle.dumps(world)).changed().equals(world.changed())
+
+    def unpickled(pickled_state):
+        engine_world = engine.__new__(engine)
+        engine_world.__setstate__(pickled_state)
+        return World(engine_world)
+
+    assert unpickled(state[1:]).changed().equals(world.changed())  # format 1 had no number in front
+    shifted = [(b"shift",) + tuple(state[6][0][1:])]
+    for broken, words in [((3,) + state[1:], "format 3"), (state[:6] + (shifted,) + state[7:], "'shift'")]:
+        with pytest.raises(ValueError, match=words):
+            unpickled(broken)
 
 
 def test_files_and_paths_need_not_be_utf8(tmp_path):

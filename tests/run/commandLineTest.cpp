@@ -42,13 +42,28 @@ TEST(CommandLine, AnyOtherArgumentIsRefusedWithoutTouchingFiles) {
   };
   for (const Refusal& refusal : {Refusal{"--run", "'--run'"}, Refusal{"input.txt", "'input.txt'"},
                                  Refusal{"--help extra", "'extra'"}, Refusal{"--in", "--in"},
-                                 Refusal{"--in no-such-directory --out out", "no-such-directory"}}) {
+                                 Refusal{"--in no-such-directory --out out", "no-such-directory"},
+                                 Refusal{"--sett x=1", "'--sett' (did you mean --set?)"},
+                                 Refusal{"--scenarios=a.txt", "'--scenarios=a.txt' (did you mean --scenario?)"},
+                                 Refusal{"--quite", "(did you mean --quiet?)"}}) {
     const WorldRun refused = runProgramApart(directory, refusal.arguments);
     EXPECT_EQ(refused.exitCode, 64) << refusal.arguments;
     EXPECT_EQ(refused.errors.rfind("worldsim: ", 0), 0u) << refused.errors;
     EXPECT_NE(refused.errors.find(refusal.named), std::string::npos) << refused.errors;
     EXPECT_NE(refused.errors.find("usage"), std::string::npos) << refusal.arguments;
     EXPECT_TRUE(isEmptyDirectory(directory)) << refusal.arguments;
+  }
+}
+
+// --quiet: the same run without a progress line.
+TEST(CommandLine, QuietRunsTheSameWorldWithoutAProgressLine) {
+  const std::string reference = WORLDSIM_SOURCE_DIR "/tests/data/reference";
+  for (const char* option : {"--quiet", "-q"}) {
+    const std::string directory = makeScratchDirectory();
+    const WorldRun run = runProgramApart(directory, "--in '" + reference + "' " + option);
+    EXPECT_EQ(run.exitCode, 0) << run.errors;
+    EXPECT_EQ(run.console, "") << option;
+    EXPECT_EQ("", reportDifferences(reference + "/expected", directory)) << option;
   }
 }
 

@@ -200,7 +200,7 @@ TEST(ConsoleFailure, AClosedPipeStopsWith101) {
   const Child child = startOnAPipe(world);
   close(child.output);  // as `worldsim | head -1` does
   EXPECT_EQ(finish(child), 101);
-  EXPECT_NE(errorsOf(world).find("cannot write the console (standard output): Broken pipe"),
+  EXPECT_NE(errorsOf(world).find("cannot write the console (standard output): the reader of standard output closed it (Broken pipe)"),
             std::string::npos)
       << errorsOf(world);
   expectWholeLinesOfTheRun(world);

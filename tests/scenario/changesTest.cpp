@@ -68,6 +68,24 @@ TEST(InputNames, PatternsStandForTheNumbersTheyMatch) {
   EXPECT_TRUE(matchesPattern("*.80+", "poor2.mortality.80+"));
 }
 
+// The resource sector's values, also in the spelling of the other sectors.
+TEST(InputNames, TheResourceSectorSpeltAsTheOtherSectors) {
+  const auto names = [](const char* pattern) {
+    std::vector<std::string> found;
+    for (const NamedInput* input : inputsMatching(pattern)) found.push_back(input->name);
+    return found;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names("world.resource.productivity"), Names{"world.resourceProductivity"});
+  EXPECT_EQ(names("world.resource.labourExponent"), Names{"world.resourceLabourExponent"});
+  EXPECT_EQ(names("world.resource.capitalExponent"), Names{"world.resourceCapitalExponent"});
+  EXPECT_EQ(names("rich1.resource.capital"), Names{"rich1.resourceCapital"});
+  EXPECT_EQ(names("*.resource.capital"), names("*.resourceCapital"));
+  EXPECT_EQ(names("world.resource.capital*"), names("world.resourceCapital*"));
+  EXPECT_EQ(names("world.resourceProductivity"), Names{"world.resourceProductivity"});  // as ever
+  EXPECT_EQ(names("world.resource.price"), Names{});
+}
+
 TEST(InputNames, NearestNamesOfAMisspelling) {
   const std::vector<std::string> nearest = nearestNames("rich1.educatonShare");
   ASSERT_EQ(nearest.size(), 3u);
@@ -175,6 +193,18 @@ TEST(ScenarioText, EveryBadLineHasItsExitCodeAndNamesFileAndLine) {
   EXPECT_EQ(exitCodeOf([] { parseChangeArgument(ChangeKind::set, "rich1.educationShare"); }),
             usageExit);
   EXPECT_EQ(exitCodeOf([] { readScenarioFile("/no/such/scenario.txt"); }), unreadableFileExit);
+}
+
+// A huge value is shown by its start and end, never whole.
+TEST(ScenarioText, AHugeValueIsShownByItsEnds) {
+  const std::string huge = "0.06" + std::string(30 << 20, '0') + "x";
+  std::string message;
+  EXPECT_EQ(exitCodeOf([&] { parseChangeArgument(ChangeKind::set, "rich1.educationShare=" + huge); }, &message),
+            malformedValueExit);
+  EXPECT_LT(message.size(), 1100u);
+  EXPECT_EQ(message.rfind("--set rich1.educationShare: value '0.0600", 0), 0u) << message.substr(0, 100);
+  EXPECT_NE(message.find(" bytes left out) ... "), std::string::npos);
+  EXPECT_TRUE(message.ends_with("000x' is not a number")) << message.substr(message.size() - 100);
 }
 
 TEST(ApplyChanges, InOrderTheLaterWinningAndScalingTheValueAtItsPlace) {
