@@ -106,12 +106,10 @@ _COUNTRIES = _worldsim.country_ids()
 
 
 def _variable_names(variables):
-    """The names asked for, each known (None: all), or ValueError naming the nearest."""
+    """The names asked for, each known (None: all, []: none), or ValueError naming the nearest."""
     if variables is None:
         return None
     names = [variables] if isinstance(variables, str) else list(variables)
-    if not names:
-        raise ValueError("variables names no variable: name one or more, or leave it None for all")
     for name in names:
         if not isinstance(name, str):
             raise TypeError(f"a variable's name is a str, not {type(name).__name__}")

@@ -136,6 +136,9 @@ def test_run_many_takes_expressions():
 
 def test_run_frames_fit_pandas():
     world = worldsim.example_world()
+    # An empty list keeps no variable; the run is the same run.
+    none = worldsim.run(world, variables=[])
+    assert none.data.empty and none.status == "completed"
     late = worldsim.run(world, variables=["gdpPerHead", "worldPollution"], years=range(100, 103))
     assert sorted(late.data.year.unique()) == [100, 101, 102]
     # No world group of a country variable, nor a country group of a world variable.
