@@ -1,5 +1,6 @@
 """Part of make bench: a run from Python against the run library's own run of
-the same world, and run_many on all cores against one core.
+the same world, run_many on all cores against one core, and 10,000 runs with
+five outcomes of the outcome language against five plain outcomes.
 
     PYTHONPATH=build/python /usr/bin/python3 bench/pythonBenchmark.py build [REPETITIONS] [VARIANTS]
 """
@@ -79,6 +80,37 @@ def main():
         many, many_cpu = runs_per_second(worlds, jobs)
         print(f"    {jobs:7d} {many:7.0f}  {many / one / jobs:9.2f} {many_cpu:7.2f} ms")
     print("  (a machine busy with other work leaves fewer cores free: compare the CPU a run)")
+    main_expressions(world)
+
+PLAIN = ["poor1.gdpPerHead.102", "middle1.gdpPerHead.102", "world.worldPollution.mean93-102",
+         "poor1.population.102", "poor1.realGdp.last93-102"]
+EXPRESSIONS = ["poor1.gdpPerHead[102] / middle1.gdpPerHead[102]",
+               "first_year(poor1.gdpPerHead > middle1.gdpPerHead)",
+               "growth(poor1.realGdp[20:102])", "world.population[102]",
+               "mean(poor1.gdpPerHead[93:102]) / mean(middle1.gdpPerHead[93:102])"]
+
+
+def expression_cost(world, runs=10000, batches=10):
+    """CPU of `runs` runs with the five plain outcomes and with the five
+    expressions, in alternating batches so that the machine's load changes
+    both alike: (plain, expressions) CPU seconds."""
+    size = runs // batches
+    worlds = [world.set({"poor1.educationShare": 0.03 + 0.02 * i / size}) for i in range(size)]
+    cpu = {"plain": 0.0, "expressions": 0.0}
+    for _ in range(batches):
+        for name, outcomes in (("plain", PLAIN), ("expressions", EXPRESSIONS)):
+            start = time.process_time()
+            frame = worldsim.run_many(worlds, outcomes, progress=False)
+            cpu[name] += time.process_time() - start
+            assert (frame.status == "completed").all()
+    return cpu["plain"], cpu["expressions"]
+
+
+def main_expressions(world):
+    plain, expressions = expression_cost(world)
+    print("  10,000 runs from Python on all cores, CPU: 5 plain outcomes "
+          f"{plain:.1f} s, 5 expressions {expressions:.1f} s, ratio {expressions / plain:.3f}")
+
 
 if __name__ == "__main__":
     main()

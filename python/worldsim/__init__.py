@@ -26,8 +26,8 @@ from ._run import RunResult, Stop, run
 from ._tables import inputs, variables
 from ._world import World, example_world, read_world
 from ._worldsim import __version__
-from . import ensemble
-from . import search
+from . import ensemble, search, study
+from .study import explore
 
 # As the program and the ensemble tool warn on such a machine.
 if _worldsim.math_variant_warning():
@@ -43,10 +43,12 @@ __all__ = [
     "WorldFileError",
     "ensemble",
     "example_world",
+    "explore",
     "inputs",
     "read_world",
     "run",
     "run_many",
     "search",
+    "study",
     "variables",
 ]

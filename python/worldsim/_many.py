@@ -10,7 +10,7 @@ from . import _progress, _worldsim
 from ._world import World, example_world
 
 
-def run_many(worlds_or_changes, outcomes, *, base=None, jobs=None, progress=None):
+def run_many(worlds_or_changes, outcomes, *, base=None, jobs=None, progress=None, with_changes=False):
     """Run every variant and return its outcomes: a row per run and outcome.
 
     ``worlds_or_changes`` is a list of :class:`World` objects, of changes
@@ -26,7 +26,10 @@ def run_many(worlds_or_changes, outcomes, *, base=None, jobs=None, progress=None
     notebook). The frame has ``run`` (the variant's position, from 0),
     ``outcome``, ``value`` (NaN for a run that stopped), ``status``
     (``"completed"`` or ``"stopped"``) and ``stop``, the stop's number (the
-    program's exit code) or <NA>.
+    program's exit code) or <NA>. With ``with_changes`` (changes given as
+    mappings or a frame) each row also has the variant's changed inputs, a
+    column each. ``outcomes`` may also be expressions of the outcome
+    language that are one number (docs/outcomes.md).
     """
     names = [outcomes] if isinstance(outcomes, str) else list(outcomes)
     if not names:
@@ -46,7 +49,16 @@ def run_many(worlds_or_changes, outcomes, *, base=None, jobs=None, progress=None
         if bar is not None:
             bar.interrupted()
         raise
-    return _frame(names, values, stops)
+    frame = _frame(names, values, stops)
+    if with_changes:
+        if isinstance(worlds_or_changes, pd.DataFrame):
+            changes = worlds_or_changes.reset_index(drop=True)
+        elif all(isinstance(item, Mapping) for item in worlds_or_changes):
+            changes = pd.DataFrame(list(worlds_or_changes))
+        else:
+            raise ValueError("with_changes takes changes (mappings or a frame), not worlds")
+        frame = frame.merge(changes.rename_axis("run").reset_index(), on="run", how="left")
+    return frame
 
 
 def _variants(worlds_or_changes, base):

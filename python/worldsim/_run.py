@@ -40,8 +40,24 @@ class RunResult:
     stop: Optional[Stop]
     data: pd.DataFrame = field(repr=False, compare=False)
 
+    def wide(self, variable):
+        """One variable as a frame of years by countries (its countries only)."""
+        rows = self.data[self.data["variable"] == variable]
+        if rows.empty:
+            raise KeyError(f"the run's data keeps no {variable!r}")
+        frame = rows.pivot(index="year", columns="country", values="value")
+        frame.columns = frame.columns.astype(str)
+        frame.columns.name = "country"
+        return frame
 
-def run(world, variables=None, *, ages=None, raise_on_stop=False, reports_to=None):
+    def to_xarray(self):
+        """The data as an xarray DataArray of dimensions (variable, year, country),
+        NaN where a variable has no row for a country."""
+        frame = self.data.astype({"country": str, "variable": str})
+        return frame.set_index(["variable", "year", "country"])["value"].to_xarray()
+
+
+def run(world, variables=None, *, ages=None, years=None, raise_on_stop=False, reports_to=None):
     """Run ``world`` for the years 1 to 102 and return a :class:`RunResult`.
 
     ``world`` is a :class:`World`, or the directory of one (read as the
@@ -58,11 +74,21 @@ def run(world, variables=None, *, ages=None, raise_on_stop=False, reports_to=Non
     the population by age: ``"single"`` by single year (``populationAge.0``
     .. ``populationAge.80+``), ``"five-year"`` by five-year band
     (``populationBand.0-4`` .. ``populationBand.80+``); None (the default)
-    adds neither.
+    adds neither. ``years`` the years it keeps (a year, a list or a range;
+    all by default).
     """
     if ages not in (None, "single", "five-year"):
         raise ValueError(f"ages is 'single', 'five-year' or None, not {ages!r}")
     names = _variable_names(variables)
+    result = _run(world, names, ages, raise_on_stop, reports_to)
+    if years is None:
+        return result
+    kept = {int(years)} if isinstance(years, (int, np.integer)) else {int(year) for year in years}
+    data = result.data[result.data["year"].isin(kept)].reset_index(drop=True)
+    return RunResult(result.status, result.stop, data)
+
+
+def _run(world, names, ages, raise_on_stop, reports_to):
     reports = None if reports_to is None else engine_path(reports_to, "reports_to")
     if isinstance(world, (str, bytes, os.PathLike)):
         directory = engine_path(world, "run")
@@ -80,12 +106,10 @@ _COUNTRIES = _worldsim.country_ids()
 
 
 def _variable_names(variables):
-    """The names asked for, each known (None: all), or ValueError naming the nearest."""
+    """The names asked for, each known (None: all, []: none), or ValueError naming the nearest."""
     if variables is None:
         return None
     names = [variables] if isinstance(variables, str) else list(variables)
-    if not names:
-        raise ValueError("variables names no variable: name one or more, or leave it None for all")
     for name in names:
         if not isinstance(name, str):
             raise TypeError(f"a variable's name is a str, not {type(name).__name__}")
@@ -115,7 +139,9 @@ def _frame(columns):
     years, countries, variables, values = columns
     return pd.DataFrame({
         "year": years,
-        "country": pd.Categorical.from_codes(countries, dtype=_COUNTRY_TYPE),
+        # Only the countries the rows have: no empty groups (a world row
+        # of a frame of country variables) in a groupby.
+        "country": pd.Categorical.from_codes(countries, dtype=_COUNTRY_TYPE).remove_unused_categories(),
         "variable": _variable_column(variables),
         "value": values,
     })

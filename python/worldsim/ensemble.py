@@ -10,6 +10,7 @@ import os
 import signal
 import subprocess
 import sys
+import threading
 import warnings
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -156,6 +157,11 @@ def _tool(arguments, progress, accepted=(0,)):
     on_terminal = shown and sys.stderr is not None and sys.stderr.isatty()
     child = subprocess.Popen([str(tool), *arguments], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                              stderr=None if on_terminal else subprocess.PIPE, text=True, errors="replace")
+    # The output read beside the messages: a long summary must not fill its
+    # pipe while the messages are read.
+    output_lines = []
+    reader = threading.Thread(target=lambda: output_lines.extend(child.stdout), daemon=True)
+    reader.start()
     try:
         errors = []
         if child.stderr is not None:
@@ -165,7 +171,9 @@ def _tool(arguments, progress, accepted=(0,)):
                     print(line, end="", file=sys.stderr, flush=True)
                 elif ": warning: " in line:
                     warnings.warn(line.rstrip("\n").split(": warning: ", 1)[1], EnsembleWarning, stacklevel=3)
-        output, _ = child.communicate()
+        child.wait()
+        reader.join()
+        output = "".join(output_lines)
     except KeyboardInterrupt:
         child.send_signal(signal.SIGINT)  # the tool stops cleanly, as on Ctrl-C
         child.wait()

@@ -50,6 +50,8 @@ AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
   for (const Outcome& outcome : design.outcomes) {
     result.outcomes.push_back({outcome.name, outcome.variable, outcome.country});
   }
+  result.uncertainties = design.uncertainties;
+  result.policyNames = design.policyNames;
   result.dataVariables = design.dataVariables;
   result.dataCountries = design.dataCountries;
   if (result.method == DesignMethod::morris) {

@@ -44,6 +44,11 @@ struct AnalysisDesign {
   // Of a design that declares groups, every group: the Morris and Sobol
   // indices are then one per group. Empty: one per factor.
   std::vector<AnalysisGroup> groups;
+  // A crossed design: its first `uncertainties` factors are the
+  // uncertainties, the others the levers; each run's block is its scenario
+  // and its point its policy; the names of listed policies.
+  int uncertainties = 0;
+  std::vector<std::string> policyNames;
   std::vector<AnalysisOutcome> outcomes;
   // Morris designs: each run's point in the unit cube, by run number, with
   // its factor values to check design.csv against.
@@ -78,4 +83,8 @@ struct AnalyseOptions {
   // variable: none.
   SeriesKey overTime;
   bool charts = true;
+  // A crossed design's policy summaries: the conditions whose share of
+  // scenarios each policy meets, and which way the outcomes are better.
+  std::vector<std::shared_ptr<const DiscoveryCondition>> meets;
+  bool lowerIsBetter = false;
 };

@@ -408,6 +408,14 @@ bool hasRowFor(VariableScope scope, int country) {
   return false;
 }
 
+bool hasWorldTotal(const Variable& variable) {
+  // Amounts add up; prices, shares, rates, levels and amounts per person do not.
+  const std::string_view unit = variable.unit;
+  if (unit == persons || unit == capitalUnits || unit == baseMoney || unit == currentMoney) return true;
+  if (unit.starts_with("units of the ")) return true;
+  return variable.name == "pollution" || variable.name == "abatedPollution";
+}
+
 std::string_view incomeGroup(int country) {
   if (isIn(richCountries, country)) return "rich";
   if (isIn(middleCountries, country)) return "middle";

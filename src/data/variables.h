@@ -68,6 +68,11 @@ const Variable* variableOfReportField(const FieldLayout& field);
 // Whether the variable has a row for country index `country` (0 = world).
 bool hasRowFor(VariableScope scope, int country);
 
+// Whether the sum of the countries' values of a variable means something (a
+// count of persons, capital, money, goods or pollution), so that it has a
+// world total.
+bool hasWorldTotal(const Variable& variable);
+
 // The countries a scope has rows for ("all seven", "poor1, poor2" ...) and
 // when in the year a moment is ("labour market", "welfare" ...), for people.
 std::string_view scopeDescription(VariableScope scope);

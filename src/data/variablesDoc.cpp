@@ -95,6 +95,10 @@ Column *step* names the steps of the yearly cycle that compute the value, as [th
 model, step by step](model.md) numbers them; "the year before" marks a value the data
 file shows in the year after the one that computed it.
 
+A variable of the countries marked *+ world total* is an amount whose sum over the
+countries means something (persons, capital, money, goods, pollution): an outcome may
+name its `world` total ([outcomes.md](outcomes.md)).
+
 | variable | unit | countries | step | taken | report | meaning |
 |---|---|---|---|---|---|---|
 )";
@@ -162,6 +166,7 @@ std::string variablesMarkdown() {
     if (variable.set != AgeSet::none) continue;
     ++standard;
     out << "| `" << variable.name << "` | " << variable.unit << " | " << scopeText(variable.scope)
+        << (variable.scope != VariableScope::world && hasWorldTotal(variable) ? " + world total" : "")
         << " | " << variable.steps << " | " << momentText(variable.moment) << " | ";
     if (variable.reportColumn != nullptr) {
       out << reportFilesOf(*variable.reportColumn) << " `" << variable.reportColumn->variable

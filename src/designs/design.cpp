@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <optional>
@@ -54,17 +55,39 @@ void readSampling(const Reader& reader, const toml::table& root, Design& design)
   const toml::node* node = root.get("sampling");
   if (node == nullptr) reader.fail(0, "a [sampling] table with its method is missing");
   const toml::table& sampling = reader.table(*node, "sampling");
-  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels", "replicates", "second_order"}, "in [sampling]");
+  reader.onlyKeys(sampling, {"method", "samples", "seed", "levels", "replicates", "second_order", "scenarios", "policies"},
+                  "in [sampling]");
   const toml::node* method = sampling.get("method");
   if (method == nullptr) reader.fail(*node, "[sampling] needs a method");
   design.sampling = samplingFrom(reader, *method);
   const int line = lineOf(*node);
 
-  const toml::node* samples = sampling.get("samples");
+  // A crossed design counts its scenarios and policies in place of samples.
+  const bool crossed = root.get("uncertainty") != nullptr || root.get("lever") != nullptr;
+  const char* const countName = crossed ? "scenarios" : "samples";
+  for (const char* key : {"scenarios", "policies"})
+    if (!crossed && sampling.get(key) != nullptr)
+      reader.fail(*sampling.get(key), std::string(key) + " belong to a design of [[uncertainty]] and [[lever]] tables");
+  if (crossed && sampling.get("samples") != nullptr)
+    reader.fail(*sampling.get("samples"), "a design of uncertainties and levers counts scenarios and policies, not samples");
+  if (crossed && (design.sampling == Sampling::morris || design.sampling == Sampling::saltelli))
+    reader.fail(*method, "uncertainties and levers are crossed by grid, random, lhs or sobol sampling");
+  if (crossed) {
+    if (const toml::node* policies = sampling.get("policies")) {
+      if (root.get("policy") != nullptr) reader.fail(*policies, "policies are sampled (policies = M) or listed ([[policy]]), not both");
+      const long long count = reader.integer(*policies, "policies");
+      if (count < 1 || count > mostRuns) reader.fail(*policies, "policies must be 1 to " + std::to_string(mostRuns));
+      design.policies = static_cast<int>(count);
+    } else if (root.get("policy") == nullptr && design.sampling != Sampling::grid) {
+      reader.fail(line, "[sampling] needs the count of policies (policies = M), or list them in [[policy]] tables");
+    }
+  }
+
+  const toml::node* samples = sampling.get(countName);
   if (design.sampling == Sampling::grid) {
-    if (samples != nullptr) reader.fail(*samples, "a grid takes levels, not samples");
+    if (samples != nullptr) reader.fail(*samples, std::string("a grid takes levels, not ") + countName);
   } else {
-    if (samples == nullptr) reader.fail(line, "[sampling] needs the sample count 'samples'");
+    if (samples == nullptr) reader.fail(line, std::string("[sampling] needs the count '") + countName + "'");
     const long long count = reader.integer(*samples, "samples");
     const long long least = leastSamples(design.sampling);
     if (count < least)
@@ -241,10 +264,61 @@ int yearFrom(const Reader& reader, const toml::node& node) {
   return static_cast<int>(year);
 }
 
-Outcome readOutcome(const Reader& reader, const toml::table& table) {
+// The outcomes an expression makes: itself, or a column NAME[YEAR] for each
+// year of a trajectory.
+void addExpressionOutcomes(const Reader& reader, int line, const std::string& name, const std::string& text,
+                           OutcomeContext& context, std::vector<Outcome>& outcomes) {
+  std::shared_ptr<const OutcomeExpression> expression;
+  try {
+    expression = std::make_shared<const OutcomeExpression>(parseOutcome(text, context));
+  } catch (const OutcomeError& error) {
+    std::string what = "outcome '" + name + "' = \"" + text + "\"";
+    for (const OutcomeProblem& problem : error.problems) what += "; " + problem.shown();
+    reader.fail(line, what);
+  }
+  context.named.insert_or_assign(name, *expression);
+  Outcome outcome;
+  outcome.line = line;
+  outcome.expression = expression;
+  if (const std::size_t dot = expression->series().find('.'); dot != std::string::npos) {
+    outcome.country = expression->series().substr(0, dot);
+    outcome.variable = expression->series().substr(dot + 1);
+  }
+  outcome.firstYear = expression->firstYear();
+  outcome.lastYear = expression->lastYear();
+  if (!expression->isTrajectory()) {
+    outcome.name = name;
+    outcomes.push_back(std::move(outcome));
+    return;
+  }
+  for (int year = expression->firstYear(); year <= expression->lastYear(); ++year) {
+    outcome.name = name + "[" + std::to_string(year) + "]";
+    outcome.year = year;
+    outcomes.push_back(outcome);
+  }
+}
+
+bool isColumnName(const std::string& name) {
+  return !name.empty() && name.find_first_of(",\"\n\r") == std::string::npos;
+}
+
+void readOutcome(const Reader& reader, const toml::table& table, OutcomeContext& context,
+                 std::vector<Outcome>& outcomes) {
   Outcome outcome;
   outcome.line = lineOf(table);
-  reader.onlyKeys(table, {"name", "variable", "country", "year", "years", "statistic"}, "in an [[outcome]]");
+  reader.onlyKeys(table, {"name", "expression", "variable", "country", "year", "years", "statistic"},
+                  "in an [[outcome]]");
+  if (const toml::node* expression = table.get("expression")) {
+    for (const char* key : {"variable", "country", "year", "years", "statistic"})
+      if (table.get(key) != nullptr)
+        reader.fail(*table.get(key), std::string("an [[outcome]] takes an expression or ") + key + ", not both");
+    const std::string text = reader.text(*expression, "expression");
+    if (table.get("name") == nullptr && !isColumnName(text))
+      reader.fail(*expression, "an expression with , or \" needs a name");
+    addExpressionOutcomes(reader, lineOf(*expression), columnName(reader, table, "an outcome", text), text, context,
+                          outcomes);
+    return;
+  }
   const toml::node& variable = reader.required(table, "variable", outcome.line, "an [[outcome]] needs its variable");
   outcome.variable = reader.text(variable, "variable");
   const toml::node& country =
@@ -279,8 +353,90 @@ Outcome readOutcome(const Reader& reader, const toml::table& table) {
   } else {
     reader.fail(outcome.line, "an [[outcome]] needs a year, or years with a statistic");
   }
-  outcome.name = columnName(reader, table, "an outcome", outcome.country + "." + outcome.variable + "." + suffix);
-  return outcome;
+  const std::string canonical = outcome.country + "." + outcome.variable + "." + suffix;
+  outcome.name = columnName(reader, table, "an outcome", canonical);
+  outcome.expression = std::make_shared<const OutcomeExpression>(parseOutcome(canonical));
+  context.named.insert_or_assign(outcome.name, *outcome.expression);
+  outcomes.push_back(std::move(outcome));
+}
+
+// The [[outcome]] tables and the NAME = "EXPRESSION" lines of [outcomes],
+// in the order of their lines: an expression may use the names before it.
+void readOutcomes(const Reader& reader, const toml::table& root, Design& design, DesignUse use) {
+  std::vector<std::pair<int, std::function<void(OutcomeContext&)>>> entries;
+  for (const toml::table* table : reader.tables(root, "outcome"))
+    entries.emplace_back(lineOf(*table), [&, table](OutcomeContext& context) {
+      readOutcome(reader, *table, context, design.outcomes);
+    });
+  if (const toml::node* node = root.get("outcomes")) {
+    const toml::table& named = reader.table(*node, "outcomes");
+    for (const auto& [key, value] : named) {
+      const std::string name(key.str());
+      const toml::node* expression = &value;
+      entries.emplace_back(lineOf(value), [&, name, expression](OutcomeContext& context) {
+        if (!isColumnName(name)) reader.fail(*expression, "an outcome name must not hold , \" or a line end");
+        addExpressionOutcomes(reader, lineOf(*expression), name,
+                              reader.text(*expression, "[outcomes] " + name + ", an expression,"), context,
+                              design.outcomes);
+      });
+    }
+  }
+  std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  OutcomeContext context;
+  context.base = reader.relative(".").parent_path();
+  context.readTargets = use == DesignUse::run;
+  for (auto& [line, read] : entries) read(context);
+}
+
+// The value a listed policy gives lever `factor`: one its sampling could give.
+double leverValue(const Reader& reader, const toml::node& node, const Factor& lever) {
+  const double value = reader.number(node, "the value of lever " + lever.name);
+  const auto& values = lever.values;
+  if (lever.startYearVaries) {
+    if (value != std::floor(value) || value < lever.years.first || value > lever.lastStart)
+      reader.fail(node, "lever " + lever.name + " starts in a whole year " + std::to_string(lever.years.first) + " to " +
+                            std::to_string(lever.lastStart));
+  } else if (lever.distribution == Distribution::values) {
+    if (std::find(values.begin(), values.end(), value) == values.end())
+      reader.fail(node, "lever " + lever.name + " takes one of its values");
+  } else if (value < lever.low || value > lever.high) {
+    reader.fail(node, "lever " + lever.name + " takes a value in its range");
+  }
+  return value;
+}
+
+// [[uncertainty]] and [[lever]] tables, the factors of a crossed design (the
+// uncertainties first), and the [[policy]] tables that list the levers' values.
+void readCrossedFactors(const Reader& reader, const toml::table& root, Design& design) {
+  if (root.get("factor") != nullptr)
+    reader.fail(*root.get("factor"), "a design of [[uncertainty]] and [[lever]] tables has no [[factor]]");
+  for (const toml::table* table : reader.tables(root, "uncertainty")) design.factors.push_back(readFactor(reader, *table));
+  design.uncertainties = static_cast<int>(design.factors.size());
+  if (design.uncertainties == 0) reader.fail(0, "a design with levers needs its [[uncertainty]] factors");
+  for (const toml::table* table : reader.tables(root, "lever")) design.factors.push_back(readFactor(reader, *table));
+  if (design.factors.size() == static_cast<std::size_t>(design.uncertainties))
+    reader.fail(0, "a design with uncertainties needs its [[lever]] factors");
+  for (const toml::table* table : reader.tables(root, "policy")) {
+    std::vector<double> values;
+    for (std::size_t i = static_cast<std::size_t>(design.uncertainties); i < design.factors.size(); ++i) {
+      const Factor& lever = design.factors[i];
+      const toml::node* value = table->get(lever.name);
+      if (value == nullptr) reader.fail(lineOf(*table), "the [[policy]] gives no value of lever " + lever.name);
+      values.push_back(leverValue(reader, *value, lever));
+    }
+    for (const auto& [key, value] : *table) {
+      const std::string name(key.str());
+      const bool known = name == "name" || std::any_of(design.factors.begin() + design.uncertainties, design.factors.end(),
+                                                       [&](const Factor& lever) { return lever.name == name; });
+      if (!known) reader.fail(value, "unknown key '" + name + "' in a [[policy]]: not a lever");
+    }
+    std::string name = "policy " + std::to_string(design.listedPolicies.size() + 1);
+    if (const toml::node* given = table->get("name")) name = reader.text(*given, "name");
+    if (std::find(design.policyNames.begin(), design.policyNames.end(), name) != design.policyNames.end())
+      reader.fail(lineOf(*table), "a second policy named '" + name + "'");
+    design.policyNames.push_back(name);
+    design.listedPolicies.push_back(std::move(values));
+  }
 }
 
 void readData(const Reader& reader, const toml::table& root, Design& design) {
@@ -401,13 +557,19 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
   const toml::table root = reader.parse();
   Design design;
   design.file = file;
-  reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome"},
+  reader.onlyKeys(root, {"world", "scenarios", "sampling", "run", "data", "factor", "outcome", "outcomes", "uncertainty",
+                         "lever", "policy"},
                   "at the top of the design");
   std::tie(design.world, design.worldLine) = reader.world(root);
   std::tie(design.scenarios, design.scenariosLine) = reader.scenarioFiles(root);
 
   readSampling(reader, root, design);
-  for (const toml::table* table : reader.tables(root, "factor")) design.factors.push_back(readFactor(reader, *table));
+  if (root.get("uncertainty") != nullptr || root.get("lever") != nullptr) {
+    readCrossedFactors(reader, root, design);
+  } else {
+    for (const toml::table* table : reader.tables(root, "factor")) design.factors.push_back(readFactor(reader, *table));
+    if (root.get("policy") != nullptr) reader.fail(*root.get("policy"), "[[policy]] tables set the values of [[lever]] factors");
+  }
   if (design.factors.empty()) reader.fail(0, "the design has no [[factor]]");
   refuseDuplicateNames(reader, design.factors, "factor");
   refuseSharedSetInputs(reader, design.factors);
@@ -416,7 +578,7 @@ Design readDesign(const fs::path& file, const fs::path& base, DesignUse use) {
     reader.fail(design.factors[mostFactors(design.sampling)].line,
                 std::string(samplingName(design.sampling)) + " sampling takes at most " +
                     std::to_string(mostFactors(design.sampling)) + " factors");
-  for (const toml::table* table : reader.tables(root, "outcome")) design.outcomes.push_back(readOutcome(reader, *table));
+  readOutcomes(reader, root, design, use);
   refuseDuplicateNames(reader, design.outcomes, "outcome");
   readData(reader, root, design);
   if (use == DesignUse::run && design.outcomes.empty() && design.dataVariables.empty())

@@ -3,12 +3,14 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "model/finalYear.h"
+#include "outcomes/outcomeExpression.h"
 #include "scenario/changes.h"
 
 enum class FactorChange { set, scale };  // worldsim's --set or --scale
@@ -51,6 +53,12 @@ Change factorChange(const Factor& factor, double sample);
 
 struct Outcome {
   std::string name;      // as outcomes.csv names it
+  // What its value is computed from; one year of it (`year`) for each
+  // column NAME[YEAR] of a trajectory.
+  std::shared_ptr<const OutcomeExpression> expression;
+  int year = 0;          // 0: the outcome is one number
+  // The one series an outcome of one country's variable reads (its unit
+  // and fan chart); empty for any other expression.
   std::string variable;  // a variable of worldsim's data file
   std::string country;   // rich1 .. poor2, or world
   Statistic statistic = Statistic::atYear;
@@ -75,6 +83,16 @@ struct Design {
   // block, for the second-order indices.
   bool secondOrder = false;
   std::vector<Outcome> outcomes;
+  // A crossed design: its first `uncertainties` factors are the
+  // uncertainties ([[uncertainty]]), sampled in `samples` points, the
+  // scenarios ([sampling] scenarios); the others its levers ([[lever]]),
+  // sampled in `policies` points or listed in `listedPolicies`; every run is
+  // one scenario under one policy.
+  int uncertainties = 0;  // 0: not crossed
+  int policies = 0;       // sampled policies
+  std::vector<std::vector<double>> listedPolicies;  // each lever's value, by policy
+  std::vector<std::string> policyNames;             // of the listed policies
+  bool crossed() const { return uncertainties > 0; }
   double timeLimit = 60;  // seconds a run may take
   // The runs that write their reports (keptReportsDirectory): the first
   // `keptFirstRuns` and those of `keptRuns`.

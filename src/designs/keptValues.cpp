@@ -18,9 +18,9 @@ KeptValues::KeptValues(const Design& design)
     : outcomes_(design.outcomes), dataVariables_(design.dataVariables), dataCountries_(design.dataCountries) {
   allData_ = dataVariables_.size() == 1 && dataVariables_[0] == "*";
   if (!allData_) collected_ = dataVariables_;
-  for (const Outcome& outcome : outcomes_) {
-    if (!allData_ && !holds(collected_, outcome.variable)) collected_.push_back(outcome.variable);
-  }
+  for (const Outcome& outcome : outcomes_)
+    for (const Variable* variable : outcome.expression->variables())
+      if (!allData_ && !holds(collected_, variable->name)) collected_.emplace_back(variable->name);
 }
 
 VariableCollector KeptValues::collector() const {

@@ -12,12 +12,6 @@
 
 namespace {
 
-int countryIndex(std::string_view id) {
-  for (int k = 0; k <= countryCount; ++k)
-    if (countryId(k) == id) return k;
-  return -1;
-}
-
 std::optional<int> yearOf(std::string_view text) {
   int year = 0;
   const auto [end, failure] = std::from_chars(text.data(), text.data() + text.size(), year);
@@ -68,6 +62,24 @@ bool readYears(std::string_view suffix, Outcome& outcome) {
 }  // namespace
 
 Outcome outcomeNamed(const std::string& name) {
+  // Names of the outcomes file's form keep their own messages.
+  const bool plainName = !name.empty() && name.find_first_not_of(
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_.-") == std::string::npos;
+  if (!plainName) {
+    Outcome outcome;
+    outcome.name = name;
+    outcome.expression = std::make_shared<const OutcomeExpression>(parseOutcome(name));
+    if (outcome.expression->isTrajectory())
+      throw OutcomeError(name, {{1, "a trajectory is one value a year, not one number: pick a year, as NAME[102], "
+                                    "or a statistic, as mean(NAME[93:102])", {}}});
+    if (const std::size_t dot = outcome.expression->series().find('.'); dot != std::string::npos) {
+      outcome.country = outcome.expression->series().substr(0, dot);
+      outcome.variable = outcome.expression->series().substr(dot + 1);
+    }
+    outcome.firstYear = outcome.expression->firstYear();
+    outcome.lastYear = outcome.expression->lastYear();
+    return outcome;
+  }
   const std::string shown = "unknown outcome '" + name + "': ";
   const size_t first = name.find('.'), last = name.rfind('.');
   Outcome outcome;
@@ -93,21 +105,15 @@ Outcome outcomeNamed(const std::string& name) {
                              std::to_string(firstModelYear) + ".." + std::to_string(lastModelYear));
   if (outcome.firstYear > outcome.lastYear)
     throw OutcomeNameError(shown + "the years are reversed (first after last)");
+  outcome.expression = std::make_shared<const OutcomeExpression>(parseOutcome(name));
   return outcome;
 }
 
+std::optional<double> outcomeValue(const Outcome& outcome, const RecordedValues& values) {
+  if (outcome.year == 0) return outcome.expression->value(values);
+  return outcome.expression->trajectory(values).at(outcome.year);
+}
+
 std::optional<double> outcomeValue(const Outcome& outcome, const VariableCollector& values) {
-  const int country = countryIndex(outcome.country);
-  // As the data file's rows would be read: by year, summed in that order.
-  double sum = 0, last = 0;
-  int count = 0;
-  for (int year = outcome.firstYear; year <= outcome.lastYear; ++year) {
-    const std::optional<double> value = values.value(outcome.variable, country, year);
-    if (!value) continue;
-    sum += *value;
-    last = *value;
-    ++count;
-  }
-  if (count == 0) return std::nullopt;
-  return outcome.statistic == Statistic::mean ? sum / count : last;
+  return outcomeValue(outcome, CollectedValues(values));
 }

@@ -15,10 +15,13 @@ struct OutcomeNameError : std::invalid_argument {
 };
 
 // The outcome `name` stands for: COUNTRY.VARIABLE.YEAR, or
-// COUNTRY.VARIABLE.meanFIRST-LAST or .lastFIRST-LAST. Throws OutcomeNameError.
+// COUNTRY.VARIABLE.meanFIRST-LAST or .lastFIRST-LAST, or an expression of
+// the outcome language that is one number. Throws OutcomeNameError for a
+// name of the first forms, OutcomeError for an expression.
 Outcome outcomeNamed(const std::string& name);
 
 // The outcome's value in the run whose values `values` kept (the outcome's
-// variable among them), as the run's data file gives it; none when the run
+// variables among them), as the run's data file gives it; none when the run
 // has no value in the outcome's years.
+std::optional<double> outcomeValue(const Outcome& outcome, const RecordedValues& values);
 std::optional<double> outcomeValue(const Outcome& outcome, const VariableCollector& values);

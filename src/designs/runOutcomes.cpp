@@ -5,15 +5,12 @@
 #include <algorithm>
 
 #include "data/csvText.h"
+#include "data/variables.h"
+#include "designs/outcomeName.h"
+#include "model/countryIds.h"
+#include "outcomes/recordedValues.h"
 
 namespace {
-
-struct Accumulator {
-  double sum = 0;    // mean
-  int count = 0;
-  int lastYear = 0;  // at a year, last
-  double last = 0;
-};
 
 bool holds(const std::vector<std::string>& names, std::string_view name) {
   for (const std::string& candidate : names)
@@ -28,7 +25,8 @@ OutcomeReader::OutcomeReader(const Design& design)
   keepAllVariables_ = keptVariables_.size() == 1 && keptVariables_[0] == "*";
   wantedVariables_ = keptVariables_;
   for (const Outcome& outcome : outcomes_)
-    if (!holds(wantedVariables_, outcome.variable)) wantedVariables_.push_back(outcome.variable);
+    for (const Variable* variable : outcome.expression->variables())
+      if (!holds(wantedVariables_, variable->name)) wantedVariables_.emplace_back(variable->name);
 }
 
 // The lines of `text` whose variable (third field) is `variable`, as their
@@ -52,7 +50,7 @@ void linesOfVariable(std::string_view text, const std::string& variable, std::ve
 }
 
 KeptOfRun OutcomeReader::read(std::string_view dataCsv, int run) const {
-  std::vector<Accumulator> sums(outcomes_.size());
+  ValueTable values;
   KeptOfRun kept;
   const std::string runField = std::to_string(run) + ",";
   const bool keepsData = !keptVariables_.empty();
@@ -68,25 +66,11 @@ KeptOfRun OutcomeReader::read(std::string_view dataCsv, int run) const {
       kept.dataRows += line;
       kept.dataRows += '\n';
     }
-    std::optional<long long> year;
-    std::optional<double> value;
-    for (std::size_t i = 0; i < outcomes_.size(); ++i) {
-      const Outcome& outcome = outcomes_[i];
-      if (outcome.variable != variable || outcome.country != country) continue;
-      if (!year) {
-        year = parseInteger(line.substr(0, c1));
-        value = parseReal(line.substr(c3 + 1));
-        if (!year || !value) return;
-      }
-      if (*year < outcome.firstYear || *year > outcome.lastYear) continue;
-      Accumulator& sum = sums[i];
-      sum.sum += *value;
-      ++sum.count;
-      if (*year >= sum.lastYear) {
-        sum.lastYear = static_cast<int>(*year);
-        sum.last = *value;
-      }
-    }
+    if (!holds(wantedVariables_, variable)) return;
+    const Variable* known = findVariable(variable);
+    const std::optional<long long> year = parseInteger(line.substr(0, c1));
+    const std::optional<double> value = parseReal(line.substr(c3 + 1));
+    if (known != nullptr && year && value) values.add(*known, countryIndexOf(country), static_cast<int>(*year), *value);
   };
   if (keepAllVariables_) {
     bool header = true;
@@ -107,15 +91,6 @@ KeptOfRun OutcomeReader::read(std::string_view dataCsv, int run) const {
       readLine(line);
     }
   }
-  for (std::size_t i = 0; i < outcomes_.size(); ++i) {
-    const Accumulator& sum = sums[i];
-    if (sum.count == 0) {
-      kept.outcomes.emplace_back();
-    } else if (outcomes_[i].statistic == Statistic::mean) {
-      kept.outcomes.emplace_back(sum.sum / sum.count);
-    } else {
-      kept.outcomes.emplace_back(sum.last);
-    }
-  }
+  for (const Outcome& outcome : outcomes_) kept.outcomes.push_back(outcomeValue(outcome, values));
   return kept;
 }

@@ -12,6 +12,8 @@
 
 #include <boost/random/sobol.hpp>
 
+#include "designs/crossedDesign.h"
+
 namespace {
 
 constexpr int sobolDimensions = 3667;
@@ -185,6 +187,7 @@ int mostFactors(Sampling sampling) {
 double morrisDelta(int levels) { return levels / (2.0 * (levels - 1)); }
 
 long long runCount(const Design& design) {
+  if (design.crossed()) return crossedRunCount(design);
   const long long k = static_cast<long long>(factorGroups(design.factors).size());
   switch (design.sampling) {
     case Sampling::grid: {
@@ -224,6 +227,7 @@ double factorValue(const Factor& factor, double u) {
 }
 
 std::vector<Variant> makeVariants(const Design& design, UnitPoints units) {
+  if (design.crossed()) return crossedVariants(design, units);
   const int k = static_cast<int>(design.factors.size());
   const int n = design.samples;
   const std::vector<FactorGroup> groups = factorGroups(design.factors);

@@ -12,6 +12,7 @@
 #include "charts/ensembleCharts.h"
 #include "designs/designNames.h"
 #include "analysis/discovery.h"
+#include "analysis/policySummary.h"
 #include "running/ensembleDirectory.h"
 #include "analysis/sensitivityReport.h"
 
@@ -201,6 +202,17 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     }
   }
 
+  if (design.uncertainties > 0) {
+    std::vector<PolicyTable> policies;
+    const Better better = options.lowerIsBetter ? Better::lower : Better::higher;
+    for (size_t o = 0; o < outcomes.names.size(); ++o)
+      policies.push_back(summarisePolicies(design, table, outcomes.names[o], outcomes.values[o], options.meets, better));
+    std::ostringstream policyCsv;
+    writePolicyCsv(policyCsv, design, policies);
+    writeWhole(outDir / "policies.csv", policyCsv.str());
+    writePolicySummary(summary, design, policies, better);
+  }
+
   // The tables stand on their own: written and shown before the charts,
   // which may fail (without gnuplot, say).
   writeWhole(outDir / "sensitivity.txt", summary.str());
@@ -339,6 +351,27 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
           "scenario discovery (PRIM): the boxes of factor ranges where CONDITION holds, as 'OUTCOME < VALUE' "
           "(or <=, >, >=; several joined by 'and') or 'stopped'")
       ->type_name("CONDITION");
+  command
+      .add_option_function<std::vector<std::string>>(
+          "--meets",
+          [settings](const std::vector<std::string>& texts) {
+            for (const std::string& text : texts) {
+              try {
+                auto condition = std::make_shared<DiscoveryCondition>(parseCondition(text));
+                if (conditionOutcome(*condition).empty())
+                  throw std::invalid_argument("a policy meets a condition of one outcome, as 'catch_up > 1'");
+                settings->options.meets.push_back(std::move(condition));
+              } catch (const std::invalid_argument& error) {
+                throw CLI::ValidationError("--meets", error.what());
+              }
+            }
+          },
+          "crossed designs: the share of scenarios in which each policy meets CONDITION, as 'OUTCOME > VALUE' "
+          "(or <, <=, >=); repeatable")
+      ->type_name("CONDITION");
+  command.add_flag("--lower-is-better", settings->options.lowerIsBetter,
+                   "crossed designs: the regret of a policy counts from the lowest value of each scenario "
+                   "(default: the highest)");
   auto discovery = std::make_shared<DiscoverySettings>();
   settings->options.discovery = discovery;
   command.add_option("--box", discovery->prim.step, "discovery: take step N of the peeling trajectory for box 1 "
@@ -363,7 +396,8 @@ std::function<int()> addAnalyseCommand(CLI::App& command) {
       "Writes OUTDIR/sensitivity.csv, OUTDIR/sensitivity.txt (also printed) and the charts in OUTDIR/charts/;\n"
       "with --discover also OUTDIR/discovery_trajectory.csv (box 1's peeling trajectory) and\n"
       "OUTDIR/discovery_box.csv (every box found, with each restriction's quasi-p and stability);\n"
-      "with --over-time also OUTDIR/indices_over_time.csv.\n"
+      "with --over-time also OUTDIR/indices_over_time.csv; for a design of uncertainties and levers also\n"
+      "OUTDIR/policies.csv, each policy over its scenarios.\n"
       "Exit codes: 0 done; 1 an error while writing or drawing; 4 OUTDIR is not an ensemble output\n"
       "directory or one of its files is malformed; 5 nothing to analyse: no completed run has a value\n"
       "of any outcome (the summary is written all the same); 64 bad command line.");

@@ -13,6 +13,7 @@
 
 #include "ensemble/analyse.h"
 #include "ensemble/commands.h"
+#include "ensemble/outcomesCommand.h"
 #include "ensemble/searchCommands.h"
 #include "running/ensembleDirectory.h"
 #include "reportTool/commandWords.h"
@@ -134,6 +135,10 @@ int main(int argc, char** argv) {
       app.add_subcommand("analyse", "sensitivity measures and charts of a finished ensemble");
   std::function<int()> analyse = addAnalyseCommand(*analyseCommandLine);
 
+  CLI::App* outcomesCommandLine =
+      app.add_subcommand("outcomes", "outcomes of the outcome language computed from an ensemble's data.csv");
+  std::function<int()> outcomes = addOutcomesCommand(*outcomesCommandLine);
+
   CLI::App* searchCommandLine =
       app.add_subcommand("search", "search for policies that do well in every scenario (many objectives, constraints)");
   std::function<int()> search = addSearchCommand(*searchCommandLine);
@@ -159,6 +164,7 @@ int main(int argc, char** argv) {
     if (collectCommandLine->parsed()) return outputChecked(collectCommand(collect));
     if (designCommandLine->parsed()) return outputChecked(designCommand(designOnly));
     if (searchCommandLine->parsed()) return outputChecked(search());
+    if (outcomesCommandLine->parsed()) return outputChecked(outcomes());
     if (calibrateCommandLine->parsed()) return outputChecked(calibrate());
     return outputChecked(analyse());
   } catch (const NotAnEnsembleError& error) {

@@ -18,6 +18,7 @@
 
 #include "data/variableCollector.h"
 #include "designs/outcomeName.h"
+#include "outcomes/outcomeExpression.h"
 #include "python/runs.h"
 #include "run/runWorld.h"
 #include "scenario/changedWorld.h"
@@ -112,11 +113,12 @@ py::tuple runMany(const std::vector<const ChangedWorld*>& worlds, const std::vec
   Batch batch;
   batch.worlds = worlds;
   for (const std::string& name : outcomeNames) batch.outcomes.push_back(outcomeNamed(name));
-  for (const Outcome& outcome : batch.outcomes) {
-    const std::string_view variable = outcome.variable;
-    if (std::find(batch.collected.begin(), batch.collected.end(), variable) == batch.collected.end())
-      batch.collected.push_back(variable);
-  }
+  for (const Outcome& outcome : batch.outcomes)
+    for (const Variable* read : outcome.expression->variables()) {
+      const std::string_view variable = read->name;
+      if (std::find(batch.collected.begin(), batch.collected.end(), variable) == batch.collected.end())
+        batch.collected.push_back(variable);
+    }
   batch.values.resize(worlds.size() * batch.outcomes.size());
   batch.ends.resize(worlds.size());
   std::vector<std::thread> threads;
@@ -159,4 +161,19 @@ void defineManyRuns(py::module_& module) {
   module.def("run_many", &runMany, py::arg("worlds"), py::arg("outcomes"), py::arg("jobs"),
              py::arg("progress") = py::none());
   module.def("check_outcome", [](const std::string& name) { outcomeNamed(name); }, py::arg("name"));
+  // What an expression of the outcome language is: one number or a
+  // trajectory, its years, unit and the one series it reads (if one).
+  module.def(
+      "outcome_info",
+      [](const std::string& text) {
+        const OutcomeExpression expression = parseOutcome(text, OutcomeContext{{}, {}, false});
+        py::dict info;
+        info["trajectory"] = expression.isTrajectory();
+        info["first_year"] = expression.firstYear();
+        info["last_year"] = expression.lastYear();
+        info["unit"] = expression.unit();
+        info["series"] = expression.series();
+        return info;
+      },
+      py::arg("text"));
 }

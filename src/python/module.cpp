@@ -11,6 +11,7 @@
 #include "data/variables.h"
 #include "model/mathVariant.h"
 #include "model/runError.h"
+#include "python/analysis.h"
 #include "python/manyRuns.h"
 #include "python/runs.h"
 #include "python/texts.h"
@@ -276,5 +277,6 @@ PYBIND11_MODULE(_worldsim, module) {
   module.def("input_table", &inputTable);
   defineRuns(module);
   defineManyRuns(module);
+  defineAnalysis(module);
   module.def("variable_table", &variableTable);
 }

@@ -95,7 +95,8 @@ class InterpreterSignals final : public RunObserver {
   std::optional<py::error_already_set> raised_;
 };
 
-// Runs `world` with a collector of `names` (all variables when none);
+// Runs `world` with a collector of `names` (all variables when none, no
+// collector for an empty list);
 // returns (stop, columns).
 template <typename Run>
 py::tuple collected(const Names& names, const AgesWord& ages,
@@ -107,11 +108,13 @@ py::tuple collected(const Names& names, const AgesWord& ages,
   RunOutput output;
   output.reportDirectory = reportsTo;
   output.stop = signals.request();
-  RunObserver* const observers[] = {&collector, &signals};
+  RunObserver* const observers[] = {&signals, &collector};
+  // An empty list of names keeps none: the run goes without the collector.
+  const bool keepsNone = names && names->empty();
   RunOutcome outcome;
   {
     py::gil_scoped_release interpreterFree;
-    outcome = run(output, Observers(observers));
+    outcome = run(output, Observers(observers).first(keepsNone ? 1 : 2));
   }
   signals.raiseIfRaised();
   return py::make_tuple(stopOf(outcome), columnsOf(collector));

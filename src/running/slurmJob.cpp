@@ -104,7 +104,9 @@ CollectReport collectParts(const fs::path& outDir) {
   const fs::path designFile = outDir / ensembleFiles::design;
   if (!fs::exists(designFile))
     throw std::runtime_error(outDir.string() + " is not an ensemble directory (it has no " + ensembleFiles::design + ")");
-  const Design design = readDesign(designFile);
+  // For its runs and outcome names only: the copy's relative paths (a
+  // distance's target file) are the original's, not OUTDIR's.
+  const Design design = readDesign(designFile, {}, DesignUse::pointsOnly);
   CollectReport report;
   report.runs = runCount(design);
 

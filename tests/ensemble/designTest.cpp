@@ -2,6 +2,7 @@
 // the line it is on before anything runs.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -160,6 +161,13 @@ TEST(Design, EachFaultNamesItsLine) {
       {"an empty group name", changed(17, "range = [0.03, 0.07]\ngroup = \"\""), 18, "group name must not be empty"},
       {"two set factors on one input", changed(27, "input = \"world.depreciation*\""), 25,
        "factors 'depreciation' and 'education' both set world.depreciationRate"},
+      {"a bad expression", changed(32, "expression = \"poor1.gdpPerHed[102] / 2\"", changed(33, "", changed(34, ""))), 32,
+       "column 1: no variable 'gdpPerHed' (nearest: poor1.gdpPerHead"},
+      {"an expression beside a variable", changed(33, "expression = \"poor1.gdpPerHead[102]\""), 32, "not both"},
+      {"a bad named outcome", std::string(goodDesign) + "[outcomes]\ncatch_up = \"poor1.gdpPerHead[102] /\"\n", 47,
+       "column 24: expected a number"},
+      {"a name used before it is made", std::string(goodDesign) + "[outcomes]\nlater = \"early * 2\"\nearly = \"poor1.gdpPerHead[102]\"\n", 47,
+       "no outcome or country 'early'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -172,6 +180,120 @@ TEST(Design, EachFaultNamesItsLine) {
       EXPECT_NE(std::string(error.what()).find(file.string() + ":" + std::to_string(c.line) + ": "), std::string::npos)
           << error.what();
       EXPECT_NE(std::string(error.what()).find(c.message), std::string::npos) << error.what();
+    }
+  }
+}
+
+TEST(Design, NamedOutcomesAreExpressionsAndTrajectoriesAColumnAYear) {
+  const fs::path file = writeDesign(std::string(goodDesign) + R"toml(
+[outcomes]
+catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
+path = "poor1.gdpPerHead[100:102] / middle1.gdpPerHead[*]"
+passes = "first_year(poor1.gdpPerHead > middle1.gdpPerHead)"
+)toml");
+  const Design design = readDesign(file);
+  std::vector<std::string> names;
+  for (const Outcome& outcome : design.outcomes) names.push_back(outcome.name);
+  EXPECT_EQ(names, (std::vector<std::string>{"poor1.gdpPerHead.102", "pollution late", "catch_up", "path[100]",
+                                             "path[101]", "path[102]", "passes"}));
+  EXPECT_EQ(design.outcomes[0].variable, "gdpPerHead");  // one series: its unit and fans
+  EXPECT_EQ(design.outcomes[2].variable, "");
+  EXPECT_EQ(design.outcomes[4].year, 101);
+}
+
+const char* const crossedDesign = R"toml(world = "baseline"
+[sampling]
+method = "lhs"
+scenarios = 5
+policies = 3
+seed = 7
+[[uncertainty]]
+name = "depreciation"
+input = "world.depreciationRate"
+change = "set"
+range = [0.03, 0.07]
+[[uncertainty]]
+name = "fertility"
+input = "poor*.fertility.*"
+change = "scale"
+range = [0.5, 2]
+[[lever]]
+name = "school"
+input = "poor1.educationShare"
+change = "set"
+range = [0.02, 0.08]
+[[lever]]
+name = "schoolFrom"
+input = "middle1.educationShare"
+change = "set"
+value = 0.06
+from = [1, 40]
+[[outcome]]
+expression = "poor1.gdpPerHead[102]"
+)toml";
+
+TEST(Design, UncertaintiesAndLeversCrossEveryScenarioWithEveryPolicy) {
+  const Design design = readDesign(writeDesign(crossedDesign));
+  ASSERT_TRUE(design.crossed());
+  EXPECT_EQ(design.uncertainties, 2);
+  ASSERT_EQ(runCount(design), 15);
+  const std::vector<Variant> runs = makeVariants(design);
+  ASSERT_EQ(runs.size(), 15u);
+  // The scenarios are the uncertainties' own lhs points, the policies the
+  // levers' points drawn with the next seed.
+  Design scenarios = design, policies = design;
+  scenarios.uncertainties = policies.uncertainties = 0;
+  scenarios.factors.resize(2);
+  policies.factors.erase(policies.factors.begin(), policies.factors.begin() + 2);
+  policies.samples = 3;
+  policies.seed = 8;
+  const std::vector<Variant> s = makeVariants(scenarios), p = makeVariants(policies);
+  for (const Variant& run : runs) {
+    SCOPED_TRACE(run.run);
+    EXPECT_EQ(run.run, (run.block - 1) * 3 + run.point);
+    const std::vector<double>& a = s[static_cast<std::size_t>(run.block - 1)].values;
+    const std::vector<double>& b = p[static_cast<std::size_t>(run.point - 1)].values;
+    EXPECT_EQ(run.values, (std::vector<double>{a[0], a[1], b[0], b[1]}));
+    EXPECT_EQ(run.values[3], std::floor(run.values[3]));  // a start year
+  }
+
+  std::string listed = crossedDesign;
+  listed.replace(listed.find("policies = 3\n"), 13, "");
+  listed += "[[policy]]\nname = \"early\"\nschool = 0.06\nschoolFrom = 1\n"
+            "[[policy]]\nname = \"late\"\nschool = 0.06\nschoolFrom = 20\n";
+  const Design named = readDesign(writeDesign(listed));
+  EXPECT_EQ(named.policyNames, (std::vector<std::string>{"early", "late"}));
+  const std::vector<Variant> listedRuns = makeVariants(named);
+  ASSERT_EQ(listedRuns.size(), 10u);
+  EXPECT_EQ(listedRuns[3].values, (std::vector<double>{s[1].values[0], s[1].values[1], 0.06, 20}));
+}
+
+TEST(Design, ACrossedDesignsFaultsNameTheirLines) {
+  const std::string base = crossedDesign;
+  auto replaced = [&](const std::string& from, const std::string& to) {
+    std::string text = base;
+    text.replace(text.find(from), from.size(), to);
+    return text;
+  };
+  const std::pair<std::string, const char*> cases[] = {
+      {replaced("scenarios = 5", "samples = 5"), "counts scenarios and policies, not samples"},
+      {replaced("policies = 3\n", ""), "needs the count of policies"},
+      {replaced("method = \"lhs\"", "method = \"saltelli\""), "crossed by grid, random, lhs or sobol"},
+      {replaced("[[lever]]\nname = \"school\"", "[[factor]]\nname = \"school\""), "has no [[factor]]"},
+      {replaced("policies = 3\n", "") + "[[policy]]\nschool = 0.06\n", "gives no value of lever schoolFrom"},
+      {replaced("policies = 3\n", "") + "[[policy]]\nschool = 0.06\nschoolFrom = 41\n", "whole year 1 to 40"},
+      {replaced("policies = 3\n", "") + "[[policy]]\nschool = 0.9\nschoolFrom = 4\n", "in its range"},
+      {replaced("policies = 3\n", "") + "[[policy]]\nschool = 0.06\nschoolFrom = 4\nfertility = 1\n",
+       "unknown key 'fertility' in a [[policy]]"},
+  };
+  for (const auto& [text, message] : cases) {
+    SCOPED_TRACE(message);
+    try {
+      readDesign(writeDesign(text));
+      ADD_FAILURE() << "no error";
+    } catch (const DesignError& error) {
+      EXPECT_GT(error.line, 0) << error.what();
+      EXPECT_NE(std::string(error.what()).find(message), std::string::npos) << error.what();
     }
   }
 }

@@ -384,7 +384,7 @@ TEST(EnsembleCommandLine, AFirstWordThatNamesNoCommandIsNamedAsSuch) {
        {std::vector<std::string>{"anlyse", "out"}, std::vector<std::string>{"frob", "run"}}) {
     const ProgramRun refused = runEnsemble(arguments);
     EXPECT_EQ(refused.exitCode, 64) << arguments[0];
-    EXPECT_NE(refused.errors.find("'" + arguments[0] + "' is not a command: run, slurm, collect, design, analyse, search or calibrate"),
+    EXPECT_NE(refused.errors.find("'" + arguments[0] + "' is not a command: run, slurm, collect, design, analyse, outcomes, search or calibrate"),
               std::string::npos)
         << refused.errors;
   }

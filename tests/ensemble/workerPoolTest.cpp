@@ -67,7 +67,9 @@ struct WorkerPool : ::testing::Test {
 
   void SetUp() override {
     directory = makeScratch("workerPool");
-    design.outcomes.push_back(Outcome{"value", "x", "world", Statistic::atYear, 1, 1, 0});
+    Outcome value;  // the fake evaluator's, never computed
+    value.name = "value";
+    design.outcomes.push_back(value);
     design.dataVariables = {"x"};
   }
   void TearDown() override { fs::remove_all(directory); }

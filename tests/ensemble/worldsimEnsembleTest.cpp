@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cmath>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path source = WORLDSIM_SOURCE_DIR;
+
+// A random design of `samples` runs of the example world over the
+// depreciation rate, with `rest` (its outcomes and data).
+std::string depreciationDesign(int samples, const std::string& rest) {
+  return "world = \"" + (source / "examples" / "baseline").string() + "\"\n[sampling]\nmethod = \"random\"\nsamples = " +
+         std::to_string(samples) +
+         "\n[[factor]]\ninput = \"world.depreciationRate\"\nchange = \"set\"\nrange = [0.04, 0.08]\n" + rest;
+}
 
 // The parameter: whether the variants run as worldsim programs.
 struct WorldsimEnsemble : ::testing::TestWithParam<bool> {
@@ -128,6 +137,123 @@ keep_reports = [2]
   for (const auto& row : csvRows(out / "outcomes.csv"))
     if (row[0] == "1") others[row[1]] = row[2];
   EXPECT_NE(others["poor1.gdpPerHead.102"], outcomes["poor1.gdpPerHead.102"]);
+}
+
+TEST_P(WorldsimEnsemble, ExpressionOutcomesAreComputedFromTheSingleRunsValues) {
+  const fs::path design = directory / "design.toml";
+  writeText(directory / "target.csv", "year,value\n50,0.4\n60,0.5\n");
+  writeText(design, depreciationDesign(2, R"toml(
+[outcomes]
+catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
+path = "poor1.gdpPerHead[101:102] - 1"
+people = "world.population.mean101-102"
+fit = "distance(poor1.gdpPerHead / middle1.gdpPerHead, 'target.csv')"
+)toml"));
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(design, out);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto designRows = csvRows(out / "design.csv");
+  ASSERT_EQ(designRows.size(), 3u);
+  const auto single = singleRun("--set world.depreciationRate=" + designRows[2][3], directory / "single");
+  auto at = [&](const std::string& key) { return std::strtod(single.at(key).c_str(), nullptr); };
+  std::map<std::string, double> outcomes;
+  for (const auto& row : csvRows(out / "outcomes.csv"))
+    if (row[0] == "2") outcomes[row[1]] = std::strtod(row[2].c_str(), nullptr);
+  EXPECT_EQ(outcomes.size(), 5u);
+  EXPECT_EQ(outcomes["catch_up"], at("102,poor1,gdpPerHead") / at("102,middle1,gdpPerHead"));
+  EXPECT_EQ(outcomes["path[101]"], at("101,poor1,gdpPerHead") - 1);
+  EXPECT_EQ(outcomes["path[102]"], at("102,poor1,gdpPerHead") - 1);
+  double people[2] = {0, 0};
+  for (int year : {101, 102})
+    for (const char* country : {"rich1", "rich2", "middle1", "middle2", "middle3", "poor1", "poor2"})
+      people[year - 101] += at(std::to_string(year) + "," + country + ",population");
+  EXPECT_EQ(outcomes["people"], (people[0] + people[1]) / 2);
+  const double d50 = at("50,poor1,gdpPerHead") / at("50,middle1,gdpPerHead") - 0.4;
+  const double d60 = at("60,poor1,gdpPerHead") / at("60,middle1,gdpPerHead") - 0.5;
+  EXPECT_EQ(outcomes["fit"], std::sqrt((d50 * d50 + d60 * d60) / 2));
+}
+
+TEST(ExpressionOutcomesAfterwards, AreTheOutcomesTheRunsWouldHaveKept) {
+  const fs::path directory = makeScratch("outcomesAfterwards");
+  const fs::path design = directory / "design.toml";
+  writeText(design, depreciationDesign(3, R"toml(
+[outcomes]
+catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
+path = "poor1.gdpPerHead[101:102] / middle1.gdpPerHead[101:102]"
+[data]
+variables = ["gdpPerHead"]
+)toml"));
+  const fs::path out = directory / "out";
+  ASSERT_EQ(runEnsemble({"run", design.string(), out.string(), "-q"}).exitCode, 0);
+  const fs::path computed = directory / "computed.csv";
+  const ProgramRun afterwards = runEnsemble({"outcomes", out.string(), "catch_up=poor1.gdpPerHead[102] / middle1.gdpPerHead[102]",
+                                             "path=poor1.gdpPerHead[101:102] / middle1.gdpPerHead[101:102]", "-o",
+                                             computed.string()});
+  ASSERT_EQ(afterwards.exitCode, 0) << afterwards.errors;
+  auto sorted = [](std::vector<std::vector<std::string>> rows) {
+    std::sort(rows.begin(), rows.end());
+    return rows;
+  };
+  EXPECT_EQ(sorted(csvRows(computed)), sorted(csvRows(out / "outcomes.csv")));
+
+  const std::pair<const char*, const char*> refused[] = {
+      {"x=poor1.gdpPerHed[102]", "column 1: no variable 'gdpPerHed' (nearest: poor1.gdpPerHead"},
+      {"x=poor1.population[102]", "reads population, which the ensemble's data.csv does not keep"},
+      {"poor1.gdpPerHead[102]", "an outcome is NAME=EXPRESSION"},
+  };
+  for (const auto& [definition, message] : refused) {
+    const ProgramRun bad = runEnsemble({"outcomes", out.string(), definition});
+    EXPECT_EQ(bad.exitCode, 64) << definition;
+    EXPECT_NE(bad.errors.find(message), std::string::npos) << bad.errors;
+  }
+  fs::remove_all(directory);
+}
+
+TEST_P(WorldsimEnsemble, EachRunOfACrossedDesignIsTheSingleRunOfItsScenarioAndPolicy) {
+  const fs::path design = directory / "design.toml";
+  writeText(design, "world = \"" + (source / "examples" / "baseline").string() + "\"\n" + R"toml(
+[sampling]
+method = "sobol"
+scenarios = 2
+[[uncertainty]]
+input = "world.depreciationRate"
+change = "set"
+range = [0.04, 0.08]
+[[lever]]
+name = "schoolFrom"
+input = "poor1.educationShare"
+change = "set"
+value = 0.07
+from = [1, 40]
+[[policy]]
+name = "early"
+schoolFrom = 1
+[[policy]]
+name = "late"
+schoolFrom = 20
+[outcomes]
+catch_up = "poor1.gdpPerHead[102] / middle1.gdpPerHead[102]"
+)toml");
+  const fs::path out = directory / "out";
+  const ProgramRun run = ensemble(design, out);
+  ASSERT_EQ(run.exitCode, 0) << run.errors;
+  const auto designRows = csvRows(out / "design.csv");
+  ASSERT_EQ(designRows.size(), 5u);  // the header and 2 x 2 runs
+  std::map<std::string, double> outcomes;
+  for (const auto& row : csvRows(out / "outcomes.csv")) outcomes[row[0]] = std::strtod(row[2].c_str(), nullptr);
+  for (std::size_t r = 1; r < designRows.size(); ++r) {
+    const auto& row = designRows[r];
+    SCOPED_TRACE(row[0]);
+    EXPECT_EQ(row[1], std::to_string((r + 1) / 2));  // the scenario
+    EXPECT_EQ(row[2], std::to_string(2 - r % 2));    // the policy
+    EXPECT_EQ(row[4], r % 2 == 1 ? "1" : "20");
+    EXPECT_EQ(row[3], designRows[r % 2 == 1 ? r : r - 1][3]);  // one scenario under both
+    const std::string setting = row[4] == "1" ? "" : "@" + row[4];
+    const auto single = singleRun("--set world.depreciationRate=" + row[3] + " --set poor1.educationShare=0.07" + setting,
+                                  directory / ("single" + row[0]));
+    EXPECT_EQ(outcomes[row[0]], std::strtod(single.at("102,poor1,gdpPerHead").c_str(), nullptr) /
+                                    std::strtod(single.at("102,middle1,gdpPerHead").c_str(), nullptr));
+  }
 }
 
 // The start of a policy as a factor, beside a timed factor of a fixed year.

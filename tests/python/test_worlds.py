@@ -216,7 +216,6 @@ def test_arguments_python_itself_would_refuse(tmp_path):
         (ValueError, "embedded null byte", lambda: worldsim.run(world, reports_to=f"{tmp_path}/zz\0x")),
         (ValueError, "embedded null byte", lambda: worldsim.run(f"{BASELINE}\0x")),
         (ValueError, "empty path", lambda: worldsim.run(world, reports_to="")),
-        (ValueError, "names no variable", lambda: worldsim.run(world, variables=[])),
         (TypeError, "not a bool", lambda: world.set({"rich1.interestRate": 0.05}, from_year=True)),
         (TypeError, "not a bool", lambda: world.set({"rich1.interestRate": 0.05}, from_year=20, to_year=False)),
         # Python's words, not the binding's.
