@@ -6,9 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <thread>
 
 #include "ensemble/ensembleSupport.h"
 
@@ -87,7 +85,8 @@ TEST(Calibration, RecoversTheInputsOfTheSeriesItIsGiven) {
     const std::string text = fs::exists(file) ? readText(file) : "";
     return std::count(text.begin(), text.end(), '\n');
   };
-  while (lines(killed / "runs" / "status.csv") < 60) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(waitUntil([&] { return lines(killed / "runs" / "status.csv") >= 60; }))
+      << "the calibration recorded too few runs";
   kill(pid, SIGKILL);
   EXPECT_EQ(waitForExit(pid), 128 + SIGKILL);
   ASSERT_FALSE(fs::exists(killed / "fitted.csv")) << "the calibration ended before it was killed";

@@ -6,11 +6,9 @@
 #include <signal.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <thread>
 
 #include "ensemble/ensembleSupport.h"
 
@@ -214,8 +212,8 @@ TEST(Search, ASeededSearchRepeatsAndAKilledOrInterruptedOneResumesToTheSameResul
   const int pid = startEnsemble({"search", design.string(), killed.string(), "-j", "2", "-q"}, {}, (scratch / "errors.txt").string());
   // Killed once the runs of more than a generation are recorded, and long before the last.
   const fs::path status = killed / "runs" / "status.csv";
-  while (!fs::exists(status) || lineCount(status) < 8 * 10 * 2)
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(waitUntil([&] { return fs::exists(status) && lineCount(status) >= 8 * 10 * 2; }))
+      << "the search recorded too few runs";
   kill(pid, SIGKILL);
   EXPECT_EQ(waitForExit(pid), 128 + SIGKILL);
   ASSERT_FALSE(fs::exists(killed / "summary.txt")) << "the search ended before it was killed";
@@ -227,8 +225,9 @@ TEST(Search, ASeededSearchRepeatsAndAKilledOrInterruptedOneResumesToTheSameResul
   // Ctrl-C stops it cleanly, whether a batch of runs is under way or not.
   const fs::path stopped = scratch / "stopped";
   const ProgramRun interrupted = runEnsemble({"search", design.string(), stopped.string(), "-j", "2", "-q"}, {}, [&] {
-    while (!fs::exists(stopped / "runs" / "status.csv") || lineCount(stopped / "runs" / "status.csv") < 8 * 10 + 5)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const fs::path runs = stopped / "runs" / "status.csv";
+    EXPECT_TRUE(waitUntil([&] { return fs::exists(runs) && lineCount(runs) >= 8 * 10 + 5; }))
+        << "the search recorded too few runs";
   });
   EXPECT_EQ(interrupted.exitCode, 130) << interrupted.errors;
   EXPECT_NE(interrupted.errors.find("continue with --resume"), std::string::npos) << interrupted.errors;
