@@ -176,7 +176,7 @@ std::optional<Discovery> discover(const DiscoveryCondition& condition, const Des
       continue;
     }
     for (size_t f = 0; f < k; ++f) {
-      factors[f].push_back(table.runs[r].factors[f]);
+      factors[f].push_back(table.runs.factors[f][r]);
     }
     isCase.push_back(hit);
   }
