@@ -178,9 +178,9 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     for (const auto& [year, values] : readSeriesByRun(dataFile, table, status, options.overTime)) {
       overTime.push_back(analyseOutcome(design, table, std::to_string(year), values, OutcomeLosses{}, fewer));
     }
-    std::ostringstream csv;
-    writeSensitivityCsv(csv, design, overTime);
-    std::string text = csv.str();
+    std::ostringstream yearly;
+    writeSensitivityCsv(yearly, design, overTime);
+    std::string text = yearly.str();
     text.replace(0, std::string("outcome").size(), "year");
     writeWhole(outDir / "indices_over_time.csv", text);
     summary << "\nIndices of " << options.overTime.first << " for " << options.overTime.second << " over "
