@@ -55,9 +55,21 @@ AnalysisDesign analysisDesignOf(const std::filesystem::path& designFile) {
   result.dataVariables = design.dataVariables;
   result.dataCountries = design.dataCountries;
   if (result.method == DesignMethod::morris) {
-    for (Variant& variant : makeVariants(design)) {
-      long run = variant.run;
-      result.variants.emplace(run, std::move(variant));
+    std::vector<Variant> variants = makeVariants(design);
+    const size_t k = result.factors.size();
+    result.unit.assign(k, std::vector<double>(variants.size()));
+    result.values.assign(k, std::vector<double>(variants.size()));
+    for (size_t i = 0; i < variants.size(); ++i) {
+      Variant& variant = variants[i];
+      if (variant.run != static_cast<int>(i) + 1 || variant.unit.size() != k || variant.values.size() != k) {
+        throw EnsembleFileError(designFile.string() + ": its Morris points are not runs 1, 2, ... of " +
+                                std::to_string(k) + " factors");
+      }
+      for (size_t f = 0; f < k; ++f) {
+        result.unit[f][i] = variant.unit[f];
+        result.values[f][i] = variant.values[f];
+      }
+      variant = Variant{};  // its memory freed as the columns fill
     }
   }
   return result;

@@ -50,9 +50,10 @@ struct AnalysisDesign {
   int uncertainties = 0;
   std::vector<std::string> policyNames;
   std::vector<AnalysisOutcome> outcomes;
-  // Morris designs: each run's point in the unit cube, by run number, with
-  // its factor values to check design.csv against.
-  std::map<long, Variant> variants;
+  // Morris designs: each run's point in the unit cube (`unit[f][run - 1]`),
+  // with its factor values to check design.csv against; empty otherwise.
+  std::vector<std::vector<double>> unit;
+  std::vector<std::vector<double>> values;
   // The series of every run that data.csv keeps, as [data] names them.
   std::vector<std::string> dataVariables;  // empty: none; "*": all
   std::vector<std::string> dataCountries;  // empty: all

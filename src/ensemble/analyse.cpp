@@ -51,28 +51,26 @@ void checkFactorColumns(const AnalysisDesign& design, const DesignTable& table, 
 // Gives each run of `table` its point in the unit cube, when the design
 // knows them; a run whose values are not the design's is an error.
 void attachUnitPoints(const AnalysisDesign& design, DesignTable& table, const fs::path& outDir) {
-  if (design.variants.empty()) {
+  if (design.unit.empty()) {
     return;
   }
   DesignRuns& runs = table.runs;
   const size_t k = runs.factors.size();
   runs.unit.assign(k, std::vector<double>(runs.size()));
   runs.withUnit.assign(runs.size(), true);
+  const size_t designed = design.values.front().size();
   for (size_t row = 0; row < runs.size(); ++row) {
-    auto variant = design.variants.find(table.runIds[row]);
-    bool same = variant != design.variants.end() && variant->second.values.size() == k;
+    const long run = table.runIds[row];
+    bool same = run >= 1 && static_cast<size_t>(run) <= designed && design.values.size() == k;
     for (size_t f = 0; same && f < k; ++f) {
-      same = variant->second.values[f] == runs.factors[f][row];
+      same = design.values[f][static_cast<size_t>(run) - 1] == runs.factors[f][row];
     }
     if (!same) {
-      throw EnsembleFileError((outDir / ensembleFiles::designTable).string() + ": run " +
-                              std::to_string(table.runIds[row]) + " is not the point that " +
-                              ensembleFiles::design + " gives it");
+      throw EnsembleFileError((outDir / ensembleFiles::designTable).string() + ": run " + std::to_string(run) +
+                              " is not the point that " + ensembleFiles::design + " gives it");
     }
-    const std::vector<double>& unit = variant->second.unit;
-    runs.withUnit[row] = unit.size() == k;
-    for (size_t f = 0; f < k && runs.withUnit[row]; ++f) {
-      runs.unit[f][row] = unit[f];
+    for (size_t f = 0; f < k; ++f) {
+      runs.unit[f][row] = design.unit[f][static_cast<size_t>(run) - 1];
     }
   }
 }
