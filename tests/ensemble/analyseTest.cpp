@@ -146,6 +146,42 @@ TEST(AnalyseEnsemble, MorrisDirectoryGivesTheSlopesOfALinearFunction) {
   EXPECT_LT(printed.find("  x2 ", table), printed.find("  x1 ", table));
 }
 
+TEST(AnalyseEnsemble, MorrisStepsComeFromTheDesignsUnitPointsAndADifferentRunIsRefused) {
+  // The design's unit points of y = 4 x1 - x2 read at half their distance:
+  // the slopes come out twice as steep, which only the points can give.
+  Scratch scratch;
+  const std::vector<FactorScale> scales = {{0, 0.5}, {10, 20}};
+  Ensemble e = morrisEnsemble(6, scales, [](const std::vector<double>& x) { return 4 * x[0] - x[1]; });
+  writeEnsembleDirectory(scratch.path, e, {"x1", "x2"}, {});
+  AnalysisDesign design = designOf(DesignMethod::morris, "morris", scales);
+  design.unit.assign(2, {});
+  design.values.assign(2, {});
+  for (const DesignRun& run : e.runs) {
+    for (size_t f = 0; f < 2; ++f) {
+      design.values[f].push_back(run.factors[f]);
+      design.unit[f].push_back(unitPosition(scales[f], run.factors[f]) / 2);
+    }
+  }
+  AnalyseOptions options;
+  options.charts = false;
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(analyseEnsemble(scratch.path, design, options), 0);
+  testing::internal::GetCapturedStdout();
+  auto rows = readSensitivity(scratch.path / "sensitivity.csv");
+  EXPECT_NEAR(numberIn(rows, "y x1 mu_star"), 4, 1e-12);
+  EXPECT_NEAR(numberIn(rows, "y x2 mu"), -20, 1e-12);
+
+  design.values[1][2] += 1;
+  try {
+    analyseEnsemble(scratch.path, design, options);
+    ADD_FAILURE() << "a run that is not the design's point was analysed";
+  } catch (const EnsembleFileError& error) {
+    EXPECT_NE(std::string(error.what()).find("design.csv: run 3 is not the point that design.toml gives it"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(AnalyseEnsemble, SummaryTablesAreAlignedHoweverShortOrLongTheirCells) {
   // Factors named "a" and "bb" with effects of millions: every line of the
   // table as long as its header, each column starting where its header does.
