@@ -1,6 +1,9 @@
 """Part of make bench: collect, resume and analyse of ensembles of 10^5 and
 10^6 runs made with `design` and generated outcomes (no model runs): the
-CPU time and the peak memory (largest resident set) of each command.
+CPU time and the peak memory (largest resident set) of each command; analyse
+also with scenario discovery of the runs whose first outcome is in its top
+fifth ("discover": 10 resamples of the given-data measures, so that the row
+shows what discovery adds).
 
     /usr/bin/python3 bench/scaleBenchmark.py build [RUNS ...]
 """
@@ -44,6 +47,10 @@ def command(program, *arguments):
 HEADERS = {"status.csv": "run,status,exit_code,year,routine,message,seconds\n", "outcomes.csv": "run,outcome,value\n"}
 
 
+def first_outcome(x):
+    return x[0] * 2 + x[1] * x[2]
+
+
 def write_results(directory, design_rows, first, last):
     """status.csv and outcomes.csv of runs first..last (1-based, inclusive) into directory."""
     os.makedirs(directory, exist_ok=True)
@@ -53,7 +60,7 @@ def write_results(directory, design_rows, first, last):
         outcomes.write(HEADERS["outcomes.csv"])
         for run in range(first, last + 1):
             x = design_rows[run - 1]
-            outcomes.write(f"{run},{OUTCOMES[0]},{repr(x[0] * 2 + x[1] * x[2])}\n"
+            outcomes.write(f"{run},{OUTCOMES[0]},{repr(first_outcome(x))}\n"
                            f"{run},{OUTCOMES[1]},{repr(x[3] - x[0] * 0.5)}\n")
             status.write(f"{run},completed,0,,,,0.005\n")
 
@@ -96,6 +103,8 @@ def main():
             write_inputs_file(world, whole)
             rows = read_design_rows(os.path.join(whole, "design.csv"))
             write_results(whole, rows, 1, runs)
+            firsts = sorted(first_outcome(x) for x in rows)
+            condition = f"{OUTCOMES[0]} > {firsts[len(firsts) * 4 // 5]!r}"
             parted = os.path.join(scratch, "parted")
             shutil.copytree(whole, parted, ignore=shutil.ignore_patterns("status.csv", "outcomes.csv"))
             for part in range(1, PARTS + 1):
@@ -104,7 +113,8 @@ def main():
             del rows
             for name, arguments in [("collect", ["collect", parted]),
                                     ("resume", ["run", "-q", "--resume", design, whole]),
-                                    ("analyse", ["analyse", whole])]:
+                                    ("analyse", ["analyse", whole]),
+                                    ("discover", ["analyse", "--no-charts", "--resamples", "10", "--discover", condition, whole])]:
                 cpu, wall, peak = command(tool, *arguments)
                 print(f"  {runs:8d}  {name:<8} {cpu:7.2f}  {wall:7.2f}  {peak:8.1f}  {peak * 1024 / runs:9.3f}", flush=True)
         finally:

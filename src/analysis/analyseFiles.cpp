@@ -134,6 +134,14 @@ size_t rowOf(const TableReader& reader, const DesignTable& design, std::string_v
 
 }  // namespace
 
+StatusText::StatusText(std::string_view text) {
+  const auto known = std::find(std::begin(texts), std::end(texts), text);
+  if (known == std::end(texts)) {
+    throw std::invalid_argument("no run status '" + std::string(text) + "'");
+  }
+  code_ = static_cast<unsigned char>(known - std::begin(texts));
+}
+
 bool RunRows::add(long run) {
   if (others_.empty()) {
     if (inOrder_ == 0) first_ = run;

@@ -50,8 +50,24 @@ DesignTable readDesignTable(const std::filesystem::path& file);
 // that status.csv does not list has status "not run"; one whose status line
 // the ensemble is still writing (the last line, without its line end),
 // "incomplete".
+// One of those texts in a byte; read and compared as the text.
+class StatusText {
+ public:
+  StatusText() = default;  // "not run"
+  StatusText(std::string_view text);  // NOLINT: a status is its text; throws std::invalid_argument for another
+  StatusText(const char* text) : StatusText(std::string_view(text)) {}  // NOLINT
+  operator std::string_view() const { return texts[code_]; }  // NOLINT
+  friend bool operator==(StatusText a, StatusText b) { return a.code_ == b.code_; }
+  friend bool operator==(StatusText a, std::string_view b) { return std::string_view(a) == b; }
+  friend bool operator==(StatusText a, const char* b) { return std::string_view(a) == b; }
+
+ private:
+  static constexpr std::string_view texts[] = {"not run", "completed", "stopped", "timeout", "crashed", "incomplete"};
+  unsigned char code_ = 0;
+};
+
 struct RunRecord {
-  std::string_view status = "not run";  // completed, stopped, timeout, crashed, incomplete (texts of the program's own)
+  StatusText status;  // not run, completed, stopped, timeout, crashed, incomplete (texts of the program's own)
   int exitCode = 0;
   int year = 0;  // of an error stop; 0 when unknown
 };
