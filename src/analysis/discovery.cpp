@@ -117,7 +117,8 @@ FoundBox findBox(const std::vector<std::vector<double>>& factors, const std::vec
       restricted[b] = ::prim(runs, prim, draws).restricts;
     }
   };
-  runOnCores(resamples, worker);
+  // A thread's draws, the limits each run lies outside and a box's runs.
+  runOnCores(resamples, worker, n * (sizeof(std::uint32_t) + sizeof(std::uint16_t) + sizeof(std::uint32_t)));
   for (size_t f = 0; f < k; ++f) {
     const auto count = std::count_if(restricted.begin(), restricted.end(), [&](const std::vector<bool>& r) { return r[f]; });
     found.stability.push_back(resamples == 0 ? notANumber : static_cast<double>(count) / static_cast<double>(resamples));
@@ -149,8 +150,8 @@ std::optional<Discovery> discover(const DiscoveryCondition& condition, const Des
                                   const std::vector<RunRecord>& status, const OutcomeTable& outcomes,
                                   const DiscoverySettings& settings) {
   const size_t k = table.factorNames.size();
-  std::vector<std::vector<double>> factors(k);
   std::vector<bool> isCase;
+  std::vector<bool> lookedAt(table.runs.size());
   std::vector<const std::vector<double>*> values;
   for (const ConditionClause& clause : condition.clauses) {
     auto named = std::find(outcomes.names.begin(), outcomes.names.end(), clause.outcome);
@@ -175,24 +176,37 @@ std::optional<Discovery> discover(const DiscoveryCondition& condition, const Des
     if (!looked) {
       continue;
     }
-    for (size_t f = 0; f < k; ++f) {
-      factors[f].push_back(table.runs.factors[f][r]);
-    }
+    lookedAt[r] = true;
     isCase.push_back(hit);
   }
   if (isCase.empty()) {
     return std::nullopt;
+  }
+  // The factors of the runs looked at: the design's own columns when that
+  // is every run, else a copy of those runs.
+  std::vector<std::vector<double>> copied;
+  const std::vector<std::vector<double>>* looked = &table.runs.factors;
+  if (isCase.size() < table.runs.size()) {
+    copied.resize(k);
+    for (size_t f = 0; f < k; ++f) {
+      for (size_t r = 0; r < table.runs.size(); ++r) {
+        if (lookedAt[r]) {
+          copied[f].push_back(table.runs.factors[f][r]);
+        }
+      }
+    }
+    looked = &copied;
   }
   Discovery discovery;
   discovery.condition = condition;
   // Every box is tested against the rate of cases over all runs looked at.
   const double rate = static_cast<double>(std::count(isCase.begin(), isCase.end(), true)) /
                       static_cast<double>(isCase.size());
-  FoundBox first = findBox(factors, isCase, settings, settings.prim, rate, 1);
+  FoundBox first = findBox((*looked), isCase, settings, settings.prim, rate, 1);
   discovery.prim = std::move(first.prim);
   discovery.pValue = first.pValue;
   discovery.stability = std::move(first.stability);
-  for (const std::vector<double>& f : factors) {
+  for (const std::vector<double>& f : (*looked)) {
     auto [low, high] = std::minmax_element(f.begin(), f.end());
     discovery.rangeLow.push_back(*low);
     discovery.rangeHigh.push_back(*high);
@@ -207,20 +221,21 @@ std::optional<Discovery> discover(const DiscoveryCondition& condition, const Des
     std::vector<std::vector<double>> outside(k);
     std::vector<bool> outsideCase;
     for (size_t r = 0; r < isCase.size(); ++r) {
-      if (last->holds(factors, r)) {
+      if (last->holds((*looked), r)) {
         continue;
       }
       for (size_t f = 0; f < k; ++f) {
-        outside[f].push_back(factors[f][r]);
+        outside[f].push_back((*looked)[f][r]);
       }
       outsideCase.push_back(isCase[r]);
     }
     if (std::count(outsideCase.begin(), outsideCase.end(), true) == 0) {
       break;
     }
-    factors = std::move(outside);
+    copied = std::move(outside);
+    looked = &copied;
     isCase = std::move(outsideCase);
-    FoundBox next = findBox(factors, isCase, settings, later, rate, 2 + static_cast<int>(discovery.further.size()));
+    FoundBox next = findBox((*looked), isCase, settings, later, rate, 2 + static_cast<int>(discovery.further.size()));
     significant = next.pValue < settings.prim.significance;
     if (!significant) {
       break;
