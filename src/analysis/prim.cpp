@@ -27,7 +27,13 @@ struct Counts {
 class Search {
  public:
   Search(const PrimRuns& runs, std::span<const std::uint32_t> weights)
-      : runs_(runs), weights_(weights), misses_(runs.isCase.size(), 0) {}
+      : runs_(runs), weights_(weights), misses_(runs.isCase.size(), 0) {
+    for (size_t r = 0; r < weights.size(); ++r) {
+      if (weights[r] == 0) {
+        misses_[r] = uncounted;
+      }
+    }
+  }
 
   size_t factorCount() const { return runs_.factors.size(); }
   int weight(size_t r) const { return weights_.empty() ? 1 : static_cast<int>(weights_[r]); }
@@ -49,17 +55,15 @@ class Search {
 
   // Positions in factor f's order of the first run of a value >= v, > v.
   size_t firstAtLeast(size_t f, double v) const {
-    const auto& order = runs_.byValue[f];
-    return static_cast<size_t>(std::partition_point(order.begin(), order.end(), [&](std::uint32_t r) {
-                                 return value(f, r) < v;
-                               }) - order.begin());
+    const auto& sorted = runs_.sortedValues[f];
+    return static_cast<size_t>(std::lower_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
   }
   size_t firstAbove(size_t f, double v) const {
-    const auto& order = runs_.byValue[f];
-    return static_cast<size_t>(std::partition_point(order.begin(), order.end(), [&](std::uint32_t r) {
-                                 return value(f, r) <= v;
-                               }) - order.begin());
+    const auto& sorted = runs_.sortedValues[f];
+    return static_cast<size_t>(std::upper_bound(sorted.begin(), sorted.end(), v) - sorted.begin());
   }
+  // The value at position i of factor f's order.
+  double sortedValue(size_t f, size_t i) const { return runs_.sortedValues[f][i]; }
 
   void start(const Box& whole, Counts all) {
     box = whole;
@@ -79,6 +83,8 @@ class Search {
   }
 
   bool counted(size_t r) const { return weights_.empty() || weights_[r] > 0; }
+  // The limits run r lies outside; more than any box has for a run of
+  // weight 0, which no walk over the runs need look up again.
   int misses(size_t r) const { return misses_[r]; }
   const std::vector<std::uint32_t>& order(size_t f) const { return runs_.byValue[f]; }
   bool isCase(size_t r) const { return runs_.isCase[r]; }
@@ -91,54 +97,64 @@ class Search {
     const auto& order = runs_.byValue[f];
     for (size_t i = from; i < to; ++i) {
       const std::uint32_t r = order[i];
-      if (counted(r)) {
+      if (misses_[r] != uncounted) {
         misses_[r] = static_cast<std::uint16_t>(out ? misses_[r] + 1 : misses_[r] - 1);
       }
     }
   }
 
+  static constexpr std::uint16_t uncounted = 0xFFFF;
   const PrimRuns& runs_;
   std::span<const std::uint32_t> weights_;
   std::vector<std::uint16_t> misses_;
 };
 
+// A run inside the box as a peel reads it: its value of one factor, its
+// weight and whether it is a case, held together so that the peel's passes
+// over them read memory in order.
+struct Inside {
+  double value;
+  std::uint32_t weight;
+  std::uint32_t isCase;
+};
+
 // The runs inside the box in factor f's order; their count, weighted.
-int insideByValue(const Search& s, size_t f, std::vector<std::uint32_t>& runs) {
+int insideByValue(const Search& s, size_t f, std::vector<Inside>& runs) {
   runs.clear();
   int n = 0;
   const auto& order = s.order(f);
   for (size_t i = s.firstAtLeast(f, s.box.low[f]), end = s.firstAbove(f, s.box.high[f]); i < end; ++i) {
     const std::uint32_t r = order[i];
-    if (s.counted(r) && s.misses(r) == 0) {
-      runs.push_back(r);
-      n += s.weight(r);
+    if (s.misses(r) == 0) {
+      const int w = s.weight(r);
+      runs.push_back({s.sortedValue(f, i), static_cast<std::uint32_t>(w), s.isCase(r) ? 1u : 0u});
+      n += w;
     }
   }
   return n;
 }
 
 // The value at position `at` of the runs' values (each repeated by its
-// weight), in the order given.
-double valueAt(const Search& s, size_t f, const std::vector<std::uint32_t>& runs, long long at) {
+// weight), in their order.
+double valueAt(const std::vector<Inside>& runs, long long at) {
   long long passed = 0;
-  for (std::uint32_t r : runs) {
-    passed += s.weight(r);
+  for (const Inside& run : runs) {
+    passed += run.weight;
     if (passed > at) {
-      return s.value(f, r);
+      return run.value;
     }
   }
-  return s.value(f, runs.back());
+  return runs.back().value;
 }
 
-// The runs of `runs` with a value of factor f at least `low` (or at most
-// `high`), weighted.
+// The runs of `runs` whose value `keeps`, weighted.
 template <typename Keeps>
-Counts countWhere(const Search& s, const std::vector<std::uint32_t>& runs, const Keeps& keeps) {
+Counts countWhere(const std::vector<Inside>& runs, const Keeps& keeps) {
   Counts counts;
-  for (std::uint32_t r : runs) {
-    if (keeps(r)) {
-      counts.runs += s.weight(r);
-      counts.cases += s.isCase(r) ? s.weight(r) : 0;
+  for (const Inside& run : runs) {
+    if (keeps(run.value)) {
+      counts.runs += static_cast<int>(run.weight);
+      counts.cases += run.isCase ? static_cast<int>(run.weight) : 0;
     }
   }
   return counts;
@@ -147,7 +163,7 @@ Counts countWhere(const Search& s, const std::vector<std::uint32_t>& runs, const
 // Peels the box by the best of the 2k slices of about `share` of its runs:
 // the one leaving the highest density (the larger box of equals). False
 // when no slice can be taken.
-bool peel(Search& s, double share, std::vector<std::uint32_t>& inside) {
+bool peel(Search& s, double share, std::vector<Inside>& inside) {
   struct Slice {
     size_t factor;
     bool low;
@@ -157,40 +173,40 @@ bool peel(Search& s, double share, std::vector<std::uint32_t>& inside) {
   bool found = false;
   for (size_t f = 0; f < s.factorCount(); ++f) {
     const size_t n = static_cast<size_t>(insideByValue(s, f, inside));
-    if (inside.empty() || s.value(f, inside.front()) == s.value(f, inside.back())) {
+    if (inside.empty() || inside.front().value == inside.back().value) {
       continue;
     }
-    const double front = s.value(f, inside.front());
-    const double back = s.value(f, inside.back());
+    const double front = inside.front().value;
+    const double back = inside.back().value;
     const size_t take = std::max<size_t>(1, static_cast<size_t>(std::floor(share * static_cast<double>(n))));
     for (bool low : {true, false}) {
       double limit;
       Counts counts;
       if (low) {
         // Everything below the first value past the slice (ties go together).
-        const double bound = valueAt(s, f, inside, static_cast<long long>(std::min(take, n - 1)));
+        const double bound = valueAt(inside, static_cast<long long>(std::min(take, n - 1)));
         limit = bound;
         if (!(bound > front)) {
-          for (std::uint32_t r : inside) {
-            if (s.value(f, r) > front) {
-              limit = s.value(f, r);
+          for (const Inside& run : inside) {
+            if (run.value > front) {
+              limit = run.value;
               break;
             }
           }
         }
-        counts = countWhere(s, inside, [&](std::uint32_t r) { return s.value(f, r) >= limit; });
+        counts = countWhere(inside, [&](double x) { return x >= limit; });
       } else {
-        const double bound = valueAt(s, f, inside, static_cast<long long>(n - 1 - std::min(take, n - 1)));
+        const double bound = valueAt(inside, static_cast<long long>(n - 1 - std::min(take, n - 1)));
         limit = bound;
         if (!(bound < back)) {
-          for (auto r = inside.rbegin(); r != inside.rend(); ++r) {
-            if (s.value(f, *r) < back) {
-              limit = s.value(f, *r);
+          for (auto run = inside.rbegin(); run != inside.rend(); ++run) {
+            if (run->value < back) {
+              limit = run->value;
               break;
             }
           }
         }
-        counts = countWhere(s, inside, [&](std::uint32_t r) { return s.value(f, r) <= limit; });
+        counts = countWhere(inside, [&](double x) { return x <= limit; });
       }
       if (counts.runs == 0) {
         continue;
@@ -223,11 +239,12 @@ bool besideUpTo(const Search& s, size_t f, bool below, long long add, double& li
   const auto& order = s.order(f);
   long long taken = 0;
   bool reached = false;
-  auto visit = [&](std::uint32_t r) {
-    if (!s.counted(r) || s.misses(r) != 1) {
+  auto visit = [&](size_t i) {
+    const std::uint32_t r = order[i];
+    if (s.misses(r) != 1) {
       return true;
     }
-    const double x = s.value(f, r);
+    const double x = s.sortedValue(f, i);
     if (reached && x != limit) {
       return false;
     }
@@ -240,10 +257,10 @@ bool besideUpTo(const Search& s, size_t f, bool below, long long add, double& li
   };
   counts = {};
   if (below) {
-    for (size_t i = s.firstAtLeast(f, s.box.low[f]); i-- > 0 && visit(order[i]);) {
+    for (size_t i = s.firstAtLeast(f, s.box.low[f]); i-- > 0 && visit(i);) {
     }
   } else {
-    for (size_t i = s.firstAbove(f, s.box.high[f]); i < order.size() && visit(order[i]); ++i) {
+    for (size_t i = s.firstAbove(f, s.box.high[f]); i < order.size() && visit(i); ++i) {
     }
   }
   return taken > 0;
@@ -330,13 +347,17 @@ bool Box::holds(std::span<const std::vector<double>> factors, size_t run) const 
 }
 
 PrimRuns::PrimRuns(std::span<const std::vector<double>> values, const std::vector<bool>& cases)
-    : factors(values), isCase(cases), byValue(values.size()) {
+    : factors(values), isCase(cases), byValue(values.size()), sortedValues(values.size()) {
   for (size_t f = 0; f < factors.size(); ++f) {
     std::vector<std::uint32_t>& order = byValue[f];
     order.resize(isCase.size());
     std::iota(order.begin(), order.end(), std::uint32_t{0});
     const std::vector<double>& x = factors[f];
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return x[a] < x[b]; });
+    sortedValues[f].reserve(order.size());
+    for (std::uint32_t r : order) {
+      sortedValues[f].push_back(x[r]);
+    }
   }
 }
 
@@ -386,7 +407,7 @@ PrimResult prim(const PrimRuns& runs, const PrimSettings& settings, std::span<co
                    restricted};
   };
   result.trajectory.push_back(step(box, all));
-  std::vector<std::uint32_t> inside;
+  std::vector<Inside> inside;
   while (result.cases > 0 && result.trajectory.back().mass > settings.leastMass) {
     if (!peel(boxes, settings.peel, inside)) {
       break;

@@ -61,6 +61,7 @@ class PrimRuns {
   std::span<const std::vector<double>> factors;
   const std::vector<bool>& isCase;
   std::vector<std::vector<std::uint32_t>> byValue;  // by factor: run indices, lowest value first
+  std::vector<std::vector<double>> sortedValues;   // by factor: the values in that order
 };
 
 // PRIM on the runs, each counted `weights[r]` times (as often as a
