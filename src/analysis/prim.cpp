@@ -26,28 +26,36 @@ struct Counts {
 // changes the count of the runs between its old and new place only.
 class Search {
  public:
-  Search(const PrimRuns& runs, std::span<const std::uint32_t> weights)
-      : runs_(runs), weights_(weights), misses_(runs.isCase.size(), 0) {
-    for (size_t r = 0; r < weights.size(); ++r) {
-      if (weights[r] == 0) {
-        misses_[r] = uncounted;
-      }
+  Search(const PrimRuns& runs, std::span<const std::uint32_t> weights) : runs_(runs), states_(runs.isCase.size()) {
+    for (size_t r = 0; r < states_.size(); ++r) {
+      const std::uint32_t w = weights.empty() ? 1 : weights[r];
+      states_[r] = {w, w == 0 ? uncounted : std::uint16_t{0}, static_cast<std::uint16_t>(runs.isCase[r] ? 1 : 0)};
     }
   }
 
+  // A run's weight, the limits it lies outside (more than any box has for
+  // a run of weight 0, which no walk over the runs need look up again) and
+  // whether it is a case, side by side for the walks that read them.
+  struct State {
+    std::uint32_t weight;
+    std::uint16_t misses;
+    std::uint16_t isCase;
+  };
+  const State& state(size_t r) const { return states_[r]; }
+
   size_t factorCount() const { return runs_.factors.size(); }
-  int weight(size_t r) const { return weights_.empty() ? 1 : static_cast<int>(weights_[r]); }
+  int weight(size_t r) const { return static_cast<int>(states_[r].weight); }
   double value(size_t f, size_t r) const { return runs_.factors[f][r]; }
 
   // Every run with its weight, inside `box` or not (for boxes other than
   // the one searched).
   Counts count(const Box& other) const {
     Counts counts;
-    for (size_t r = 0; r < misses_.size(); ++r) {
+    for (size_t r = 0; r < states_.size(); ++r) {
       const int w = weight(r);
       if (w > 0 && other.holds(runs_.factors, r)) {
         counts.runs += w;
-        counts.cases += runs_.isCase[r] ? w : 0;
+        counts.cases += states_[r].isCase ? w : 0;
       }
     }
     return counts;
@@ -82,12 +90,8 @@ class Search {
     box.high[f] = to;
   }
 
-  bool counted(size_t r) const { return weights_.empty() || weights_[r] > 0; }
-  // The limits run r lies outside; more than any box has for a run of
-  // weight 0, which no walk over the runs need look up again.
-  int misses(size_t r) const { return misses_[r]; }
+  bool counted(size_t r) const { return states_[r].weight > 0; }
   const std::vector<std::uint32_t>& order(size_t f) const { return runs_.byValue[f]; }
-  bool isCase(size_t r) const { return runs_.isCase[r]; }
 
   Box box;
   Counts inside;  // the runs inside box
@@ -96,17 +100,16 @@ class Search {
   void countBetween(size_t f, size_t from, size_t to, bool out) {
     const auto& order = runs_.byValue[f];
     for (size_t i = from; i < to; ++i) {
-      const std::uint32_t r = order[i];
-      if (misses_[r] != uncounted) {
-        misses_[r] = static_cast<std::uint16_t>(out ? misses_[r] + 1 : misses_[r] - 1);
+      std::uint16_t& misses = states_[order[i]].misses;
+      if (misses != uncounted) {
+        misses = static_cast<std::uint16_t>(out ? misses + 1 : misses - 1);
       }
     }
   }
 
   static constexpr std::uint16_t uncounted = 0xFFFF;
   const PrimRuns& runs_;
-  std::span<const std::uint32_t> weights_;
-  std::vector<std::uint16_t> misses_;
+  std::vector<State> states_;
 };
 
 // A run inside the box as a peel reads it: its value of one factor, its
@@ -124,11 +127,10 @@ int insideByValue(const Search& s, size_t f, std::vector<Inside>& runs) {
   int n = 0;
   const auto& order = s.order(f);
   for (size_t i = s.firstAtLeast(f, s.box.low[f]), end = s.firstAbove(f, s.box.high[f]); i < end; ++i) {
-    const std::uint32_t r = order[i];
-    if (s.misses(r) == 0) {
-      const int w = s.weight(r);
-      runs.push_back({s.sortedValue(f, i), static_cast<std::uint32_t>(w), s.isCase(r) ? 1u : 0u});
-      n += w;
+    const Search::State& run = s.state(order[i]);
+    if (run.misses == 0) {
+      runs.push_back({s.sortedValue(f, i), run.weight, run.isCase});
+      n += static_cast<int>(run.weight);
     }
   }
   return n;
@@ -240,17 +242,18 @@ bool besideUpTo(const Search& s, size_t f, bool below, long long add, double& li
   long long taken = 0;
   bool reached = false;
   auto visit = [&](size_t i) {
-    const std::uint32_t r = order[i];
-    if (s.misses(r) != 1) {
+    const Search::State& run = s.state(order[i]);
+    if (run.misses != 1) {
       return true;
     }
     const double x = s.sortedValue(f, i);
     if (reached && x != limit) {
       return false;
     }
-    taken += s.weight(r);
-    counts.runs += s.weight(r);
-    counts.cases += s.isCase(r) ? s.weight(r) : 0;
+    const int w = static_cast<int>(run.weight);
+    taken += w;
+    counts.runs += w;
+    counts.cases += run.isCase ? w : 0;
     limit = x;
     reached = reached || taken >= add;
     return true;
