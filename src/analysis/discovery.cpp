@@ -117,9 +117,9 @@ FoundBox findBox(const std::vector<std::vector<double>>& factors, const std::vec
       restricted[b] = ::prim(runs, prim, draws).restricts;
     }
   };
-  // A thread's draws, each run's weight and limits outside, and a box's
-  // runs with their values.
-  runOnCores(resamples, worker, n * (4 + 8 + 16));
+  // A thread's draws, each run's weight and limits outside, a box's runs
+  // (with their values, and marked by their places in a factor's order).
+  runOnCores(resamples, worker, n * (4 + 8 + 4 + 16) + n / 8);
   for (size_t f = 0; f < k; ++f) {
     const auto count = std::count_if(restricted.begin(), restricted.end(), [&](const std::vector<bool>& r) { return r[f]; });
     found.stability.push_back(resamples == 0 ? notANumber : static_cast<double>(count) / static_cast<double>(resamples));

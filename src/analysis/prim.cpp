@@ -1,6 +1,7 @@
 #include "analysis/prim.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -92,6 +93,7 @@ class Search {
 
   bool counted(size_t r) const { return states_[r].weight > 0; }
   const std::vector<std::uint32_t>& order(size_t f) const { return runs_.byValue[f]; }
+  const std::vector<std::uint32_t>& rankOf(size_t f) const { return runs_.rankOf[f]; }
 
   Box box;
   Counts inside;  // the runs inside box
@@ -121,17 +123,48 @@ struct Inside {
   std::uint32_t isCase;
 };
 
-// The runs inside the box in factor f's order; their count, weighted.
-int insideByValue(const Search& s, size_t f, std::vector<Inside>& runs) {
+// The runs inside the box, in no order: those of the factor whose limits
+// hold the fewest runs that are inside the others' too.
+void runsInside(const Search& s, std::vector<std::uint32_t>& runs) {
   runs.clear();
+  size_t narrowest = 0;
+  size_t fewest = std::numeric_limits<size_t>::max();
+  for (size_t f = 0; f < s.factorCount(); ++f) {
+    const size_t count = s.firstAbove(f, s.box.high[f]) - s.firstAtLeast(f, s.box.low[f]);
+    if (count < fewest) {
+      fewest = count;
+      narrowest = f;
+    }
+  }
+  const auto& order = s.order(narrowest);
+  for (size_t i = s.firstAtLeast(narrowest, s.box.low[narrowest]), end = i + fewest; i < end; ++i) {
+    if (s.state(order[i]).misses == 0) {
+      runs.push_back(order[i]);
+    }
+  }
+}
+
+// The runs inside the box in factor f's order (marked by their places in
+// it, which are then read in order); their count, weighted.
+int insideByValue(const Search& s, size_t f, const std::vector<std::uint32_t>& box, std::vector<std::uint64_t>& marks,
+                  std::vector<Inside>& runs) {
+  runs.clear();
+  const auto& rank = s.rankOf(f);
+  for (std::uint32_t r : box) {
+    marks[rank[r] >> 6] |= std::uint64_t{1} << (rank[r] & 63);
+  }
   int n = 0;
   const auto& order = s.order(f);
-  for (size_t i = s.firstAtLeast(f, s.box.low[f]), end = s.firstAbove(f, s.box.high[f]); i < end; ++i) {
-    const Search::State& run = s.state(order[i]);
-    if (run.misses == 0) {
+  const size_t begin = s.firstAtLeast(f, s.box.low[f]);
+  const size_t end = s.firstAbove(f, s.box.high[f]);
+  for (size_t word = begin >> 6; word < (end + 63) >> 6; ++word) {
+    for (std::uint64_t bits = marks[word]; bits != 0; bits &= bits - 1) {
+      const size_t i = (word << 6) + static_cast<size_t>(std::countr_zero(bits));
+      const Search::State& run = s.state(order[i]);
       runs.push_back({s.sortedValue(f, i), run.weight, run.isCase});
       n += static_cast<int>(run.weight);
     }
+    marks[word] = 0;
   }
   return n;
 }
@@ -165,7 +198,8 @@ Counts countWhere(const std::vector<Inside>& runs, const Keeps& keeps) {
 // Peels the box by the best of the 2k slices of about `share` of its runs:
 // the one leaving the highest density (the larger box of equals). False
 // when no slice can be taken.
-bool peel(Search& s, double share, std::vector<Inside>& inside) {
+bool peel(Search& s, double share, std::vector<Inside>& inside, std::vector<std::uint32_t>& box,
+          std::vector<std::uint64_t>& marks) {
   struct Slice {
     size_t factor;
     bool low;
@@ -173,8 +207,9 @@ bool peel(Search& s, double share, std::vector<Inside>& inside) {
   } best{};
   Counts bestCounts;
   bool found = false;
+  runsInside(s, box);
   for (size_t f = 0; f < s.factorCount(); ++f) {
-    const size_t n = static_cast<size_t>(insideByValue(s, f, inside));
+    const size_t n = static_cast<size_t>(insideByValue(s, f, box, marks, inside));
     if (inside.empty() || inside.front().value == inside.back().value) {
       continue;
     }
@@ -350,7 +385,7 @@ bool Box::holds(std::span<const std::vector<double>> factors, size_t run) const 
 }
 
 PrimRuns::PrimRuns(std::span<const std::vector<double>> values, const std::vector<bool>& cases)
-    : factors(values), isCase(cases), byValue(values.size()), sortedValues(values.size()) {
+    : factors(values), isCase(cases), byValue(values.size()), sortedValues(values.size()), rankOf(values.size()) {
   for (size_t f = 0; f < factors.size(); ++f) {
     std::vector<std::uint32_t>& order = byValue[f];
     order.resize(isCase.size());
@@ -358,8 +393,10 @@ PrimRuns::PrimRuns(std::span<const std::vector<double>> values, const std::vecto
     const std::vector<double>& x = factors[f];
     std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return x[a] < x[b]; });
     sortedValues[f].reserve(order.size());
-    for (std::uint32_t r : order) {
-      sortedValues[f].push_back(x[r]);
+    rankOf[f].resize(order.size());
+    for (size_t i = 0; i < order.size(); ++i) {
+      sortedValues[f].push_back(x[order[i]]);
+      rankOf[f][order[i]] = static_cast<std::uint32_t>(i);
     }
   }
 }
@@ -411,8 +448,10 @@ PrimResult prim(const PrimRuns& runs, const PrimSettings& settings, std::span<co
   };
   result.trajectory.push_back(step(box, all));
   std::vector<Inside> inside;
+  std::vector<std::uint32_t> insideRuns;
+  std::vector<std::uint64_t> marks((isCase.size() + 63) / 64 + 1, 0);
   while (result.cases > 0 && result.trajectory.back().mass > settings.leastMass) {
-    if (!peel(boxes, settings.peel, inside)) {
+    if (!peel(boxes, settings.peel, inside, insideRuns, marks)) {
       break;
     }
     paste(boxes, settings.paste);

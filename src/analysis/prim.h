@@ -62,6 +62,7 @@ class PrimRuns {
   const std::vector<bool>& isCase;
   std::vector<std::vector<std::uint32_t>> byValue;  // by factor: run indices, lowest value first
   std::vector<std::vector<double>> sortedValues;   // by factor: the values in that order
+  std::vector<std::vector<std::uint32_t>> rankOf;  // by factor: each run's place in that order
 };
 
 // PRIM on the runs, each counted `weights[r]` times (as often as a
