@@ -150,9 +150,14 @@ bool RunRows::add(long run) {
       return true;
     }
     if (find(run)) return false;
-    for (size_t row = 0; row < inOrder_; ++row) others_.emplace(first_ + static_cast<long>(row), row);
+    for (size_t row = 0; row < inOrder_; ++row) {
+      others_.emplace(first_ + static_cast<long>(row), row);
+      runs_.push_back(first_ + static_cast<long>(row));
+    }
   }
-  return others_.emplace(run, others_.size()).second;
+  if (!others_.emplace(run, others_.size()).second) return false;
+  runs_.push_back(run);
+  return true;
 }
 
 std::optional<size_t> RunRows::find(long run) const {
@@ -178,7 +183,6 @@ DesignTable readDesignTable(const fs::path& file) {
   for (std::vector<double>& column : table.runs.factors) {
     column.reserve(lines);
   }
-  table.runIds.reserve(lines);
   table.runs.block.reserve(lines);
   table.runs.point.reserve(lines);
   std::vector<std::string> fields;
@@ -199,7 +203,6 @@ DesignTable readDesignTable(const fs::path& file) {
     if (!table.rowOfRun.add(run)) {
       reader.fail("run " + fields[0] + " appears twice");
     }
-    table.runIds.push_back(run);
     table.runs.block.push_back(block);
     table.runs.point.push_back(point);
   }

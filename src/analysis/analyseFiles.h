@@ -29,19 +29,21 @@ class RunRows {
   // Gives `run` the next row; false when it has one already.
   bool add(long run);
   std::optional<size_t> find(long run) const;
+  // The run of a row given one.
+  long run(size_t row) const { return others_.empty() ? first_ + static_cast<long>(row) : runs_[row]; }
 
  private:
   long first_ = 0;      // the run of row 0 of the runs in order
   size_t inOrder_ = 0;  // rows 0 .. inOrder_ - 1 hold first_, first_ + 1, ...
   std::map<long, size_t> others_;  // once a run comes out of order: every run
+  std::vector<long> runs_;         // and every row's run
 };
 
 // design.csv: run,block,point,<factor>...
 struct DesignTable {
   std::vector<std::string> factorNames;
-  std::vector<long> runIds;     // the run column, row by row
-  DesignRuns runs;              // the same rows
-  RunRows rowOfRun;
+  DesignRuns runs;  // row by row
+  RunRows rowOfRun;  // and the run column
 };
 
 DesignTable readDesignTable(const std::filesystem::path& file);

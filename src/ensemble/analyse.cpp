@@ -60,7 +60,7 @@ void attachUnitPoints(const AnalysisDesign& design, DesignTable& table, const fs
   runs.withUnit.assign(runs.size(), true);
   const size_t designed = design.values.front().size();
   for (size_t row = 0; row < runs.size(); ++row) {
-    const long run = table.runIds[row];
+    const long run = table.rowOfRun.run(row);
     bool same = run >= 1 && static_cast<size_t>(run) <= designed && design.values.size() == k;
     for (size_t f = 0; same && f < k; ++f) {
       same = design.values[f][static_cast<size_t>(run) - 1] == runs.factors[f][row];

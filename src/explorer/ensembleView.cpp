@@ -83,7 +83,7 @@ json ensembleOverview(const fs::path& directory) {
     for (const std::vector<double>& factor : table.runs.factors) values.push_back(number(factor[row]));
     json results = json::array();
     for (const std::vector<double>& outcome : outcomes.values) results.push_back(number(outcome[row]));
-    runs.push_back({{"run", table.runIds[row]}, {"status", std::string_view(status[row].status)}, {"factors", values},
+    runs.push_back({{"run", table.rowOfRun.run(row)}, {"status", std::string_view(status[row].status)}, {"factors", values},
                     {"outcomes", results}});
   }
   view["runs"] = runs;

@@ -21,7 +21,7 @@ TEST(PolicySummary, RegretCountsFromEachScenariosBestPolicy) {
   const double values[] = {1.0, 3.0, 5.0, 4.0, 2.0, none};
   for (int run = 1; run <= 6; ++run) {
     const int scenario = (run + 1) / 2, policy = 2 - run % 2;
-    table.runIds.push_back(run);
+    table.rowOfRun.add(run);
     table.runs.push_back({scenario, policy, {0.1 * scenario, policy == 1 ? 1.0 : 20.0}, {}});
   }
   const std::vector<double> column(std::begin(values), std::end(values));
@@ -66,7 +66,7 @@ TEST(PolicySummary, AConditionMeetsItsOneOutcomeInEveryClause) {
   design.factors = {{"u", {}}, {"lever", {}}};
   DesignTable table;
   for (int run = 1; run <= 3; ++run) {
-    table.runIds.push_back(run);
+    table.rowOfRun.add(run);
     table.runs.push_back({run, 1, {0.1 * run, 1.0}, {}});
   }
   const auto band = std::make_shared<const DiscoveryCondition>(parseCondition("catch_up > 1 and catch_up <= 5"));
