@@ -230,10 +230,21 @@ std::vector<int> ranksOf(std::span<const double> y, int* count) {
   return rank;
 }
 
-// One factor's classes for each measure.
+// A grid of delta's cells: each run's class of the factor and bin of the
+// outcome (shared by the factors), and their counts.
+struct DeltaGrid {
+  std::vector<int> classes;
+  int classCount = 0;
+  std::span<const int> bins;
+  int binCount = 0;
+};
+
+// One factor's classes for each measure, delta's on its grid and on one of
+// half as many classes and bins a side.
 struct FactorClasses {
-  std::vector<int> first, delta, pawn;
-  int firstCount = 0, deltaCount = 0, pawnCount = 0;
+  std::vector<int> first, pawn;
+  int firstCount = 0, pawnCount = 0;
+  DeltaGrid delta, coarse;
 };
 
 // How many random splits of the runs into halves delta's estimate is the
@@ -245,9 +256,17 @@ constexpr int deltaSplits = 8;
 // factor without influence had intervals holding 0 in 87 % of designs).
 constexpr int resampleSplits = 2;
 // The cross-fitted delta's bias (from the halves' disagreement on signs)
-// grows with the noise; a resample's, with more noise, is larger by about
-// two thirds of the sample's: the resamples' excess times 1.5 estimates it.
-constexpr double deltaCorrection = 1.5;
+// grows with the noise, which a resample has more of: the resamples' excess
+// over the estimate estimates it.
+constexpr double deltaCorrection = 1.0;
+// Delta's cells lose what their averages cancel where the copula density
+// crosses 1 within them, and its signs what the 5 x 5 cells around blur:
+// about in proportion to the cells' size, so delta on the grid is
+// extrapolated from the grid of half as many classes a side,
+// 2 delta(M) - delta(M / 2). How fast that loss shrinks varies between
+// outcomes (faster than the cells' size for some), so the interval is
+// widened on each side by this share of the extrapolation's step.
+constexpr double deltaStepShare = 0.25;
 // PAWN's bias is about in proportion to the noise in the classes'
 // distributions, which a resample has sqrt(2) times: the excess over
 // sqrt(2) - 1 estimates it.
@@ -277,6 +296,7 @@ void drawSides(std::mt19937_64& random, size_t n, std::vector<std::vector<char>>
 
 struct Estimates {
   double first, delta, pawn;
+  double deltaStep;  // delta on the grid less on the coarse grid
 };
 
 // The three measures of one factor on one sample; `scratch` reused.
@@ -286,8 +306,21 @@ struct Scratch {
   CellCounts halves[2];
 };
 
-Estimates estimate(const FactorClasses& classes, std::span<const double> outcome, std::span<const int> bins,
-                   int binCount, std::span<const int> ranks, int rankCount, const Sample& sample, Scratch& s) {
+// Delta of one split of the sample's runs on one grid.
+double splitDelta(const DeltaGrid& grid, const Sample& sample, const std::vector<char>& side, Scratch& s) {
+  for (CellCounts& half : s.halves) {
+    half.classes = grid.classCount;
+    half.bins = grid.binCount;
+    half.cells.assign(static_cast<size_t>(half.classes) * half.bins, 0);
+  }
+  for (size_t r : sample.runs) {
+    s.halves[side[r]].cells[static_cast<size_t>(grid.classes[r]) * grid.binCount + grid.bins[r]] += 1;
+  }
+  return crossFittedDelta(s.halves[0], s.halves[1]);
+}
+
+Estimates estimate(const FactorClasses& classes, std::span<const double> outcome, std::span<const int> ranks,
+                   int rankCount, const Sample& sample, Scratch& s) {
   const size_t n = sample.runs.size();
   s.y.resize(n);
   s.firstClass.resize(n);
@@ -300,20 +333,16 @@ Estimates estimate(const FactorClasses& classes, std::span<const double> outcome
     s.pawnClass[i] = classes.pawn[r];
     s.rank[i] = ranks[r];
   }
-  double delta = 0;
+  double fine = 0, coarse = 0;
   for (const std::vector<char>& side : sample.sides) {
-    for (CellCounts& half : s.halves) {
-      half.classes = classes.deltaCount;
-      half.bins = binCount;
-      half.cells.assign(static_cast<size_t>(half.classes) * half.bins, 0);
-    }
-    for (size_t r : sample.runs) {
-      s.halves[side[r]].cells[static_cast<size_t>(classes.delta[r]) * binCount + bins[r]] += 1;
-    }
-    delta += crossFittedDelta(s.halves[0], s.halves[1]);
+    fine += splitDelta(classes.delta, sample, side, s);
+    coarse += splitDelta(classes.coarse, sample, side, s);
   }
-  return {firstOrderOfClasses(s.firstClass, classes.firstCount, s.y), delta / static_cast<double>(sample.sides.size()),
-          pawnOfClasses(s.pawnClass, classes.pawnCount, s.rank, rankCount)};
+  const auto splits = static_cast<double>(sample.sides.size());
+  fine /= splits;
+  coarse /= splits;
+  return {firstOrderOfClasses(s.firstClass, classes.firstCount, s.y), fine + (fine - coarse),
+          pawnOfClasses(s.pawnClass, classes.pawnCount, s.rank, rankCount), fine - coarse};
 }
 
 int fewestIn(std::span<const int> classOfRun, int classes) {
@@ -352,10 +381,13 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
     result.factors.assign(k, {notANumber, notANumber, notANumber, none, none, none, 0});
     return result;
   }
-  int binCount = 0;
   int rankCount = 0;
-  const std::vector<int> bins = classesOf(outcome, deltaClasses(n), &binCount);
   const std::vector<int> ranks = ranksOf(outcome, &rankCount);
+  const int gridClasses = deltaClasses(n);
+  const int coarseClasses = std::max(2, (gridClasses + 1) / 2);
+  int binCount = 0, coarseBinCount = 0;
+  const std::vector<int> bins = classesOf(outcome, gridClasses, &binCount);
+  const std::vector<int> coarseBins = classesOf(outcome, coarseClasses, &coarseBinCount);
   // Each factor's classes, fixed by the runs' ranks in the whole sample.
   std::vector<FactorClasses> classes(k);
   for (size_t f = 0; f < k; ++f) {
@@ -365,10 +397,15 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
     }
     FactorClasses& c = classes[f];
     c.first = classesOf(x, firstOrderClasses(n), &c.firstCount);
-    c.delta = classesOf(x, deltaClasses(n), &c.deltaCount);
+    c.delta.classes = classesOf(x, gridClasses, &c.delta.classCount);
+    c.delta.bins = bins;
+    c.delta.binCount = binCount;
+    c.coarse.classes = classesOf(x, coarseClasses, &c.coarse.classCount);
+    c.coarse.bins = coarseBins;
+    c.coarse.binCount = coarseBinCount;
     c.pawn = classesOf(x, pawnClasses, &c.pawnCount);
     result.firstClasses = std::max(result.firstClasses, c.firstCount);
-    result.deltaClasses = std::max(result.deltaClasses, c.deltaCount);
+    result.deltaClasses = std::max(result.deltaClasses, c.delta.classCount);
     result.pawnClasses = std::max(result.pawnClasses, c.pawnCount);
   }
   // The splits of delta's cross-fitting, fixed by the seed.
@@ -382,7 +419,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   Scratch scratch;
   for (size_t f = 0; f < k; ++f) {
     firstExcesses[f] = bootstrapExcessVariance(classVariance(classes[f].first, classes[f].firstCount, outcome));
-    estimates[f] = estimate(classes[f], outcome, bins, binCount, ranks, rankCount, whole, scratch);
+    estimates[f] = estimate(classes[f], outcome, ranks, rankCount, whole, scratch);
   }
   // The bootstrap: resample b draws its runs and splits with a twister of
   // its own seeded by (seed, b), the same for every factor; resamples on as
@@ -399,7 +436,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       r = random() % n;
     }
     for (size_t f = 0; f < k; ++f) {
-      draws[f][b] = estimate(classes[f], outcome, bins, binCount, ranks, rankCount, sample, s);
+      draws[f][b] = estimate(classes[f], outcome, ranks, rankCount, sample, s);
     }
   };
   std::atomic<size_t> next{0};
@@ -453,15 +490,17 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       return Interval{value + (quantileOfSorted(sorted, tail) - mean) * narrowing,
                       value + (quantileOfSorted(sorted, 1 - tail) - mean) * narrowing};
     };
+    auto widened = [](Interval i, double by) { return Interval{i.low - by, i.high + by}; };
     auto moved = [&](const std::vector<double>& sorted, double by) {
       return Interval{quantileOfSorted(sorted, tail) - by, quantileOfSorted(sorted, 1 - tail) - by};
     };
     result.factors.push_back({e.first, e.delta - deltaCorrection * deltaExcess,
                               e.pawn - pawnCorrection * pawnExcess, firstInterval(first, e.first, firstExcesses[f]),
-                              moved(delta, (1 + deltaCorrection) * deltaExcess),
+                              widened(moved(delta, (1 + deltaCorrection) * deltaExcess),
+                                      deltaStepShare * std::fabs(e.deltaStep)),
                               moved(pawn, (1 + pawnCorrection) * pawnExcess),
                               std::min({fewestIn(classes[f].first, classes[f].firstCount),
-                                        fewestIn(classes[f].delta, classes[f].deltaCount),
+                                        fewestIn(classes[f].delta.classes, classes[f].delta.classCount),
                                         fewestIn(classes[f].pawn, classes[f].pawnCount)})});
   }
   return result;
