@@ -271,6 +271,12 @@ constexpr double deltaStepShare = 0.25;
 // distributions, which a resample has sqrt(2) times: the excess over
 // sqrt(2) - 1 estimates it.
 constexpr double pawnCorrection = 2.414;
+// The corrected PAWN spreads more than the uncorrected resamples do where
+// the resamples' mean follows the estimate less than one for one (a factor
+// without influence: about twice as much): the slope beta of PAWN of a
+// resample of each resample on PAWN of the resample estimates how closely
+// it follows, and the interval is the resamples' scaled by
+// 1 + pawnCorrection (1 - beta).
 
 // A sample: the runs themselves or a resample, as indices into the kept
 // runs, and the half of each run in each of the splits (`sides[s][r]` of
@@ -279,6 +285,21 @@ struct Sample {
   std::vector<size_t> runs;
   std::vector<std::vector<char>> sides;
 };
+
+// n draws with replacement from 0 .. n - 1 in increasing order, each index
+// as often as drawn: the measures then read the runs' values in the order
+// they are stored, which keeps a resample's time in proportion to n where
+// the values outgrow the caches. `times` is scratch.
+void drawInOrder(std::mt19937_64& random, size_t n, std::vector<std::uint32_t>& times, std::vector<size_t>& drawn) {
+  times.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    ++times[random() % n];
+  }
+  drawn.clear();
+  for (size_t r = 0; r < n; ++r) {
+    drawn.insert(drawn.end(), times[r], r);
+  }
+}
 
 // Random halves of n runs for `splits` splits.
 void drawSides(std::mt19937_64& random, size_t n, std::vector<std::vector<char>>& sides, int splits) {
@@ -297,12 +318,16 @@ void drawSides(std::mt19937_64& random, size_t n, std::vector<std::vector<char>>
 struct Estimates {
   double first, delta, pawn;
   double deltaStep;  // delta on the grid less on the coarse grid
+  double pawnAgain = 0;  // of a resample of a resample
 };
 
 // The three measures of one factor on one sample; `scratch` reused.
 struct Scratch {
   std::vector<double> y;
   std::vector<int> firstClass, pawnClass, rank;
+  std::vector<int> againClass, againRank;
+  std::vector<std::uint32_t> times;
+  std::vector<size_t> positions, again;
   CellCounts halves[2];
 };
 
@@ -431,12 +456,22 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
                         static_cast<std::uint32_t>(b)};
     std::mt19937_64 random(seeds);
     drawSides(random, n, sample.sides, resampleSplits);
-    sample.runs.resize(n);
-    for (size_t& r : sample.runs) {
-      r = random() % n;
+    drawInOrder(random, n, s.times, sample.runs);
+    // A resample of the resample, for PAWN's spread.
+    drawInOrder(random, n, s.times, s.positions);
+    s.again.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+      s.again[i] = sample.runs[s.positions[i]];
     }
+    s.againClass.resize(n);
+    s.againRank.resize(n);
     for (size_t f = 0; f < k; ++f) {
       draws[f][b] = estimate(classes[f], outcome, ranks, rankCount, sample, s);
+      for (size_t i = 0; i < n; ++i) {
+        s.againClass[i] = classes[f].pawn[s.again[i]];
+        s.againRank[i] = ranks[s.again[i]];
+      }
+      draws[f][b].pawnAgain = pawnOfClasses(s.againClass, classes[f].pawnCount, s.againRank, rankCount);
     }
   };
   std::atomic<size_t> next{0};
@@ -490,6 +525,26 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       return Interval{value + (quantileOfSorted(sorted, tail) - mean) * narrowing,
                       value + (quantileOfSorted(sorted, 1 - tail) - mean) * narrowing};
     };
+    auto pawnInterval = [&](const std::vector<Estimates>& drawn, const std::vector<double>& sorted, double corrected) {
+      if (sorted.empty()) {
+        return Interval{notANumber, notANumber};
+      }
+      const double mean = meanOf(sorted);
+      double again = 0;
+      for (const Estimates& d : drawn) {
+        again += d.pawnAgain;
+      }
+      again /= static_cast<double>(drawn.size());
+      double products = 0, squares = 0;
+      for (const Estimates& d : drawn) {
+        products += (d.pawn - mean) * (d.pawnAgain - again);
+        squares += (d.pawn - mean) * (d.pawn - mean);
+      }
+      const double beta = std::clamp(squares > 0 ? products / squares : 1.0, 0.0, 1.0);
+      const double scale = 1 + pawnCorrection * (1 - beta);
+      return Interval{corrected + (quantileOfSorted(sorted, tail) - mean) * scale,
+                      corrected + (quantileOfSorted(sorted, 1 - tail) - mean) * scale};
+    };
     auto widened = [](Interval i, double by) { return Interval{i.low - by, i.high + by}; };
     auto moved = [&](const std::vector<double>& sorted, double by) {
       return Interval{quantileOfSorted(sorted, tail) - by, quantileOfSorted(sorted, 1 - tail) - by};
@@ -498,7 +553,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
                               e.pawn - pawnCorrection * pawnExcess, firstInterval(first, e.first, firstExcesses[f]),
                               widened(moved(delta, (1 + deltaCorrection) * deltaExcess),
                                       deltaStepShare * std::fabs(e.deltaStep)),
-                              moved(pawn, (1 + pawnCorrection) * pawnExcess),
+                              pawnInterval(draws[f], pawn, e.pawn - pawnCorrection * pawnExcess),
                               std::min({fewestIn(classes[f].first, classes[f].firstCount),
                                         fewestIn(classes[f].delta.classes, classes[f].delta.classCount),
                                         fewestIn(classes[f].pawn, classes[f].pawnCount)})});

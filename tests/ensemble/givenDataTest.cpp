@@ -193,35 +193,44 @@ TEST(GivenData, DeltaAndPawnAgainstClosedFormsWithAFactorWithoutInfluence) {
   EXPECT_NEAR(none.delta, 0, 0.01);
 }
 
-TEST(GivenData, DeltaIntervalsHoldTheClosedFormOnMostDesigns) {
-  // 40 designs of 2000 runs of the sum and 16 of 10,000 runs of Ishigami
-  // (200 designs each in docs/sensitivity.md): at least 80 % of the
-  // intervals hold the exact delta. Ishigami's densities have poles, whose
-  // share of delta cells of these sizes lose unless extrapolated to finer
-  // cells (without that its intervals held the exact value in 0 to 15 % of
-  // designs).
+TEST(GivenData, DeltaAndPawnIntervalsHoldTheClosedFormOnMostDesigns) {
+  // 40 designs of 2000 runs of the sum with a factor without influence and
+  // 16 of 10,000 runs of Ishigami (200 designs each in
+  // docs/sensitivity.md): at least 80 % of the intervals of delta and of
+  // PAWN hold the exact value. Ishigami's densities have poles, whose share
+  // of delta cells of these sizes lose unless extrapolated to finer cells
+  // (without that its intervals held the exact value in 0 to 15 % of
+  // designs); PAWN's intervals without the spread its bias correction adds
+  // held 0 for the factor without influence in 67 % of designs.
   struct Case {
     const char* name;
     int runs, designs, factors;
     double low, high;
     Model model;
-    std::vector<double> exact;
+    std::vector<double> delta, pawn;
   };
+  const double sumPawn = normalSumPawn();
   const Case cases[] = {
-      {"sum", 2000, 40, 2, 0, 1, normalSum, {0.3060, 0.3060}},
-      {"Ishigami", 10000, 16, 3, -pi, pi, ishigami, {ishigamiDelta[0], ishigamiDelta[1], ishigamiDelta[2]}},
+      {"sum", 2000, 40, 3, 0, 1, normalSum, {0.3060, 0.3060, 0}, {sumPawn, sumPawn, 0}},
+      {"Ishigami", 10000, 16, 3, -pi, pi, ishigami, {ishigamiDelta[0], ishigamiDelta[1], ishigamiDelta[2]},
+       {ishigamiPawn[0], ishigamiPawn[1], ishigamiPawn[2]}},
   };
+  auto holds = [](const Interval& i, double value) { return i.low <= value && value <= i.high; };
   for (const Case& c : cases) {
-    int inside = 0;
+    int delta = 0, pawn = 0, pawnOfNone = 0;
+    const auto nones = std::count(c.pawn.begin(), c.pawn.end(), 0.0);
     for (int d = 0; d < c.designs; ++d) {
       GivenData data = lhs(c.runs, c.factors, c.low, c.high, c.model, 100 + d);
       GivenDataResult result = givenDataIndices(data.factors, data.y, {200, static_cast<std::uint64_t>(d + 1), 0.95});
       for (int f = 0; f < c.factors; ++f) {
-        const Interval& i = result.factors[f].deltaInterval;
-        inside += i.low <= c.exact[f] && c.exact[f] <= i.high;
+        delta += holds(result.factors[f].deltaInterval, c.delta[f]);
+        pawn += holds(result.factors[f].pawnInterval, c.pawn[f]);
+        pawnOfNone += c.pawn[f] == 0 && holds(result.factors[f].pawnInterval, 0);
       }
     }
-    EXPECT_GE(inside, 0.8 * c.factors * c.designs) << c.name;
+    EXPECT_GE(delta, 0.8 * c.factors * c.designs) << c.name;
+    EXPECT_GE(pawn, 0.8 * c.factors * c.designs) << c.name;
+    EXPECT_GE(pawnOfNone, 0.8 * static_cast<double>(nones) * c.designs) << c.name;
   }
 }
 
