@@ -36,11 +36,19 @@ int deltaClasses(size_t runs) {
   return std::max(2, static_cast<int>(std::ceil(1.5 * std::pow(static_cast<double>(runs), 0.4))));
 }
 
-std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
-  const size_t n = x.size();
-  std::vector<size_t> order(n);
+namespace {
+
+// The runs in order of x (equal values in the runs' order).
+std::vector<size_t> orderOf(std::span<const double> x) {
+  std::vector<size_t> order(x.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return x[a] < x[b]; });
+  return order;
+}
+
+// classesOf with the runs' order by x given.
+std::vector<int> classesInOrder(std::span<const double> x, std::span<const size_t> order, int classes, int* count) {
+  const size_t n = x.size();
   std::vector<int> result(n, 0);
   int distinct = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -60,6 +68,12 @@ std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
   }
   *count = classes;
   return result;
+}
+
+}  // namespace
+
+std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
+  return classesInOrder(x, orderOf(x), classes, count);
 }
 
 ClassVariance classVariance(std::span<const int> classOfRun, int classes, std::span<const double> y) {
@@ -166,41 +180,37 @@ double crossFittedDelta(const CellCounts& first, const CellCounts& second) {
   return sum / 4;
 }
 
-double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<const int> rankOfRun, int ranks) {
-  const size_t n = classOfRun.size();
-  // The runs in order of rank (counting sort), with where each rank starts.
-  std::vector<int> starts(ranks + 1, 0);
-  std::vector<int> inClass(classes, 0);
-  for (size_t r = 0; r < n; ++r) {
-    ++starts[rankOfRun[r] + 1];
-    ++inClass[classOfRun[r]];
-  }
-  for (int q = 0; q < ranks; ++q) {
-    starts[q + 1] += starts[q];
-  }
-  std::vector<int> order(n);
-  std::vector<int> next(starts.begin(), starts.end() - 1);
-  for (size_t r = 0; r < n; ++r) {
-    order[next[rankOfRun[r]]++] = classOfRun[r];
+double pawnInRankOrder(std::span<const int> classAt, int classes, std::span<const int> starts,
+                       std::span<const std::uint32_t> weightAt) {
+  std::vector<double> inClass(classes, 0);
+  double all = 0;
+  for (size_t p = 0; p < classAt.size(); ++p) {
+    inClass[classAt[p]] += weightAt[p];
+    all += weightAt[p];
   }
   // Between a class's own values its distribution stays level while the
   // whole sample's rises: the largest distances lie just before and just
   // after the class's values.
   std::vector<double> below(classes, 0), largest(classes, 0);
-  const auto all = static_cast<double>(n);
-  for (int q = 0; q < ranks; ++q) {
-    const double before = starts[q] / all;
-    for (int i = starts[q]; i < starts[q + 1]; ++i) {
-      const int c = order[i];
-      largest[c] = std::max(largest[c], before - below[c] / inClass[c]);
+  double runsBelow = 0;
+  for (size_t q = 0; q + 1 < starts.size(); ++q) {
+    const double before = runsBelow / all;
+    for (int p = starts[q]; p < starts[q + 1]; ++p) {
+      if (weightAt[p] > 0) {
+        const int c = classAt[p];
+        largest[c] = std::max(largest[c], before - below[c] / inClass[c]);
+      }
     }
-    for (int i = starts[q]; i < starts[q + 1]; ++i) {
-      below[order[i]] += 1;
+    for (int p = starts[q]; p < starts[q + 1]; ++p) {
+      below[classAt[p]] += weightAt[p];
+      runsBelow += weightAt[p];
     }
-    const double after = starts[q + 1] / all;
-    for (int i = starts[q]; i < starts[q + 1]; ++i) {
-      const int c = order[i];
-      largest[c] = std::max(largest[c], below[c] / inClass[c] - after);
+    const double after = runsBelow / all;
+    for (int p = starts[q]; p < starts[q + 1]; ++p) {
+      if (weightAt[p] > 0) {
+        const int c = classAt[p];
+        largest[c] = std::max(largest[c], below[c] / inClass[c] - after);
+      }
     }
   }
   std::vector<double> distances;
@@ -211,6 +221,33 @@ double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<con
   }
   std::sort(distances.begin(), distances.end());
   return quantileOfSorted(distances, 0.5);
+}
+
+RankOrder rankOrderOf(std::span<const int> rankOfRun, int ranks) {
+  RankOrder order;
+  order.starts.assign(ranks + 1, 0);
+  for (int q : rankOfRun) {
+    ++order.starts[q + 1];
+  }
+  for (int q = 0; q < ranks; ++q) {
+    order.starts[q + 1] += order.starts[q];
+  }
+  order.runs.resize(rankOfRun.size());
+  std::vector<int> next(order.starts.begin(), order.starts.end() - 1);
+  for (size_t r = 0; r < rankOfRun.size(); ++r) {
+    order.runs[next[rankOfRun[r]]++] = r;
+  }
+  return order;
+}
+
+double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<const int> rankOfRun, int ranks) {
+  const RankOrder order = rankOrderOf(rankOfRun, ranks);
+  std::vector<int> classAt(order.runs.size());
+  for (size_t p = 0; p < order.runs.size(); ++p) {
+    classAt[p] = classOfRun[order.runs[p]];
+  }
+  const std::vector<std::uint32_t> once(order.runs.size(), 1);
+  return pawnInRankOrder(classAt, classes, order.starts, once);
 }
 
 namespace {
@@ -243,6 +280,7 @@ struct DeltaGrid {
 // half as many classes and bins a side.
 struct FactorClasses {
   std::vector<int> first, pawn;
+  std::vector<int> pawnAt;  // PAWN's classes of the runs in order of rank
   int firstCount = 0, pawnCount = 0;
   DeltaGrid delta, coarse;
 };
@@ -324,10 +362,10 @@ struct Estimates {
 // The three measures of one factor on one sample; `scratch` reused.
 struct Scratch {
   std::vector<double> y;
-  std::vector<int> firstClass, pawnClass, rank;
-  std::vector<int> againClass, againRank;
-  std::vector<std::uint32_t> times;
-  std::vector<size_t> positions, again;
+  std::vector<int> firstClass;
+  // How often each run was drawn, by run and in order of rank, in the
+  // resample and in a resample of it.
+  std::vector<std::uint32_t> times, weightAt, againTimes, againAt;
   CellCounts halves[2];
 };
 
@@ -344,19 +382,15 @@ double splitDelta(const DeltaGrid& grid, const Sample& sample, const std::vector
   return crossFittedDelta(s.halves[0], s.halves[1]);
 }
 
-Estimates estimate(const FactorClasses& classes, std::span<const double> outcome, std::span<const int> ranks,
-                   int rankCount, const Sample& sample, Scratch& s) {
+Estimates estimate(const FactorClasses& classes, std::span<const double> outcome, const RankOrder& order,
+                   std::span<const std::uint32_t> weightAt, const Sample& sample, Scratch& s) {
   const size_t n = sample.runs.size();
   s.y.resize(n);
   s.firstClass.resize(n);
-  s.pawnClass.resize(n);
-  s.rank.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const size_t r = sample.runs[i];
     s.y[i] = outcome[r];
     s.firstClass[i] = classes.first[r];
-    s.pawnClass[i] = classes.pawn[r];
-    s.rank[i] = ranks[r];
   }
   double fine = 0, coarse = 0;
   for (const std::vector<char>& side : sample.sides) {
@@ -367,7 +401,7 @@ Estimates estimate(const FactorClasses& classes, std::span<const double> outcome
   fine /= splits;
   coarse /= splits;
   return {firstOrderOfClasses(s.firstClass, classes.firstCount, s.y), fine + (fine - coarse),
-          pawnOfClasses(s.pawnClass, classes.pawnCount, s.rank, rankCount), fine - coarse};
+          pawnInRankOrder(classes.pawnAt, classes.pawnCount, order.starts, weightAt), fine - coarse};
 }
 
 int fewestIn(std::span<const int> classOfRun, int classes) {
@@ -408,6 +442,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   }
   int rankCount = 0;
   const std::vector<int> ranks = ranksOf(outcome, &rankCount);
+  const RankOrder rankOrder = rankOrderOf(ranks, rankCount);
   const int gridClasses = deltaClasses(n);
   const int coarseClasses = std::max(2, (gridClasses + 1) / 2);
   int binCount = 0, coarseBinCount = 0;
@@ -421,14 +456,19 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       x.push_back(factors[f][r]);
     }
     FactorClasses& c = classes[f];
-    c.first = classesOf(x, firstOrderClasses(n), &c.firstCount);
-    c.delta.classes = classesOf(x, gridClasses, &c.delta.classCount);
+    const std::vector<size_t> order = orderOf(x);
+    c.first = classesInOrder(x, order, firstOrderClasses(n), &c.firstCount);
+    c.delta.classes = classesInOrder(x, order, gridClasses, &c.delta.classCount);
     c.delta.bins = bins;
     c.delta.binCount = binCount;
-    c.coarse.classes = classesOf(x, coarseClasses, &c.coarse.classCount);
+    c.coarse.classes = classesInOrder(x, order, coarseClasses, &c.coarse.classCount);
     c.coarse.bins = coarseBins;
     c.coarse.binCount = coarseBinCount;
-    c.pawn = classesOf(x, pawnClasses, &c.pawnCount);
+    c.pawn = classesInOrder(x, order, pawnClasses, &c.pawnCount);
+    c.pawnAt.resize(n);
+    for (size_t p = 0; p < n; ++p) {
+      c.pawnAt[p] = c.pawn[rankOrder.runs[p]];
+    }
     result.firstClasses = std::max(result.firstClasses, c.firstCount);
     result.deltaClasses = std::max(result.deltaClasses, c.delta.classCount);
     result.pawnClasses = std::max(result.pawnClasses, c.pawnCount);
@@ -442,9 +482,10 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   std::vector<Estimates> estimates(k);
   std::vector<double> firstExcesses(k);
   Scratch scratch;
+  const std::vector<std::uint32_t> once(n, 1);
   for (size_t f = 0; f < k; ++f) {
     firstExcesses[f] = bootstrapExcessVariance(classVariance(classes[f].first, classes[f].firstCount, outcome));
-    estimates[f] = estimate(classes[f], outcome, ranks, rankCount, whole, scratch);
+    estimates[f] = estimate(classes[f], outcome, rankOrder, once, whole, scratch);
   }
   // The bootstrap: resample b draws its runs and splits with a twister of
   // its own seeded by (seed, b), the same for every factor; resamples on as
@@ -458,20 +499,19 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
     drawSides(random, n, sample.sides, resampleSplits);
     drawInOrder(random, n, s.times, sample.runs);
     // A resample of the resample, for PAWN's spread.
-    drawInOrder(random, n, s.times, s.positions);
-    s.again.resize(n);
+    s.againTimes.assign(n, 0);
     for (size_t i = 0; i < n; ++i) {
-      s.again[i] = sample.runs[s.positions[i]];
+      ++s.againTimes[sample.runs[random() % n]];
     }
-    s.againClass.resize(n);
-    s.againRank.resize(n);
+    s.weightAt.resize(n);
+    s.againAt.resize(n);
+    for (size_t p = 0; p < n; ++p) {
+      s.weightAt[p] = s.times[rankOrder.runs[p]];
+      s.againAt[p] = s.againTimes[rankOrder.runs[p]];
+    }
     for (size_t f = 0; f < k; ++f) {
-      draws[f][b] = estimate(classes[f], outcome, ranks, rankCount, sample, s);
-      for (size_t i = 0; i < n; ++i) {
-        s.againClass[i] = classes[f].pawn[s.again[i]];
-        s.againRank[i] = ranks[s.again[i]];
-      }
-      draws[f][b].pawnAgain = pawnOfClasses(s.againClass, classes[f].pawnCount, s.againRank, rankCount);
+      draws[f][b] = estimate(classes[f], outcome, rankOrder, s.weightAt, sample, s);
+      draws[f][b].pawnAgain = pawnInRankOrder(classes[f].pawnAt, classes[f].pawnCount, rankOrder.starts, s.againAt);
     }
   };
   std::atomic<size_t> next{0};

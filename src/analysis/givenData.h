@@ -4,6 +4,7 @@
 // from the outcome's ranks over those classes.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -77,6 +78,20 @@ double crossFittedDelta(const CellCounts& first, const CellCounts& second);
 // class and over all runs. `rankOfRun` the runs' ranks of the outcome (ties
 // share one), `ranks` their count.
 double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<const int> rankOfRun, int ranks);
+
+// The runs in order of their ranks (a counting sort), and where each
+// rank's runs start in it (`starts[q]`, with one more entry at the end).
+struct RankOrder {
+  std::vector<size_t> runs;
+  std::vector<int> starts;
+};
+RankOrder rankOrderOf(std::span<const int> rankOfRun, int ranks);
+
+// PAWN of runs laid out in that order: `classAt[p]` the class of the run at
+// position p, counted `weightAt[p]` times (a resample's draws); the same
+// as pawnOfClasses of the runs so repeated.
+double pawnInRankOrder(std::span<const int> classAt, int classes, std::span<const int> starts,
+                       std::span<const std::uint32_t> weightAt);
 
 struct GivenDataFactor {
   double first;  // first-order index
