@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -34,38 +36,41 @@ class Boxes {
     return counts;
   }
 
-  // The values of factor f of the runs inside `box`, sorted.
-  std::vector<double> valuesInside(const Box& box, size_t f) const {
-    std::vector<double> values;
+  // The runs inside `box`.
+  std::vector<size_t> inside(const Box& box) const {
+    std::vector<size_t> runs;
     for (size_t r = 0; r < runs_; ++r) {
       if (box.holds(factors_, r)) {
-        values.push_back(factors_[f][r]);
+        runs.push_back(r);
       }
     }
-    std::sort(values.begin(), values.end());
-    return values;
+    return runs;
   }
 
-  // The values of factor f of the runs outside `box` in f alone, below
-  // (`below`) or above its limit, nearest the limit first.
-  std::vector<double> valuesBeside(const Box& box, size_t f, bool below) const {
-    Box others = box;
-    others.low[f] = -std::numeric_limits<double>::infinity();
-    others.high[f] = std::numeric_limits<double>::infinity();
-    std::vector<double> values;
+  // The runs outside `box` in factor f alone, below its low limit (`below`)
+  // or above its high one: beside[2 f] below, beside[2 f + 1] above.
+  std::vector<std::vector<size_t>> beside(const Box& box) const {
+    std::vector<std::vector<size_t>> runs(2 * factors_.size());
+    const size_t none = runs.size();
     for (size_t r = 0; r < runs_; ++r) {
-      const double x = factors_[f][r];
-      if ((below ? x < box.low[f] : x > box.high[f]) && others.holds(factors_, r)) {
-        values.push_back(x);
+      size_t outside = none;
+      bool many = false;
+      for (size_t f = 0; f < factors_.size() && !many; ++f) {
+        const double x = factors_[f][r];
+        if (x < box.low[f] || x > box.high[f]) {
+          many = outside != none;
+          outside = 2 * f + (x > box.high[f]);
+        }
+      }
+      if (!many && outside != none) {
+        runs[outside].push_back(r);
       }
     }
-    std::sort(values.begin(), values.end());
-    if (below) {
-      std::reverse(values.begin(), values.end());
-    }
-    return values;
+    return runs;
   }
 
+  double value(size_t f, size_t run) const { return factors_[f][run]; }
+  bool isCase(size_t run) const { return isCase_[run]; }
   size_t factorCount() const { return factors_.size(); }
   size_t runCount() const { return runs_; }
 
@@ -76,31 +81,73 @@ class Boxes {
 };
 
 // The box peeled by the best of the 2k slices of about `share` of its runs:
-// the one leaving the highest density (the larger box of equals). False
-// when no slice can be taken.
-bool peel(const Boxes& boxes, Box& box, double share) {
+// the one leaving the highest density (the larger box of equals), and its
+// counts. False when no slice can be taken.
+bool peel(const Boxes& boxes, Box& box, double share, Counts& peeled) {
   Box best;
   Counts bestCounts;
   bool found = false;
+  // A slice's candidate box differs from `box` in one limit, so its runs are
+  // those of the box on that side of the new limit.
+  const std::vector<size_t> inside = boxes.inside(box);
+  std::vector<char> cases(inside.size());
+  for (size_t i = 0; i < inside.size(); ++i) {
+    cases[i] = boxes.isCase(inside[i]);
+  }
+  std::vector<double> xs(inside.size()), values(inside.size());
   for (size_t f = 0; f < boxes.factorCount(); ++f) {
-    const std::vector<double> values = boxes.valuesInside(box, f);
-    if (values.empty() || values.front() == values.back()) {
+    for (size_t i = 0; i < inside.size(); ++i) {
+      xs[i] = boxes.value(f, inside[i]);
+    }
+    values = xs;
+    if (values.empty()) {
+      continue;
+    }
+    const auto [lowest, highest] = std::minmax_element(values.begin(), values.end());
+    const double front = *lowest, back = *highest;
+    if (front == back) {
       continue;
     }
     const auto n = values.size();
-    const size_t take = std::max<size_t>(1, static_cast<size_t>(std::floor(share * static_cast<double>(n))));
+    const size_t take = std::min(
+        n - 1, std::max<size_t>(1, static_cast<size_t>(std::floor(share * static_cast<double>(n)))));
+    // The order statistics take and n - 1 - take of the sorted values.
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(take), values.end());
+    const double lowBound = values[take];
+    // The values from `take` on are those at or above it, which hold the other
+    // statistic when it is the higher (a share of at most a half).
+    const auto from = values.begin() + static_cast<std::ptrdiff_t>(n - 1 - take >= take ? take : 0);
+    std::nth_element(from, values.begin() + static_cast<std::ptrdiff_t>(n - 1 - take), values.end());
+    const double highBound = values[n - 1 - take];
     for (bool low : {true, false}) {
       Box candidate = box;
+      double limit;
       if (low) {
         // Everything below the first value past the slice (ties go together).
-        const double bound = values[std::min(take, n - 1)];
-        candidate.low[f] = bound > values.front() ? bound : *std::upper_bound(values.begin(), values.end(), values.front());
+        limit = lowBound;
+        if (!(lowBound > front)) {
+          limit = back;
+          for (double v : values) {
+            if (v > front && v < limit) limit = v;
+          }
+        }
+        candidate.low[f] = limit;
       } else {
-        const double bound = values[n - 1 - std::min(take, n - 1)];
-        candidate.high[f] = bound < values.back() ? bound
-                                                  : *(std::lower_bound(values.begin(), values.end(), values.back()) - 1);
+        limit = highBound;
+        if (!(highBound < back)) {
+          limit = front;
+          for (double v : values) {
+            if (v < back && v > limit) limit = v;
+          }
+        }
+        candidate.high[f] = limit;
       }
-      const Counts counts = boxes.count(candidate);
+      Counts counts;
+      for (size_t i = 0; i < xs.size(); ++i) {
+        const bool keeps = low ? xs[i] >= limit : xs[i] <= limit;
+        counts.runs += keeps;
+        counts.cases += keeps && cases[i];
+      }
       if (counts.runs == 0) {
         continue;
       }
@@ -115,29 +162,53 @@ bool peel(const Boxes& boxes, Box& box, double share) {
   }
   if (found) {
     box = best;
+    peeled = bestCounts;
   }
   return found;
 }
 
-// Widens the box by slices of about `share` of its runs while that raises
-// its density, or keeps it and covers more.
-void paste(const Boxes& boxes, Box& box, double share) {
-  Counts current = boxes.count(box);
+// Widens the box, whose counts are `current`, by slices of about `share` of
+// its runs while that raises its density, or keeps it and covers more; the
+// counts of the box it leaves.
+Counts paste(const Boxes& boxes, Box& box, double share, Counts current) {
   for (;;) {
     Box best;
     Counts bestCounts = current;
     bool found = false;
     const size_t add = std::max<size_t>(1, static_cast<size_t>(std::floor(share * current.runs)));
+    // A candidate widens one limit, so it holds the box's runs and those
+    // beside that limit up to the new one.
+    const std::vector<std::vector<size_t>> beside = boxes.beside(box);
+    std::vector<double> values;
     for (size_t f = 0; f < boxes.factorCount(); ++f) {
       for (bool below : {true, false}) {
-        const std::vector<double> beside = boxes.valuesBeside(box, f, below);
-        if (beside.empty()) {
+        const std::vector<size_t>& runs = beside[2 * f + (below ? 0 : 1)];
+        if (runs.empty()) {
           continue;
         }
+        values.clear();
+        for (size_t r : runs) {
+          values.push_back(boxes.value(f, r));
+        }
+        // The value `add` nearest the limit (or the farthest of fewer).
+        const size_t at = std::min(add, values.size()) - 1;
+        if (below) {
+          std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end(),
+                           std::greater<>());
+        } else {
+          std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(at), values.end());
+        }
+        const double bound = values[at];
         Box candidate = box;
-        const double bound = beside[std::min(add, beside.size()) - 1];
         (below ? candidate.low[f] : candidate.high[f]) = bound;
-        const Counts counts = boxes.count(candidate);
+        Counts counts = current;
+        for (size_t r : runs) {
+          const double x = boxes.value(f, r);
+          if (below ? x >= bound : x <= bound) {
+            ++counts.runs;
+            counts.cases += boxes.isCase(r);
+          }
+        }
         const bool better = counts.density() > bestCounts.density() ||
                             (counts.density() == bestCounts.density() && counts.cases > bestCounts.cases);
         if (better) {
@@ -148,7 +219,7 @@ void paste(const Boxes& boxes, Box& box, double share) {
       }
     }
     if (!found) {
-      return;
+      return current;
     }
     box = best;
     current = bestCounts;
@@ -212,8 +283,7 @@ PrimResult prim(std::span<const std::vector<double>> factors, const std::vector<
   PrimResult result;
   result.runs = static_cast<int>(isCase.size());
   result.cases = static_cast<int>(std::count(isCase.begin(), isCase.end(), true));
-  auto step = [&](const Box& b) {
-    const Counts counts = boxes.count(b);
+  auto step = [&](const Box& b, const Counts& counts) {
     int restricted = 0;
     for (size_t f = 0; f < k; ++f) {
       restricted += b.low[f] > rangeLow[f] || b.high[f] < rangeHigh[f];
@@ -226,14 +296,15 @@ PrimResult prim(std::span<const std::vector<double>> factors, const std::vector<
                    static_cast<double>(counts.runs) / result.runs,
                    restricted};
   };
-  result.trajectory.push_back(step(box));
+  result.trajectory.push_back(step(box, boxes.count(box)));
   while (result.cases > 0 && result.trajectory.back().mass > settings.leastMass) {
     Box next = box;
-    if (!peel(boxes, next, settings.peel)) {
+    Counts peeled;
+    if (!peel(boxes, next, settings.peel, peeled)) {
       break;
     }
-    paste(boxes, next, settings.paste);
-    BoxStep s = step(next);
+    const Counts pasted = paste(boxes, next, settings.paste, peeled);
+    BoxStep s = step(next, pasted);
     if (s.runs >= result.trajectory.back().runs) {
       break;  // pasting gave back what the peel took
     }
@@ -275,7 +346,7 @@ PrimResult prim(std::span<const std::vector<double>> factors, const std::vector<
     simpler.high[f] = rangeHigh[f];
     result.dropped.push_back(f);
   }
-  result.box = step(simpler);
+  result.box = step(simpler, boxes.count(simpler));
   for (size_t f = 0; f < k; ++f) {
     result.restricts.push_back(!std::isnan(result.quasiP[f]));
   }
