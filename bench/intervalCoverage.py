@@ -105,28 +105,16 @@ def one_design(task):
 
 FUNCTIONS = {"Ishigami": cases.ishigami, "G function": cases.g_function, "linear": cases.linear}
 
-CASES = [
-    {"name": "bootstrap-ishigami", "function": "Ishigami", "kind": "bootstrap", "samples": 500,
-     "label": "pseudo-random Saltelli blocks, 500 blocks, bootstrap"},
-    {"name": "bootstrap-g", "function": "G function", "kind": "bootstrap", "samples": 500,
-     "label": "pseudo-random Saltelli blocks, 500 blocks, bootstrap"},
-    {"name": "bootstrap-linear", "function": "linear", "kind": "bootstrap", "samples": 500,
-     "label": "pseudo-random Saltelli blocks, 500 blocks, bootstrap"},
-    {"name": "replicates-ishigami", "function": "Ishigami", "kind": "replicates", "samples": 256, "replicates": 10,
-     "label": "10 replicates of 256 shifted Sobol points, Student t"},
-    {"name": "replicates-g", "function": "G function", "kind": "replicates", "samples": 256, "replicates": 10,
-     "label": "10 replicates of 256 shifted Sobol points, Student t"},
-    {"name": "replicates-linear", "function": "linear", "kind": "replicates", "samples": 256, "replicates": 10,
-     "label": "10 replicates of 256 shifted Sobol points, Student t"},
-    {"name": "morris20-ishigami", "function": "Ishigami", "kind": "morris", "samples": 20,
-     "label": "Morris, 20 trajectories, bootstrap"},
-    {"name": "morris100-ishigami", "function": "Ishigami", "kind": "morris", "samples": 100,
-     "label": "Morris, 100 trajectories, bootstrap"},
-    {"name": "morris20-g", "function": "G function", "kind": "morris", "samples": 20,
-     "label": "Morris, 20 trajectories, bootstrap"},
-    {"name": "morris100-g", "function": "G function", "kind": "morris", "samples": 100,
-     "label": "Morris, 100 trajectories, bootstrap"},
-]
+# Each kind of design on each function: (kind, samples, replicates, label).
+DESIGNS = [("bootstrap", 500, 1, "pseudo-random Saltelli blocks, 500 blocks, bootstrap"),
+           ("replicates", 256, 10, "10 replicates of 256 shifted Sobol points, Student t")]
+MORRIS = [(20, "Morris, 20 trajectories, bootstrap"), (100, "Morris, 100 trajectories, bootstrap")]
+SHORT = {"Ishigami": "ishigami", "G function": "g", "linear": "linear"}
+CASES = [{"name": f"{kind}-{SHORT[function]}", "function": function, "kind": kind, "samples": samples,
+          "replicates": replicates, "label": label}
+         for kind, samples, replicates, label in DESIGNS for function in FUNCTIONS] + \
+        [{"name": f"morris{samples}-{SHORT[function]}", "function": function, "kind": "morris", "samples": samples,
+          "label": label} for function in ("Ishigami", "G function") for samples, label in MORRIS]
 
 
 def main():

@@ -267,7 +267,10 @@ def given_case(build, scratch, function, samples, resamples, repeat, exact_delta
         repeat, lambda: cases.analyse(build, ensemble, outcomes, "--resamples", str(resamples)),
         lambda: given_analysis(x, y, resamples))
     ours = cases.read_indices(ensemble)
-    show = lambda values: " / ".join(f"{v:.4f}" for v in values)  # noqa: E731
+
+    def show(values):
+        return " / ".join(f"{v:.4f}" for v in values)
+
     print(f"delta, PAWN   {function.name:<11} {samples:6d} lhs runs, {resamples:4d} resamples: worldsim {wall:7.3f} s "
           f"({cpu:6.3f} s CPU; S1 given, delta, PAWN and rho), numpy {seconds:7.3f} s (delta and PAWN): "
           f"{seconds / wall:5.1f}x\n"
