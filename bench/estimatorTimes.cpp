@@ -56,22 +56,15 @@ int main(int argc, char** argv) {
   } else if (which == "morris") {
     // The test functions' factors are ranges; the units of design.csv are not kept.
     std::vector<FactorScale> scales;
-    for (int f = 0; f < k; ++f) {
-      double low = table.runs[0].factors[f], high = low;
-      for (const DesignRun& run : table.runs) {
-        low = std::min(low, run.factors[f]);
-        high = std::max(high, run.factors[f]);
-      }
-      scales.push_back({low, high});
+    for (const std::vector<double>& column : table.runs.factors) {
+      const auto [low, high] = std::minmax_element(column.begin(), column.end());
+      scales.push_back({*low, *high});
     }
     MorrisResult result;
     seconds = medianSeconds(repeat, [&] { result = morrisEffects(table.runs, y, scales, bootstrap); });
     for (const MorrisFactor& f : result.factors) estimates.push_back(f.muStar);
   } else {
-    std::vector<std::vector<double>> factors(k);
-    for (const DesignRun& run : table.runs) {
-      for (int f = 0; f < k; ++f) factors[f].push_back(run.factors[f]);
-    }
+    const std::vector<std::vector<double>>& factors = table.runs.factors;
     std::vector<bool> isCase;
     for (double v : y) isCase.push_back(v > 0.5);
     PrimResult result;
