@@ -1,6 +1,7 @@
 """How often the intervals of worldsim-ensemble analyse hold the exact value:
-Sobol S1, ST and S2 (bootstrap intervals on pseudo-random Saltelli blocks,
-Student t intervals over replicates of shifted Sobol points) and Morris mu*
+Sobol S1, ST and S2 (bootstrap intervals on pseudo-random Saltelli blocks
+and on one set of randomly shifted Sobol points, Student t intervals over
+replicates of them) and Morris mu*
 on test functions whose values are known in closed form, over many designs,
 each with its own seed (and bootstrap seed).
 
@@ -76,6 +77,15 @@ def one_design(task):
         text = cases.design_text(function, "saltelli", case["samples"], seed=seed, second_order=True)
         runs, block, point, x = pseudo_random_saltelli(function, case["samples"], seed, True)
         cases.write_design(os.path.join(directory, "ens"), text, runs, block, point, x, function.factors)
+    elif kind == "shifted":
+        # The first replicate of a design of two: one randomly shifted set of Sobol points, seeded.
+        text = cases.design_text(function, "saltelli", case["samples"], seed=seed, replicates=2, second_order=True)
+        _, block, point, x = cases.make_design(build, directory, text)
+        first = block <= case["samples"]
+        block, point, x = block[first], point[first], x[first]
+        runs = np.arange(1, len(x) + 1)
+        text = cases.design_text(function, "saltelli", case["samples"], seed=seed, second_order=True)
+        cases.write_design(os.path.join(directory, "ens"), text, runs, block, point, x, function.factors)
     elif kind == "replicates":
         text = cases.design_text(function, "saltelli", case["samples"], seed=seed, replicates=case["replicates"],
                                  second_order=True)
@@ -107,6 +117,7 @@ FUNCTIONS = {"Ishigami": cases.ishigami, "G function": cases.g_function, "linear
 
 # Each kind of design on each function: (kind, samples, replicates, label).
 DESIGNS = [("bootstrap", 500, 1, "pseudo-random Saltelli blocks, 500 blocks, bootstrap"),
+           ("shifted", 500, 1, "500 blocks of randomly shifted Sobol points, bootstrap"),
            ("replicates", 256, 10, "10 replicates of 256 shifted Sobol points, Student t")]
 MORRIS = [(20, "Morris, 20 trajectories, bootstrap"), (100, "Morris, 100 trajectories, bootstrap")]
 SHORT = {"Ishigami": "ishigami", "G function": "g", "linear": "linear"}
