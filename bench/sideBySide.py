@@ -339,7 +339,7 @@ def main():
                 morris_case(options.build, scratch, function, 1000, 1000, options.repeat)
         if options.only in (None, "given"):
             given_case(options.build, scratch, cases.ishigami(), 10_000, 100, options.repeat,
-                       (0.2645, 0.4260, 0.2149), (0.2380, 0.3914, 0.0807))
+                       (0.2633, 0.4250, 0.2103), (0.2380, 0.3914, 0.0807))
         if options.only in (None, "prim"):
             prim_case(options.build, scratch, 100_000, options.repeat)
     finally:
