@@ -95,7 +95,7 @@ double pawnInRankOrder(std::span<const int> classAt, int classes, std::span<cons
 
 struct GivenDataFactor {
   double first;  // first-order index
-  double delta;  // cross-fitted, bias-corrected by the bootstrap
+  double delta;  // cross-fitted, extrapolated, bias-corrected by the bootstrap
   double pawn;   // bias-corrected by the bootstrap
   Interval firstInterval;
   Interval deltaInterval;
@@ -116,9 +116,13 @@ struct GivenDataResult {
 // over the runs whose outcome is finite, with bootstrap intervals (one draw
 // of the runs for every factor and measure, each resample split afresh for
 // delta). S1 given's interval is the resamples' percentile interval around
-// the estimate, narrowed by bootstrapExcessVariance; delta and PAWN are
-// less their bootstrap bias (a multiple of the resamples' mean less the
-// estimate), their intervals the resamples' percentile intervals moved by
-// one excess more (the basic bootstrap interval).
+// the estimate, narrowed by bootstrapExcessVariance. Delta is extrapolated
+// from its grid and one of half as many classes a side,
+// 2 delta(M) - delta(M / 2); delta and PAWN are less their bootstrap bias
+// (a multiple of the resamples' mean less the estimate), their intervals
+// the resamples' percentile intervals moved by one excess more (the basic
+// bootstrap interval), delta's widened on each side by a quarter of the
+// extrapolation's step, PAWN's scaled by the spread its bias correction
+// adds (from PAWN of a resample of each resample).
 GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors, std::span<const double> y,
                                  const BootstrapSettings& bootstrap);
