@@ -377,7 +377,7 @@ double splitDelta(const DeltaGrid& grid, const Sample& sample, const std::vector
     half.cells.assign(static_cast<size_t>(half.classes) * half.bins, 0);
   }
   for (size_t r : sample.runs) {
-    s.halves[side[r]].cells[static_cast<size_t>(grid.classes[r]) * grid.binCount + grid.bins[r]] += 1;
+    s.halves[static_cast<unsigned char>(side[r])].cells[static_cast<size_t>(grid.classes[r]) * grid.binCount + grid.bins[r]] += 1;
   }
   return crossFittedDelta(s.halves[0], s.halves[1]);
 }
