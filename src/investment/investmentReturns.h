@@ -36,7 +36,8 @@ struct InvestmentContext {
   PowerBase interestGrowth;       // 1 + r
   PowerLadder& depreciationKept;  // 1 - delta
   // The logarithm of the human capital (all three sectors have the same),
-  // which education, exploration and research each raise to their exponents.
+  // which the capital cost, education, exploration and research each raise
+  // to their exponents.
   RecentBases<1> humanCapitalBase{};
 
   double capitalUnitCost = 0;    // C: cost of one unit of new capital
