@@ -92,9 +92,9 @@ void prepareExploration(InvestmentContext& c) {
   c.explorationUnitCost = explorationUnitCost(
       country.rentRate * country.realToNominal, country.wageRate * country.realToNominal,
       country.initialResourceReserve, country.resourceTechnology,
-      country.resourceHumanCapital, c.humanCapitalBase);
-  c.discoveryDamping =
-      discoveryDepletion(country.cumulativeDiscoveries, country.initialResourceReserve);
+      country.resourceHumanCapital, c.explorationKept, c.humanCapitalBase);
+  c.discoveryDamping = discoveryDepletion(country.cumulativeDiscoveries,
+                                          country.initialResourceReserve, c.explorationKept);
   double experience = (7 * country.resourceExperience + country.resourceOutput) / 8;
   for (int step = 2; step <= 5; ++step) {
     experience = (7 * experience + country.resourceOutput) / 8;
@@ -268,13 +268,15 @@ double capitalAnnuity(double depreciationRate, double interestRate, InvestmentMe
 }
 
 InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
-                                        const PlanningWorld& world, InvestmentMemory& memory) {
+                                        const PlanningWorld& world, InvestmentMemory& memory,
+                                        ExplorationFactors& exploration) {
   InvestmentContext c{
       .country = country,
       .year = year,
       .world = world,
       .interestGrowth = PowerBase(1 + country.interestRate),
       .depreciationKept = memory.depreciationLadder(1 - world.depreciationRate),
+      .explorationKept = exploration,
   };
   // In this order, the order of their possible arithmetic stops.
   // The wage and rent enter without the real-to-nominal factor.

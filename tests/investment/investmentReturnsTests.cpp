@@ -103,7 +103,8 @@ TEST(CapitalAnnuity, DiscountsOfTheForeignAnnuityGiveTheSameBits) {
 // finds the same doubles as the plain formulas.
 TEST_F(Returns, SharedLogarithmsLeaveCapitalCostAndAnnuityAsThePlainFormulas) {
   InvestmentMemory memory;
-  InvestmentContext context = makeInvestmentContext(2, country, world, memory);
+  ExplorationFactors exploration;
+  InvestmentContext context = makeInvestmentContext(2, country, world, memory, exploration);
   EXPECT_EQ(context.capitalUnitCost,
             Power(country.wageRate / 0.5, 0.5) * Power(country.rentRate / 0.2, 0.2) *
                 Power(world.prices.resourcePrice / 0.3, 0.3) /
