@@ -85,9 +85,13 @@ notebooks: python
 inputs-doc: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target inputs-doc -j $(JOBS)
 
+# The tests make their scratch directories in TMPDIR: under the build,
+# emptied before each run of the tests and removed after one that passes
+# (kept after a failure, to look into), so that no run leaves files in /tmp.
 test: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@rm -rf $(BUILD)/scratch && mkdir -p $(BUILD)/scratch
+	@cd $(BUILD) && TMPDIR=$$PWD/scratch ctest --output-on-failure -j $(JOBS) && rm -rf scratch
 
 run: tools $(BUILD)/CMakeCache.txt
 	@cmake --build $(BUILD) --target worldsim worldsim-report -j $(JOBS)
@@ -139,8 +143,9 @@ check-sanitize: tools
 	@cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWORLDSIM_SANITIZE=ON \
 	  -DCMAKE_CXX_FLAGS=-fno-sanitize-recover=all >/dev/null
 	@cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:handle_sigfpe=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS)
+	@rm -rf $(SANITIZE_BUILD)/scratch && mkdir -p $(SANITIZE_BUILD)/scratch
+	@cd $(SANITIZE_BUILD) && TMPDIR=$$PWD/scratch ASAN_OPTIONS=detect_leaks=1:handle_sigfpe=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	  ctest --output-on-failure -j $(JOBS) && rm -rf scratch
 
 # Link-time optimisation inlines across files; the reports and the error
 # stops (with the routine and country they name) must come out the same.
@@ -148,7 +153,8 @@ check-lto: tools
 	@cmake -S . -B $(LTO_BUILD) -DCMAKE_BUILD_TYPE=Release -DCMAKE_INTERPROCEDURAL_OPTIMIZATION=ON \
 	  -DWORLDSIM_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(LTO_BUILD) --target worldsim run_tests -j $(JOBS)
-	@$(LTO_BUILD)/run_tests --gtest_brief=1
+	@rm -rf $(LTO_BUILD)/scratch && mkdir -p $(LTO_BUILD)/scratch
+	@TMPDIR=$(abspath $(LTO_BUILD))/scratch $(LTO_BUILD)/run_tests --gtest_brief=1 && rm -rf $(LTO_BUILD)/scratch
 
 # Every open, write, fsync and close a run of the example world makes on its
 # files, failed in turn by strace with ENOSPC, EIO and EACCES; then every

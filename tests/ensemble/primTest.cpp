@@ -2,6 +2,8 @@
 // x1 > 0.6 and x2 < 0.3, x3 is no part of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <random>
 
 #include "analysis/prim.h"
@@ -89,6 +91,55 @@ TEST(Prim, NoCasesLeaveTheWholeRange) {
   ASSERT_EQ(result.trajectory.size(), 1u);
   EXPECT_EQ(result.cases, 0);
   EXPECT_EQ(result.restricts, (std::vector<bool>{false, false, false}));
+}
+
+// A resample counts a run as often as it is drawn: PRIM on the runs with
+// those weights must find what it finds on a table that repeats each run
+// so often, in any order, with ties in a factor of few values, with and
+// without pasting.
+TEST(Prim, WeightsCountARunAsOftenAsATableRepeatsIt) {
+  Cases data = knownBox(3000, 0.15, 11);
+  std::mt19937_64 random(13);
+  for (double& x : data.factors[2]) {
+    x = std::floor(x * 4);  // four values, many runs on each
+  }
+  std::vector<std::uint32_t> weights(data.isCase.size());
+  Cases repeated;
+  repeated.factors.assign(3, {});
+  std::vector<size_t> rows;
+  for (size_t r = 0; r < weights.size(); ++r) {
+    weights[r] = static_cast<std::uint32_t>(random() % 4);
+    rows.insert(rows.end(), weights[r], r);
+  }
+  std::shuffle(rows.begin(), rows.end(), random);
+  for (size_t r : rows) {
+    for (size_t f = 0; f < 3; ++f) {
+      repeated.factors[f].push_back(data.factors[f][r]);
+    }
+    repeated.isCase.push_back(data.isCase[r]);
+  }
+  const PrimRuns runs(data.factors, data.isCase);
+  for (PrimSettings settings : {PrimSettings{}, PrimSettings{0.1, 0.2, 0.02}, PrimSettings{0.3, 0.02, 0.05}, PrimSettings{0.03, 0, 0.1}}) {
+    SCOPED_TRACE(settings.peel);
+    const PrimResult weighted = prim(runs, settings, weights);
+    const PrimResult plain = prim(repeated.factors, repeated.isCase, settings);
+    ASSERT_EQ(weighted.trajectory.size(), plain.trajectory.size());
+    EXPECT_GT(plain.trajectory.size(), 10u);
+    for (size_t i = 0; i < plain.trajectory.size(); ++i) {
+      EXPECT_EQ(weighted.trajectory[i].box.low, plain.trajectory[i].box.low) << "step " << i;
+      EXPECT_EQ(weighted.trajectory[i].box.high, plain.trajectory[i].box.high) << "step " << i;
+      EXPECT_EQ(weighted.trajectory[i].runs, plain.trajectory[i].runs) << "step " << i;
+      EXPECT_EQ(weighted.trajectory[i].cases, plain.trajectory[i].cases) << "step " << i;
+    }
+    EXPECT_EQ(weighted.chosen, plain.chosen);
+    EXPECT_EQ(weighted.box.box.low, plain.box.box.low);
+    EXPECT_EQ(weighted.box.box.high, plain.box.box.high);
+    EXPECT_EQ(weighted.box.runs, plain.box.runs);
+    EXPECT_EQ(weighted.restricts, plain.restricts);
+    EXPECT_EQ(weighted.dropped, plain.dropped);
+    EXPECT_EQ(weighted.runs, plain.runs);
+    EXPECT_EQ(weighted.cases, plain.cases);
+  }
 }
 
 }  // namespace
