@@ -1,7 +1,8 @@
 """How often the intervals of worldsim-ensemble analyse hold the exact value:
 Sobol S1, ST and S2 (bootstrap intervals on pseudo-random Saltelli blocks
 and on one set of randomly shifted Sobol points, Student t intervals over
-replicates of them) and Morris mu*
+replicates of them), the given-data S1, delta and PAWN of their A and B
+points (Ishigami) and Morris mu*
 on test functions whose values are known in closed form, over many designs,
 each with its own seed (and bootstrap seed).
 
@@ -110,7 +111,18 @@ def one_design(task):
     for (i, j), exact in function.second.items():
         pair = f"{names[i]}:{names[j]}"
         result[("S2", pair)] = found[(pair, "S2")] + (exact,)
+    if case["function"] == "Ishigami":
+        # The given-data measures of the A and B points, against the conditional distributions'
+        # quadrature (tests/ensemble/givenDataTest.cpp).
+        for i, name in enumerate(names):
+            result[("S1_given", name)] = found[(name, "S1_given")] + (function.first[i],)
+            result[("delta", name)] = found[(name, "delta")] + (ISHIGAMI_DELTA[i],)
+            result[("pawn", name)] = found[(name, "pawn")] + (ISHIGAMI_PAWN[i],)
     return result
+
+
+ISHIGAMI_DELTA = (0.2633, 0.4250, 0.2103)
+ISHIGAMI_PAWN = (0.2380, 0.3914, 0.0807)
 
 
 FUNCTIONS = {"Ishigami": cases.ishigami, "G function": cases.g_function, "linear": cases.linear}
