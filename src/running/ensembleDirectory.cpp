@@ -35,13 +35,14 @@ double steadySeconds() {
 }
 
 // design.csv, a line at a time.
-TextProducer designTable(const Design& design, const std::vector<Variant>& variants) {
-  return [&design, &variants](const TextSink& put) {
+TextProducer designTable(const Design& design) {
+  return [&design](const TextSink& put) {
     std::string text = "run,block,point";
     for (const Factor& factor : design.factors) text.append(",").append(factor.name);
     text += '\n';
     put(text);
-    for (const Variant& variant : variants) {
+    VariantStream runs(design, UnitPoints::dropped);
+    for (Variant variant; runs.next(variant);) {
       text.assign(std::to_string(variant.run)).append(",").append(std::to_string(variant.block));
       text.append(",").append(std::to_string(variant.point));
       for (double value : variant.values) text.append(",").append(inputValueText(value));
@@ -342,29 +343,28 @@ void makeEnsembleDirectory(const fs::path& outDir) {
     throw std::runtime_error("cannot write into the output directory " + outDir.string());
 }
 
-void writeDesignFiles(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
-  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design, variants));
+void writeDesignFiles(const Design& design, const fs::path& outDir) {
+  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design));
   replaceWholeFile(outDir / ensembleFiles::designInputs, inputsRecord(design));
   replaceWholeFile(outDir / ensembleFiles::design, readWholeFile(design.file));
 }
 
-void writePointFiles(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
-  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design, variants));
+void writePointFiles(const Design& design, const fs::path& outDir) {
+  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design));
   replaceWholeFile(outDir / ensembleFiles::design, readWholeFile(design.file));
 }
 
-void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
+void createEnsembleDirectory(const Design& design, const fs::path& outDir) {
   makeEnsembleDirectory(outDir);
   EnsembleLock lock(outDir);
-  writeDesignFiles(design, variants, outDir);
+  writeDesignFiles(design, outDir);
 }
 
-std::vector<std::string> checkDesignFiles(const Design& design, const std::vector<Variant>& variants,
-                                          const fs::path& outDir) {
+std::vector<std::string> checkDesignFiles(const Design& design, const fs::path& outDir) {
   std::vector<std::string> notes;
   const fs::path table = outDir / ensembleFiles::designTable;
-  if (!fileHoldsText(table, designTable(design, variants))) {
-    replaceWholeFile(table, designTable(design, variants));
+  if (!fileHoldsText(table, designTable(design))) {
+    replaceWholeFile(table, designTable(design));
     notes.push_back(table.string() + " did not hold the runs of " + ensembleFiles::design +
                     " (a write cut short?): it is written again");
   }

@@ -43,17 +43,14 @@ void makeEnsembleDirectory(const std::filesystem::path& outDir);
 // machine) and, last, design.toml, a verbatim copy of the design file, whose
 // presence marks the others whole. Each is replaced whole, never written in
 // part. Throws std::runtime_error.
-void writeDesignFiles(const Design& design, const std::vector<Variant>& variants,
-                      const std::filesystem::path& outDir);
+void writeDesignFiles(const Design& design, const std::filesystem::path& outDir);
 
 // The design files of points to be run elsewhere, whose world need not be
 // here: design.csv and then design.toml, without design-inputs.csv.
-void writePointFiles(const Design& design, const std::vector<Variant>& variants,
-                     const std::filesystem::path& outDir);
+void writePointFiles(const Design& design, const std::filesystem::path& outDir);
 
 // Both, with the directory locked while the files are written.
-void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants,
-                             const std::filesystem::path& outDir);
+void createEnsembleDirectory(const Design& design, const std::filesystem::path& outDir);
 
 // For a resume: checks the design files of `outDir` against the design.
 // design.csv that differs from what design.toml makes (a write cut short)
@@ -61,8 +58,7 @@ void createEnsembleDirectory(const Design& design, const std::vector<Variant>& v
 // ensemble began with is refused (std::runtime_error naming it). Returns
 // notes for the user: a file written again, a machine whose exp and log
 // differ from the first one's.
-std::vector<std::string> checkDesignFiles(const Design& design, const std::vector<Variant>& variants,
-                                          const std::filesystem::path& outDir);
+std::vector<std::string> checkDesignFiles(const Design& design, const std::filesystem::path& outDir);
 
 // An exclusive lock on a directory, held while the object lives; throws
 // std::runtime_error "another worldsim-ensemble is writing into DIR" when

@@ -20,9 +20,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Fate { complete, hang, segfault, abort, exit, terminated, fault, countDescriptors };
+enum class Fate { complete, hang, segfault, abort, exit, terminated, fault, countDescriptors, sumValues };
 
-// Run r's fate is fates[r]; a completed run's outcome is r / 4.
+// Run r's fate is fates[r]; a completed run's outcome is r / 4 (or the sum
+// of its values).
 class ScriptedEvaluator final : public Evaluator {
  public:
   explicit ScriptedEvaluator(std::map<int, Fate> fates) : fates_(std::move(fates)) {}
@@ -49,6 +50,12 @@ class ScriptedEvaluator final : public Evaluator {
         for (const auto& entry : fs::directory_iterator("/proc/self/fd"))
           if (std::stoi(entry.path().filename().string()) > 2) ++open;
         run.kept.outcomes = {open - 1};  // less the directory being read
+        break;
+      }
+      case Fate::sumValues: {
+        double sum = 0;
+        for (double value : variant.values) sum += value;
+        run.kept.outcomes = {sum};
         break;
       }
     }
@@ -170,6 +177,29 @@ TEST_F(WorkerPool, AWorkerHoldsOnlyItsOwnSocketBeyondTheStandardStreams) {
     if (outcomes[i][0] != "4") {
       EXPECT_EQ(outcomes[i][2], "1") << "run " << outcomes[i][0];
     }
+}
+
+// Variants of many factors, each more than a socket takes at once, reach
+// their workers whole, also the one a crashed worker held and another runs.
+TEST_F(WorkerPool, VariantsLargerThanASocketReachTheirWorkersWhole) {
+  makeRuns(7);
+  const double count = 300'000;
+  std::map<int, Fate> fates;
+  for (Variant& variant : variants) {
+    for (double i = 0; i < count; ++i) variant.values.push_back(variant.run * 1e6 + i);
+    fates[variant.run] = Fate::sumValues;
+  }
+  fates[2] = Fate::segfault;
+  const RunnerTotals totals = runAll(fates, 2);
+  EXPECT_TRUE(totals.error.empty()) << totals.error;
+  EXPECT_EQ(totals.done, 7);
+  EXPECT_EQ(statusByRun()[2][1], "crashed");
+  const auto outcomes = csvRows(directory / "outcomes.csv");
+  ASSERT_EQ(outcomes.size(), 1u + 6);
+  for (std::size_t i = 1; i < outcomes.size(); ++i) {
+    const int run = std::stoi(outcomes[i][0]);
+    EXPECT_EQ(outcomes[i][2], shortestReal(run * 1e6 * count + count * (count - 1) / 2)) << "run " << run;
+  }
 }
 
 TEST_F(WorkerPool, MoreJobsThanRunsAndNoRunsAtAll) {
