@@ -508,6 +508,11 @@ long long ResultWriter::recordWholeRunsOf(const fs::path& directory, const Desig
   return taken.size();
 }
 
+void ResultWriter::syncDue() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (status_ != nullptr && !waitingStatus_.empty() && steadySeconds() - lastSync_ >= syncInterval) syncWaiting();
+}
+
 void ResultWriter::syncWaiting() {
   if (waitingStatus_.empty()) return;
   sync(outcomes_, directory_ / ensembleFiles::outcomes);

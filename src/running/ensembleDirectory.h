@@ -143,7 +143,7 @@ class ResultWriter {
   // Writes outcomes and data rows first and the status line last, so that a
   // run counts as finished only when all of it is there: the status lines
   // wait until the rows before them are synced to the disk, which happens
-  // every quarter of a second.
+  // every quarter of a second (at a record, or at syncDue).
   void record(int run, const RunResult& result, const KeptOfRun& kept);
   // The same with the lines already made (each ending in a line end).
   void recordLines(const std::string& outcomeRows, const std::string& dataRows, const std::string& statusRow);
@@ -153,6 +153,12 @@ class ResultWriter {
   // a time. Returns how many; what it left out, and why, goes to `notes`.
   long long recordWholeRunsOf(const std::filesystem::path& directory, const Design& design, RunSet& recorded,
                               std::vector<std::string>& notes);
+
+  // Syncs the rows and writes the status lines waiting when a quarter of a
+  // second has passed since the last sync: called as the runner waits, it
+  // puts a run's status on the disk a moment after its rows, also when no
+  // other run records after it for long.
+  void syncDue();
 
   // Writes the waiting status lines, syncs and closes the files, every step
   // checked. Throws std::runtime_error naming the file. Without it the

@@ -449,6 +449,7 @@ void Pool::run(int signalFd, RunnerTotals& totals) {
       for (std::size_t i = 0; i < lost && !stop_ && workLeft() && start(why); ++i) {
       }
       if (workers_.empty() && workLeft() && !stop_) throw std::runtime_error("cannot start a worker process: " + why);
+      writer_.syncDue();
       if (settings_.progress) progress.show(done_, failed_);
     }
   } catch (const std::exception& fault) {

@@ -20,13 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Fate { complete, hang, segfault, abort, exit, terminated, fault, countDescriptors, sumValues };
+enum class Fate { complete, hang, segfault, abort, exit, terminated, fault, countDescriptors, sumValues, awaitStatus };
 
 // Run r's fate is fates[r]; a completed run's outcome is r / 4 (or the sum
-// of its values).
+// of its values). A run that awaits the status completes once the run
+// before it has its line in `status`.
 class ScriptedEvaluator final : public Evaluator {
  public:
-  explicit ScriptedEvaluator(std::map<int, Fate> fates) : fates_(std::move(fates)) {}
+  ScriptedEvaluator(std::map<int, Fate> fates, fs::path status) : fates_(std::move(fates)), status_(std::move(status)) {}
   EvaluatedRun evaluate(const Variant& variant) override {
     EvaluatedRun run;
     run.run = variant.run;
@@ -52,6 +53,12 @@ class ScriptedEvaluator final : public Evaluator {
         run.kept.outcomes = {open - 1};  // less the directory being read
         break;
       }
+      case Fate::awaitStatus: {
+        const std::string line = "\n" + std::to_string(variant.run - 1) + ",completed,";
+        if (!waitUntil([&] { return readText(status_).find(line) != std::string::npos; }, 60))
+          run.result.status = RunEnd::stopped;
+        break;
+      }
       case Fate::sumValues: {
         double sum = 0;
         for (double value : variant.values) sum += value;
@@ -64,6 +71,7 @@ class ScriptedEvaluator final : public Evaluator {
 
  private:
   std::map<int, Fate> fates_;
+  fs::path status_;
 };
 
 struct WorkerPool : ::testing::Test {
@@ -88,7 +96,7 @@ struct WorkerPool : ::testing::Test {
   RunnerTotals runAll(const std::map<int, Fate>& fates, int jobs, double timeLimit = 5) {
     RunSet finished(runCount(design));
     ResultWriter writer(directory, design, finished);
-    ScriptedEvaluator evaluator(fates);
+    ScriptedEvaluator evaluator(fates, directory / "status.csv");
     PoolSettings settings;
     settings.jobs = jobs;
     settings.timeLimit = timeLimit;
@@ -177,6 +185,15 @@ TEST_F(WorkerPool, AWorkerHoldsOnlyItsOwnSocketBeyondTheStandardStreams) {
     if (outcomes[i][0] != "4") {
       EXPECT_EQ(outcomes[i][2], "1") << "run " << outcomes[i][0];
     }
+}
+
+// A run's status line is on the disk a moment after its rows, while the
+// next run is still under way: a kill then loses no finished run.
+TEST_F(WorkerPool, AStatusLineIsWrittenWithoutWaitingForTheNextRun) {
+  makeRuns(4);
+  const RunnerTotals totals = runAll({{4, Fate::awaitStatus}}, 1, 120);
+  EXPECT_EQ(totals.done, 4);
+  EXPECT_EQ(statusByRun()[4][1], "completed") << "run 4 waited in vain for run 3's status line";
 }
 
 // Variants of many factors, each more than a socket takes at once, reach
