@@ -64,11 +64,15 @@ std::vector<std::pair<std::string, fs::path>> inputFiles(const Design& design) {
   return files;
 }
 
-std::string inputsRecord(const Design& design) {
+std::string digestsRecord(const Design& design) {
   std::string text = "input,digest\n";
   for (const auto& [role, file] : inputFiles(design)) text += role + ",sha1:" + digestOf(readWholeFile(file)) + "\n";
-  return text + mathRow + "," + mathVariant() + "\n";
+  return text;
 }
+
+std::string mathRecord() { return std::string(mathRow) + "," + mathVariant() + "\n"; }
+
+std::string inputsRecord(const Design& design) { return digestsRecord(design) + mathRecord(); }
 
 std::map<std::string, std::string> recordedInputs(const fs::path& file) {
   std::map<std::string, std::string> rows;
@@ -351,6 +355,9 @@ void writeDesignFiles(const Design& design, const fs::path& outDir) {
 
 void writePointFiles(const Design& design, const fs::path& outDir) {
   replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design));
+  const auto files = inputFiles(design);
+  if (std::all_of(files.begin(), files.end(), [](const auto& file) { return fs::is_regular_file(file.second); }))
+    replaceWholeFile(outDir / ensembleFiles::designInputs, digestsRecord(design));
   replaceWholeFile(outDir / ensembleFiles::design, readWholeFile(design.file));
 }
 
@@ -372,8 +379,8 @@ std::vector<std::string> checkDesignFiles(const Design& design, const fs::path& 
   if (!fs::exists(inputs)) {
     replaceWholeFile(inputs, inputsRecord(design));
     notes.push_back(outDir.string() + " had no " + ensembleFiles::designInputs +
-                    " (an ensemble begun by an earlier version): the digests of the present world and scenario "
-                    "files are recorded now");
+                    " (its design files were made where the world was not, or by an earlier version): the digests "
+                    "of the present world and scenario files are recorded now");
     return notes;
   }
   const std::map<std::string, std::string> recorded = recordedInputs(inputs);
@@ -385,6 +392,8 @@ std::vector<std::string> checkDesignFiles(const Design& design, const fs::path& 
                                " holds its digest): restore it to continue, or begin a new ensemble");
   }
   const auto math = recorded.find(mathRow);
+  // Design files made alone record no machine: the first to run takes it.
+  if (math == recorded.end()) replaceWholeFile(inputs, readWholeFile(inputs) + mathRecord());
   if (math != recorded.end() && math->second != mathVariant())
     notes.push_back(std::string("warning: this machine's exp and log (") + mathVariant() +
                     ") are of another kind than those of the machine the ensemble began on (" + math->second +

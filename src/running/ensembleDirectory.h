@@ -46,7 +46,9 @@ void makeEnsembleDirectory(const std::filesystem::path& outDir);
 void writeDesignFiles(const Design& design, const std::filesystem::path& outDir);
 
 // The design files of points to be run elsewhere, whose world need not be
-// here: design.csv and then design.toml, without design-inputs.csv.
+// here: design.csv, design-inputs.csv when the world and scenario files are
+// here (their digests, without a machine's exp and log, which the first run
+// records), and then design.toml.
 void writePointFiles(const Design& design, const std::filesystem::path& outDir);
 
 // Both, with the directory locked while the files are written.
