@@ -1,10 +1,11 @@
 // The runner's worker processes, forked from it once the design and the
 // world are read: each takes variants over a socket (the variants
 // themselves, so that the runner holds only those under way), runs them
-// with the evaluator and sends back their records, which the runner writes. A run
-// over its time limit is ended by killing its worker (recorded `timeout`),
-// a worker that dies in a run is recorded `crashed`; either is replaced by
-// a fresh fork. Workers die with the runner and hold no descriptor of its.
+// with the evaluator and sends back their records, which the runner
+// writes. A run over its time limit is ended by killing its worker
+// (recorded `timeout`), a worker that dies in a run is recorded `crashed`;
+// either is replaced by a fresh fork. Workers die with the runner and hold
+// no descriptor of its.
 #pragma once
 
 #include <string>
