@@ -21,7 +21,7 @@ RunnerTotals runVariants(const Design& design, VariantSource& variants, ResultWr
 }
 
 RemainingRuns::RemainingRuns(const Design& design, long long first, long long last, const RunSet& finished)
-    : stream_(design, UnitPoints::dropped), last_(last), finished_(finished), skip_(first - 1) {
+    : stream_(design, UnitPoints::dropped), first_(first), last_(last), finished_(finished) {
   for (long long run = first; run <= last; ++run)
     if (!finished.contains(run)) ++size_;
 }
@@ -29,12 +29,8 @@ RemainingRuns::RemainingRuns(const Design& design, long long first, long long la
 bool RemainingRuns::next(Variant& variant) {
   if (given_ == size_) return false;
   while (stream_.next(variant)) {
-    if (skip_ > 0) {
-      --skip_;
-      continue;
-    }
     if (variant.run > last_) return false;
-    if (!finished_.contains(variant.run)) {
+    if (variant.run >= first_ && !finished_.contains(variant.run)) {
       ++given_;
       return true;
     }

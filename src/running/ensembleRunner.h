@@ -32,8 +32,7 @@ class RemainingRuns final : public VariantSource {
 
  private:
   VariantStream stream_;
-  long long last_;
+  long long first_, last_;
   const RunSet& finished_;
   long long size_ = 0, given_ = 0;
-  long long skip_;  // runs before `first` still to pass
 };
