@@ -34,7 +34,7 @@ using Length = std::uint64_t;
 constexpr char recordKind = 'R', faultKind = 'F';
 
 void appendBytes(std::string& bytes, const void* from, std::size_t size) {
-  bytes.append(static_cast<const char*>(from), size);
+  if (size > 0) bytes.append(static_cast<const char*>(from), size);
 }
 
 // A variant as a message: its run, block and point, then its unit point
@@ -50,6 +50,11 @@ void appendVariantMessage(std::string& bytes, const Variant& variant) {
   appendBytes(bytes, variant.values.data(), variant.values.size() * sizeof(double));
 }
 
+void readNumbers(std::string_view bytes, std::vector<double>& numbers) {
+  numbers.resize(bytes.size() / sizeof(double));
+  if (!numbers.empty()) std::memcpy(numbers.data(), bytes.data(), bytes.size());
+}
+
 bool readVariant(std::string_view body, Variant& variant) {
   std::int32_t numbers[3];
   Length counts[2];
@@ -63,10 +68,8 @@ bool readVariant(std::string_view body, Variant& variant) {
   variant.run = numbers[0];
   variant.block = numbers[1];
   variant.point = numbers[2];
-  variant.unit.resize(counts[0]);
-  variant.values.resize(counts[1]);
-  std::memcpy(variant.unit.data(), body.data(), counts[0] * sizeof(double));
-  std::memcpy(variant.values.data(), body.data() + counts[0] * sizeof(double), counts[1] * sizeof(double));
+  readNumbers(body.substr(0, counts[0] * sizeof(double)), variant.unit);
+  readNumbers(body.substr(counts[0] * sizeof(double)), variant.values);
   return true;
 }
 
