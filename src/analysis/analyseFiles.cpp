@@ -111,6 +111,18 @@ class TableReader {
   int lineNumber_ = 0;
 };
 
+// The line ends in a file, read a megabyte at a time.
+size_t lineCount(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::vector<char> block(1 << 20);
+  size_t lines = 0;
+  while (in) {
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    lines += static_cast<size_t>(std::count(block.data(), block.data() + in.gcount(), '\n'));
+  }
+  return lines;
+}
+
 size_t rowOf(const TableReader& reader, const DesignTable& design, std::string_view runText) {
   long run = reader.number<long>(runText, "run");
   std::optional<size_t> row = design.rowOfRun.find(run);
@@ -152,25 +164,36 @@ DesignTable readDesignTable(const fs::path& file) {
   if (table.factorNames.empty()) {
     reader.fail("has no factor columns");
   }
+  // Columns as long as the lines, so that none grows to twice what it holds.
+  const size_t lines = lineCount(file);
+  table.runs.factors.assign(table.factorNames.size(), {});
+  for (std::vector<double>& column : table.runs.factors) {
+    column.reserve(lines);
+  }
+  table.runIds.reserve(lines);
+  table.runs.block.reserve(lines);
+  table.runs.point.reserve(lines);
   std::vector<std::string> fields;
   while (reader.next(fields)) {
     if (fields.size() != header.size()) {
       reader.fail("has " + std::to_string(fields.size()) + " fields, the header " + std::to_string(header.size()));
     }
     long run = reader.number<long>(fields[0], "run");
-    DesignRun row{reader.number<int>(fields[1], "block"), reader.number<int>(fields[2], "point"), {}, {}};
+    const int block = reader.number<int>(fields[1], "block");
+    const int point = reader.number<int>(fields[2], "point");
     for (size_t f = 3; f < fields.size(); ++f) {
       double value = reader.number<double>(fields[f], "factor value");
       if (!std::isfinite(value)) {
         reader.fail("factor value '" + fields[f] + "' is not finite");
       }
-      row.factors.push_back(value);
+      table.runs.factors[f - 3].push_back(value);
     }
     if (!table.rowOfRun.add(run)) {
       reader.fail("run " + fields[0] + " appears twice");
     }
     table.runIds.push_back(run);
-    table.runs.push_back(std::move(row));
+    table.runs.block.push_back(block);
+    table.runs.point.push_back(point);
   }
   if (table.runs.empty()) {
     reader.fail("lists no runs");

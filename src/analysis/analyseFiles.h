@@ -40,7 +40,7 @@ class RunRows {
 struct DesignTable {
   std::vector<std::string> factorNames;
   std::vector<long> runIds;     // the run column, row by row
-  std::vector<DesignRun> runs;  // the same rows
+  DesignRuns runs;              // the same rows
   RunRows rowOfRun;
 };
 

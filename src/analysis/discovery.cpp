@@ -93,7 +93,8 @@ double excessPValue(int cases, int runs, double rate) {
 FoundBox findBox(const std::vector<std::vector<double>>& factors, const std::vector<bool>& isCase,
                  const DiscoverySettings& settings, PrimSettings prim, double rate, int number) {
   FoundBox found;
-  found.prim = ::prim(factors, isCase, prim);
+  const PrimRuns runs(factors, isCase);
+  found.prim = ::prim(runs, prim);
   const PrimResult& p = found.prim;
   found.pValue = p.box.restricted == 0 ? 1 : excessPValue(p.box.cases, p.box.runs, rate);
   prim.step = -1;
@@ -102,21 +103,18 @@ FoundBox findBox(const std::vector<std::vector<double>>& factors, const std::vec
   const auto resamples = static_cast<size_t>(std::max(0, settings.resamples));
   std::vector<std::vector<bool>> restricted(resamples);
   std::atomic<size_t> next{0};
+  // A resample is the runs each counted as often as it is drawn.
   auto worker = [&] {
-    std::vector<std::vector<double>> sample(k, std::vector<double>(n));
-    std::vector<bool> sampleCase(n);
+    std::vector<std::uint32_t> draws(n);
     for (size_t b = next++; b < resamples; b = next++) {
       std::seed_seq seeds{static_cast<std::uint32_t>(settings.seed), static_cast<std::uint32_t>(settings.seed >> 32),
                           static_cast<std::uint32_t>(number), static_cast<std::uint32_t>(b)};
       std::mt19937_64 random(seeds);
+      std::fill(draws.begin(), draws.end(), 0);
       for (size_t i = 0; i < n; ++i) {
-        const size_t r = random() % n;
-        for (size_t f = 0; f < k; ++f) {
-          sample[f][i] = factors[f][r];
-        }
-        sampleCase[i] = isCase[r];
+        ++draws[random() % n];
       }
-      restricted[b] = ::prim(sample, sampleCase, prim).restricts;
+      restricted[b] = ::prim(runs, prim, draws).restricts;
     }
   };
   runOnCores(resamples, worker);
@@ -178,7 +176,7 @@ std::optional<Discovery> discover(const DiscoveryCondition& condition, const Des
       continue;
     }
     for (size_t f = 0; f < k; ++f) {
-      factors[f].push_back(table.runs[r].factors[f]);
+      factors[f].push_back(table.runs.factors[f][r]);
     }
     isCase.push_back(hit);
   }

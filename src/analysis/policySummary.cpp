@@ -52,13 +52,17 @@ PolicyTable summarisePolicies(const AnalysisDesign& design, const DesignTable& t
   std::map<int, std::vector<double>> byPolicy;
   std::map<int, std::vector<double>> leversOf;
   for (std::size_t row = 0; row < table.runs.size(); ++row) {
-    const DesignRun& run = table.runs[row];
-    if (!leversOf.contains(run.point))
-      leversOf[run.point].assign(run.factors.begin() + design.uncertainties, run.factors.end());
-    byPolicy[run.point];
+    const int block = table.runs.block[row];
+    const int point = table.runs.point[row];
+    if (!leversOf.contains(point)) {
+      std::vector<double>& levers = leversOf[point];
+      for (std::size_t f = static_cast<std::size_t>(design.uncertainties); f < table.runs.factors.size(); ++f)
+        levers.push_back(table.runs.factors[f][row]);
+    }
+    byPolicy[point];
     if (!std::isfinite(values[row])) continue;
-    byScenario[run.block][run.point] = values[row];
-    byPolicy[run.point].push_back(values[row]);
+    byScenario[block][point] = values[row];
+    byPolicy[point].push_back(values[row]);
   }
   const std::size_t policyCount = byPolicy.size();
   std::map<int, std::vector<double>> regrets;
@@ -110,7 +114,7 @@ void writePolicyCsv(std::ostream& out, const AnalysisDesign& design, const std::
   for (const PolicyTable& table : tables)
     for (const PolicyRow& row : table.rows) {
       out << csvField(table.outcome) << ',' << row.policy << ',' << csvField(row.name);
-      for (const double lever : row.levers) out << ',' << number(lever);
+      for (const double value : row.levers) out << ',' << number(value);
       out << ',' << row.scenarios << ',' << number(row.mean) << ',' << number(row.p5) << ',' << number(row.median) << ','
           << number(row.p95) << ',' << (table.condition ? csvField(table.condition->text) : "") << ','
           << (row.meets ? number(*row.meets) : "") << ',' << number(row.meanRegret) << ',' << number(row.maxRegret)

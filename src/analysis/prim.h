@@ -3,6 +3,7 @@
 // cases) are dense, found by peeling off thin slices and pasting back.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
@@ -50,8 +51,24 @@ struct PrimResult {
   int runs = 0;
 };
 
-// `factors[f][r]`: factor f's value in run r; `isCase[r]` whether run r is
-// of interest. Throws std::invalid_argument for no runs, std::out_of_range
+// The runs PRIM looks at: `factors[f][r]` factor f's value in run r,
+// `isCase[r]` whether run r is of interest, and each factor's runs in the
+// order of its values, sorted once for every PRIM on these runs or on
+// resamples of them.
+class PrimRuns {
+ public:
+  PrimRuns(std::span<const std::vector<double>> factors, const std::vector<bool>& isCase);
+  std::span<const std::vector<double>> factors;
+  const std::vector<bool>& isCase;
+  std::vector<std::vector<std::uint32_t>> byValue;  // by factor: run indices, lowest value first
+};
+
+// PRIM on the runs, each counted `weights[r]` times (as often as a
+// resample draws it; none: once each), as on a table that repeats each run
+// so often. Throws std::invalid_argument for no runs, std::out_of_range
 // for a settings.step beyond the trajectory.
+PrimResult prim(const PrimRuns& runs, const PrimSettings& settings = {}, std::span<const std::uint32_t> weights = {});
+
+// The same on runs sorted for this one call.
 PrimResult prim(std::span<const std::vector<double>> factors, const std::vector<bool>& isCase,
                 const PrimSettings& settings = {});

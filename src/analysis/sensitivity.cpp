@@ -17,13 +17,13 @@ constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 // The runs of each block, by point.
 using BlockPoints = std::map<int, std::vector<size_t>>;
 
-BlockPoints blocksOf(std::span<const DesignRun> runs, int pointCount, const char* method) {
+BlockPoints blocksOf(const DesignRuns& runs, int pointCount, const char* method) {
   BlockPoints blocks;
   for (size_t r = 0; r < runs.size(); ++r) {
-    std::vector<size_t>& points = blocks[runs[r].block];
-    int point = runs[r].point;
+    std::vector<size_t>& points = blocks[runs.block[r]];
+    int point = runs.point[r];
     if (point < 0 || point >= pointCount) {
-      throw DesignLayoutError(std::string(method) + " " + std::to_string(runs[r].block) + " has point " +
+      throw DesignLayoutError(std::string(method) + " " + std::to_string(runs.block[r]) + " has point " +
                               std::to_string(point) + "; its points run from 0 to " +
                               std::to_string(pointCount - 1));
     }
@@ -31,7 +31,7 @@ BlockPoints blocksOf(std::span<const DesignRun> runs, int pointCount, const char
       points.assign(pointCount, runs.size());
     }
     if (points[point] != runs.size()) {
-      throw DesignLayoutError(std::string(method) + " " + std::to_string(runs[r].block) + " has point " +
+      throw DesignLayoutError(std::string(method) + " " + std::to_string(runs.block[r]) + " has point " +
                               std::to_string(point) + " twice");
     }
     points[point] = r;
@@ -102,6 +102,38 @@ double listPosition(std::ptrdiff_t index, size_t count) {
 
 }  // namespace
 
+DesignRuns::DesignRuns(std::span<const DesignRun> rows) {
+  for (const DesignRun& row : rows) {
+    push_back(row);
+  }
+}
+
+void DesignRuns::push_back(const DesignRun& run) {
+  if (factors.empty()) {
+    factors.resize(run.factors.size());
+  }
+  if (run.factors.size() != factors.size()) {
+    throw DesignLayoutError("a run of " + std::to_string(run.factors.size()) + " factors among runs of " +
+                            std::to_string(factors.size()));
+  }
+  if (!run.unit.empty() && withUnit.empty()) {
+    unit.assign(run.unit.size(), std::vector<double>(size(), notANumber));
+    withUnit.assign(size(), false);
+  }
+  block.push_back(run.block);
+  point.push_back(run.point);
+  for (size_t f = 0; f < factors.size(); ++f) {
+    factors[f].push_back(run.factors[f]);
+  }
+  if (!withUnit.empty()) {
+    const bool known = run.unit.size() == unit.size();
+    withUnit.push_back(known);
+    for (size_t f = 0; f < unit.size(); ++f) {
+      unit[f].push_back(known ? run.unit[f] : notANumber);
+    }
+  }
+}
+
 double positionOfUnit(const FactorScale& scale, double u) {
   if (scale.values.empty()) {
     return u;
@@ -136,7 +168,7 @@ double unitPosition(const FactorScale& scale, double value) {
   return (value - scale.low) / (scale.high - scale.low);
 }
 
-MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcome,
+MorrisResult morrisEffects(const DesignRuns& runs, OutcomeValues outcome,
                            std::span<const FactorScale> scales, const BootstrapSettings& bootstrap,
                            std::span<const std::vector<int>> groups) {
   std::vector<std::vector<int>> each;
@@ -161,14 +193,15 @@ MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcom
     std::vector<bool> seen(k, false);
     std::vector<double> trajectory(k);
     for (size_t j = 0; j + 1 < points.size(); ++j) {
-      const DesignRun& before = runs[points[j]];
-      const DesignRun& after = runs[points[j + 1]];
-      bool units = before.unit.size() == scales.size() && after.unit.size() == scales.size();
-      const std::vector<double>& from = units ? before.unit : before.factors;
-      const std::vector<double>& to = units ? after.unit : after.factors;
+      const size_t before = points[j];
+      const size_t after = points[j + 1];
+      bool units = runs.unit.size() == scales.size() && runs.hasUnit(before) && runs.hasUnit(after);
+      const std::vector<std::vector<double>>& columns = units ? runs.unit : runs.factors;
+      auto from = [&](size_t f) { return columns[f][before]; };
+      auto to = [&](size_t f) { return columns[f][after]; };
       int g = -1;  // the group whose factors changed; -2 for factors of several
-      for (size_t f = 0; f < from.size(); ++f) {
-        if (from[f] != to[f]) {
+      for (size_t f = 0; f < columns.size(); ++f) {
+        if (from(f) != to(f)) {
           g = g == -1 || g == groupOf[f] ? groupOf[f] : -2;
         }
       }
@@ -182,8 +215,9 @@ MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcom
       double step = 0;
       for (int f : groups[static_cast<size_t>(g)]) {
         const FactorScale& scale = scales[static_cast<size_t>(f)];
-        step += units ? positionOfUnit(scale, to[f]) - positionOfUnit(scale, from[f])
-                      : unitPosition(scale, to[f]) - unitPosition(scale, from[f]);
+        const auto i = static_cast<size_t>(f);
+        step += units ? positionOfUnit(scale, to(i)) - positionOfUnit(scale, from(i))
+                      : unitPosition(scale, to(i)) - unitPosition(scale, from(i));
       }
       step /= static_cast<double>(groups[static_cast<size_t>(g)].size());
       double change = outcome[points[j + 1]] - outcome[points[j]];
@@ -242,7 +276,7 @@ struct SaltelliOutcomes {
 
 // The complete blocks' outcomes by replicate (all in replicate 0 when
 // `blocksPerReplicate` is 0), counting the blocks used and dropped.
-std::map<int, SaltelliOutcomes> gatherBlocks(std::span<const DesignRun> runs, OutcomeValues outcome, size_t k,
+std::map<int, SaltelliOutcomes> gatherBlocks(const DesignRuns& runs, OutcomeValues outcome, size_t k,
                                              bool secondOrder, int blocksPerReplicate, BlockCount& count) {
   const int points = static_cast<int>(secondOrder ? 2 * k + 2 : k + 2);
   BlockPoints blocks = blocksOf(runs, points, "Saltelli block");
@@ -336,7 +370,7 @@ std::vector<std::pair<int, int>> factorPairs(size_t k) {
 
 }  // namespace
 
-SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+SobolResult sobolIndices(const DesignRuns& runs, OutcomeValues outcome, int factorCount,
                          const BootstrapSettings& bootstrap, bool secondOrder) {
   const size_t k = static_cast<size_t>(factorCount);
   SobolResult result{};
@@ -383,7 +417,7 @@ MeanInterval studentInterval(std::span<const double> values, double level) {
   return {mean, {mean - t * error, mean + t * error}};
 }
 
-SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+SobolResult replicatedSobolIndices(const DesignRuns& runs, OutcomeValues outcome, int factorCount,
                                    int blocksPerReplicate, double level, bool secondOrder) {
   const size_t k = static_cast<size_t>(factorCount);
   SobolResult result{};
@@ -423,7 +457,7 @@ SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValue
   return result;
 }
 
-SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+SobolConvergence sobolConvergence(const DesignRuns& runs, OutcomeValues outcome, int factorCount,
                                   int blocksPerReplicate, bool secondOrder, const BootstrapSettings& bootstrap) {
   const size_t k = static_cast<size_t>(factorCount);
   BlockCount blocks;

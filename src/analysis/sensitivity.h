@@ -46,6 +46,30 @@ struct DesignRun {
   std::vector<double> unit;
 };
 
+// The runs of a design as columns, the form the estimators read: a run's
+// block and point, and each factor's values (and unit coordinates, when
+// known) over the runs, 8 bytes a factor a run. Made from rows for the
+// few runs of a table written by hand.
+class DesignRuns {
+ public:
+  DesignRuns() = default;
+  DesignRuns(std::span<const DesignRun> rows);  // NOLINT: rows convert
+  DesignRuns(const std::vector<DesignRun>& rows) : DesignRuns(std::span<const DesignRun>(rows)) {}  // NOLINT
+
+  size_t size() const { return block.size(); }
+  bool empty() const { return block.empty(); }
+  // Appends a run; its factors (and unit point, if any) one per factor.
+  void push_back(const DesignRun& run);
+  // Whether run r's point in the unit cube is known.
+  bool hasUnit(size_t r) const { return !withUnit.empty() && withUnit[r]; }
+
+  std::vector<int> block;
+  std::vector<int> point;
+  std::vector<std::vector<double>> factors;  // factors[f][r]
+  std::vector<std::vector<double>> unit;     // unit[f][r]; empty when no run's is known
+  std::vector<bool> withUnit;                // by run; empty when no run's is known
+};
+
 // The outcome of each run, by run index; NaN where the run was left out
 // (stopped, timed out, crashed) or the outcome is missing.
 using OutcomeValues = std::span<const double>;
@@ -92,7 +116,7 @@ struct MorrisResult {
 // outcome's change over the mean of their steps, and the result has one
 // entry per group. Throws DesignLayoutError when a trajectory is not g + 1
 // points each changing one new group.
-MorrisResult morrisEffects(std::span<const DesignRun> runs, OutcomeValues outcome,
+MorrisResult morrisEffects(const DesignRuns& runs, OutcomeValues outcome,
                            std::span<const FactorScale> scales, const BootstrapSettings& bootstrap,
                            std::span<const std::vector<int>> groups = {});
 
@@ -131,7 +155,7 @@ struct SobolResult {
 // Saltelli's (2002) estimator, S_ij = mean(f_BAi f_ABj - f_A f_B) / V - S_i - S_j.
 // In a design of groups, whose AB_i points take every factor of group i
 // from B, `factorCount` is the count of groups and the indices the groups'.
-SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+SobolResult sobolIndices(const DesignRuns& runs, OutcomeValues outcome, int factorCount,
                          const BootstrapSettings& bootstrap, bool secondOrder = false);
 
 // Sobol indices of a design of independent replicates (randomised
@@ -140,7 +164,7 @@ SobolResult sobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome,
 // blocks as sobolIndices makes them, their mean, and Student t intervals of
 // level `level` from their spread over the replicates. A replicate with no
 // complete block is left out; with fewer than two left, no interval.
-SobolResult replicatedSobolIndices(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+SobolResult replicatedSobolIndices(const DesignRuns& runs, OutcomeValues outcome, int factorCount,
                                    int blocksPerReplicate, double level, bool secondOrder = false);
 
 // The Sobol indices on the first n complete blocks, for each n of `counts`
@@ -158,7 +182,7 @@ struct SobolConvergence {
   std::vector<std::vector<Interval>> firstInterval;
   std::vector<std::vector<Interval>> totalInterval;
 };
-SobolConvergence sobolConvergence(std::span<const DesignRun> runs, OutcomeValues outcome, int factorCount,
+SobolConvergence sobolConvergence(const DesignRuns& runs, OutcomeValues outcome, int factorCount,
                                   int blocksPerReplicate, bool secondOrder = false,
                                   const BootstrapSettings& bootstrap = {200, 1, 0.95});
 

@@ -128,11 +128,8 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
                                           design.secondOrder,
                                           {std::min(bootstrap.resamples, 200), bootstrap.seed, bootstrap.level});
   }
-  std::vector<std::vector<double>> columns(k, std::vector<double>(table.runs.size()));
+  const std::vector<std::vector<double>>& columns = table.runs.factors;
   for (size_t f = 0; f < k; ++f) {
-    for (size_t r = 0; r < table.runs.size(); ++r) {
-      columns[f][r] = table.runs[r].factors[f];
-    }
     result.spearman.push_back(spearmanCorrelation(columns[f], values));
   }
   // Given data needs independent draws: every run of a grid, random, lhs or
@@ -142,7 +139,7 @@ OutcomeSensitivity analyseOutcome(const AnalysisDesign& design, const DesignTabl
   if (design.method == DesignMethod::saltelli) {
     std::vector<double> independent = values;
     for (size_t r = 0; r < table.runs.size(); ++r) {
-      if (table.runs[r].point > 1) {
+      if (table.runs.point[r] > 1) {
         independent[r] = std::numeric_limits<double>::quiet_NaN();
       }
     }
@@ -180,7 +177,7 @@ std::vector<QuarterCounts> leftOutByRange(const AnalysisDesign& design, const De
       continue;
     }
     for (size_t f = 0; f < counts.size(); ++f) {
-      int q = quarterOf(unitPosition(design.factors[f].scale, table.runs[row].factors[f]));
+      int q = quarterOf(unitPosition(design.factors[f].scale, table.runs.factors[f][row]));
       ++counts[f].runs[q];
       counts[f].leftOut[q] += s != "completed";
     }
@@ -586,7 +583,7 @@ void addValueCautions(const AnalysisDesign& design, const DesignTable& table, co
       continue;
     }
     for (size_t f = 0; f < design.factors.size(); ++f) {
-      const int q = quarterOf(unitPosition(design.factors[f].scale, table.runs[row].factors[f]));
+      const int q = quarterOf(unitPosition(design.factors[f].scale, table.runs.factors[f][row]));
       ++result.withoutValue[f].runs[q];
       result.withoutValue[f].leftOut[q] += !std::isfinite(values[row]);
     }

@@ -304,8 +304,8 @@ void addScatterChart(Script& script, const EnsembleChartData& data, const Outcom
       continue;
     }
     ++shown;
-    for (double x : data.table.runs[run].factors) {
-      rows += chartNumber(x) + " ";
+    for (const std::vector<double>& factor : data.table.runs.factors) {
+      rows += chartNumber(factor[run]) + " ";
     }
     rows += chartNumber(values[run]) + "\n";
   }

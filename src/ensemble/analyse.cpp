@@ -54,14 +54,26 @@ void attachUnitPoints(const AnalysisDesign& design, DesignTable& table, const fs
   if (design.variants.empty()) {
     return;
   }
-  for (size_t row = 0; row < table.runs.size(); ++row) {
+  DesignRuns& runs = table.runs;
+  const size_t k = runs.factors.size();
+  runs.unit.assign(k, std::vector<double>(runs.size()));
+  runs.withUnit.assign(runs.size(), true);
+  for (size_t row = 0; row < runs.size(); ++row) {
     auto variant = design.variants.find(table.runIds[row]);
-    if (variant == design.variants.end() || variant->second.values != table.runs[row].factors) {
+    bool same = variant != design.variants.end() && variant->second.values.size() == k;
+    for (size_t f = 0; same && f < k; ++f) {
+      same = variant->second.values[f] == runs.factors[f][row];
+    }
+    if (!same) {
       throw EnsembleFileError((outDir / ensembleFiles::designTable).string() + ": run " +
                               std::to_string(table.runIds[row]) + " is not the point that " +
                               ensembleFiles::design + " gives it");
     }
-    table.runs[row].unit = variant->second.unit;
+    const std::vector<double>& unit = variant->second.unit;
+    runs.withUnit[row] = unit.size() == k;
+    for (size_t f = 0; f < k && runs.withUnit[row]; ++f) {
+      runs.unit[f][row] = unit[f];
+    }
   }
 }
 
@@ -166,9 +178,9 @@ int analyseEnsemble(const fs::path& outDir, const AnalysisDesign& design, const 
     for (const auto& [year, values] : readSeriesByRun(dataFile, table, status, options.overTime)) {
       overTime.push_back(analyseOutcome(design, table, std::to_string(year), values, OutcomeLosses{}, fewer));
     }
-    std::ostringstream csv;
-    writeSensitivityCsv(csv, design, overTime);
-    std::string text = csv.str();
+    std::ostringstream yearly;
+    writeSensitivityCsv(yearly, design, overTime);
+    std::string text = yearly.str();
     text.replace(0, std::string("outcome").size(), "year");
     writeWhole(outDir / "indices_over_time.csv", text);
     summary << "\nIndices of " << options.overTime.first << " for " << options.overTime.second << " over "

@@ -80,7 +80,7 @@ json ensembleOverview(const fs::path& directory) {
   json runs = json::array();
   for (size_t row = 0; row < table.runs.size(); ++row) {
     json values = json::array();
-    for (double value : table.runs[row].factors) values.push_back(number(value));
+    for (const std::vector<double>& factor : table.runs.factors) values.push_back(number(factor[row]));
     json results = json::array();
     for (const std::vector<double>& outcome : outcomes.values) results.push_back(number(outcome[row]));
     runs.push_back({{"run", table.runIds[row]}, {"status", status[row].status}, {"factors", values},
@@ -139,7 +139,7 @@ std::vector<ChangeRequest> designPointChanges(const fs::path& directory, long ru
   for (size_t i = 0; i < design.factors.size(); ++i) {
     const Factor& factor = design.factors[i];
     changes.push_back({factor.change == FactorChange::set ? ChangeKind::set : ChangeKind::scale,
-                       factorArgument(factor, table.runs[*row].factors[i])});
+                       factorArgument(factor, table.runs.factors[i][*row])});
   }
   return changes;
 }

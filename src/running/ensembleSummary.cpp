@@ -53,11 +53,11 @@ void writeSummary(const fs::path& directory, const Design& design, long long exp
        << " sampling of " << design.factors.size() << (design.factors.size() == 1 ? " factor" : " factors")
        << ", seed " << design.seed << "\n";
   text << "runs recorded: " << runs.size() << " of " << expectedRuns << "\n";
-  for (const char* status : {"completed", "stopped", "timeout", "crashed"}) {
-    text << "  " << status << ": " << byStatus[status] << "\n";
-    if (std::string(status) == "completed" && warned > 0)
+  for (const std::string kind : {"completed", "stopped", "timeout", "crashed"}) {
+    text << "  " << kind << ": " << byStatus[kind] << "\n";
+    if (kind == "completed" && warned > 0)
       text << "    with an input outside its range: " << warned << " (status.csv says which)\n";
-    if (std::string(status) != "stopped") continue;
+    if (kind != "stopped") continue;
     for (const auto& [error, count] : stoppedByError)
       text << "    error " << error << " (" << errorDescription(error) << "): " << count << ", in year "
            << yearList(stoppedYears[error]) << "\n";

@@ -2,7 +2,11 @@
 // x1 > 0.6 and x2 < 0.3, x3 is no part of it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <random>
+#include <utility>
 
 #include "analysis/prim.h"
 
@@ -89,6 +93,97 @@ TEST(Prim, NoCasesLeaveTheWholeRange) {
   ASSERT_EQ(result.trajectory.size(), 1u);
   EXPECT_EQ(result.cases, 0);
   EXPECT_EQ(result.restricts, (std::vector<bool>{false, false, false}));
+}
+
+// A resample counts a run as often as it is drawn: PRIM on the runs with
+// those weights must find what it finds on a table that repeats each run
+// so often, in any order, with ties in a factor of few values, with and
+// without pasting.
+TEST(Prim, WeightsCountARunAsOftenAsATableRepeatsIt) {
+  Cases data = knownBox(3000, 0.15, 11);
+  std::mt19937_64 random(13);
+  for (double& x : data.factors[2]) {
+    x = std::floor(x * 4);  // four values, many runs on each
+  }
+  std::vector<std::uint32_t> weights(data.isCase.size());
+  Cases repeated;
+  repeated.factors.assign(3, {});
+  std::vector<size_t> rows;
+  for (size_t r = 0; r < weights.size(); ++r) {
+    weights[r] = static_cast<std::uint32_t>(random() % 4);
+    rows.insert(rows.end(), weights[r], r);
+  }
+  std::shuffle(rows.begin(), rows.end(), random);
+  for (size_t r : rows) {
+    for (size_t f = 0; f < 3; ++f) {
+      repeated.factors[f].push_back(data.factors[f][r]);
+    }
+    repeated.isCase.push_back(data.isCase[r]);
+  }
+  const PrimRuns runs(data.factors, data.isCase);
+  for (PrimSettings settings : {PrimSettings{}, PrimSettings{0.1, 0.2, 0.02}, PrimSettings{0.3, 0.02, 0.05}, PrimSettings{0.03, 0, 0.1}}) {
+    SCOPED_TRACE(settings.peel);
+    const PrimResult weighted = prim(runs, settings, weights);
+    const PrimResult plain = prim(repeated.factors, repeated.isCase, settings);
+    ASSERT_EQ(weighted.trajectory.size(), plain.trajectory.size());
+    EXPECT_GT(plain.trajectory.size(), 10u);
+    for (size_t i = 0; i < plain.trajectory.size(); ++i) {
+      EXPECT_EQ(weighted.trajectory[i].box.low, plain.trajectory[i].box.low) << "step " << i;
+      EXPECT_EQ(weighted.trajectory[i].box.high, plain.trajectory[i].box.high) << "step " << i;
+      EXPECT_EQ(weighted.trajectory[i].runs, plain.trajectory[i].runs) << "step " << i;
+      EXPECT_EQ(weighted.trajectory[i].cases, plain.trajectory[i].cases) << "step " << i;
+    }
+    EXPECT_EQ(weighted.chosen, plain.chosen);
+    EXPECT_EQ(weighted.box.box.low, plain.box.box.low);
+    EXPECT_EQ(weighted.box.box.high, plain.box.box.high);
+    EXPECT_EQ(weighted.box.runs, plain.box.runs);
+    EXPECT_EQ(weighted.restricts, plain.restricts);
+    EXPECT_EQ(weighted.dropped, plain.dropped);
+    EXPECT_EQ(weighted.runs, plain.runs);
+    EXPECT_EQ(weighted.cases, plain.cases);
+  }
+}
+
+// Each box of the trajectory reports the runs and cases that it holds, on
+// many factors, with ties (values on a grid) and without, for thin and
+// thick slices: the counts a slice or paste is chosen by are those of the
+// box it leaves.
+TEST(Prim, EveryStepCountsTheRunsItsBoxHolds) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (double grid : {0.0, 10.0}) {
+    for (auto [peel, paste] : {std::pair{0.05, 0.05}, std::pair{0.2, 0.1}}) {
+      Cases c;
+      c.factors.assign(8, {});
+      for (int r = 0; r < 5000; ++r) {
+        for (auto& f : c.factors) {
+          f.push_back(grid > 0 ? std::round(unit(random) * grid) / grid : unit(random));
+        }
+        // Sobol's G function above 1.8: the cases sit at both ends of the first
+        // factors, and a paste often wins.
+        double g = 1;
+        for (size_t f = 0; f < c.factors.size(); ++f) {
+          const double a = std::array{0.0, 1.0, 4.5, 9.0, 99.0, 99.0, 99.0, 99.0}[f];
+          g *= (std::fabs(4 * c.factors[f].back() - 2) + a) / (1 + a);
+        }
+        c.isCase.push_back(g > 1.8);
+      }
+      const PrimResult result = prim(c.factors, c.isCase, PrimSettings{peel, paste});
+      SCOPED_TRACE(testing::Message() << "grid " << grid << ", peel " << peel);
+      ASSERT_GT(result.trajectory.size(), 3u);
+      for (const BoxStep& step : result.trajectory) {
+        int runs = 0, cases = 0;
+        for (size_t r = 0; r < c.isCase.size(); ++r) {
+          if (step.box.holds(c.factors, r)) {
+            ++runs;
+            cases += c.isCase[r];
+          }
+        }
+        EXPECT_EQ(step.runs, runs);
+        EXPECT_EQ(step.cases, cases);
+      }
+    }
+  }
 }
 
 }  // namespace

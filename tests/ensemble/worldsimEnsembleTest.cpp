@@ -340,7 +340,7 @@ year = 102
 }
 
 INSTANTIATE_TEST_SUITE_P(InProcessAndAsPrograms, WorldsimEnsemble, ::testing::Bool(),
-                         [](const auto& info) { return info.param ? "programs" : "inProcess"; });
+                         [](const auto& test) { return test.param ? "programs" : "inProcess"; });
 
 // Each error world, as the one run of an ensemble, stops with the same
 // status line (but its seconds) in process as the worldsim program does.
