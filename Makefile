@@ -30,7 +30,7 @@ STRESS_HIGH    ?= 2
 WORLD          ?= $(EXAMPLE)
 REFERENCE      := tests/data/reference
 
-.PHONY: all worldsim explore python notebooks inputs-doc test run bench plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
+.PHONY: all worldsim explore python notebooks inputs-doc test run bench side-by-side interval-coverage plots expected variables-doc check-sanitize check-lto check-faults check-slurm fuzz fuzz-tools stress clean help tools
 
 all: worldsim
 
@@ -42,7 +42,9 @@ help:
 	@echo "make run        run the example world in ./$(RUN_DIR)/"
 	@echo "make notebooks  run every notebook of examples/ from top to bottom into $(BUILD)/notebooks/NAME.html, outputs included"
 	@echo "make inputs-doc regenerate docs/inputs.md from the input table"
-	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the instructions of a run as the program and through the run library; the analysis of a 10,000-run ensemble; collect, resume and analyse of 10^5 and 10^6 runs (time, peak memory); a 2000-run ensemble of the example world on 1, 2, 4, 8 and all cores: runs per second and CPU per run against the model's own; a run from Python against the run library, and run_many on 1, 4, 8 and all cores)"
+	@echo "make bench      build and run the benchmarks (one investment plan; CPU time, peak memory and exp/log calls of a whole run, with and without --data; the instructions of a run as the program and through the run library; the analysis of a 10,000-run ensemble and the given-data measures of 10^5 and 10^6 runs; collect, resume and analyse of 10^5 and 10^6 runs (time, peak memory); a 2000-run ensemble of the example world on 1, 2, 4, 8 and all cores: runs per second and CPU per run against the model's own; a run from Python against the run library, and run_many on 1, 4, 8 and all cores)"
+	@echo "make side-by-side  the analysis of test functions beside a numpy implementation of the same estimators: values and times (docs/sensitivity.md)"
+	@echo "make interval-coverage  how often the intervals of S1, ST, S2 and mu* hold the exact values, over 200 seeded designs of each case (a few minutes)"
 	@echo "make plots      run the example world and write its CSV files and charts"
 	@echo "make variables-doc  rewrite docs/variables.md from the variable dictionary"
 	@echo "make expected   rewrite the kept output of the example world (after an intended model change)"
@@ -116,6 +118,16 @@ bench: tools $(BUILD)/CMakeCache.txt
 	@/usr/bin/python3 bench/scaleBenchmark.py $(BUILD)
 	@$(BUILD)/bench/bench_ensemble
 	@! grep -qs '^WORLDSIM_PYTHON:BOOL=ON' $(BUILD)/CMakeCache.txt || PYTHONPATH=$(BUILD)/python $$(sed -n 's/^Python3_EXECUTABLE:FILEPATH=//p' $(BUILD)/CMakeCache.txt) bench/pythonBenchmark.py $(BUILD) $(BENCH_REPETITIONS)
+
+# Both compute the test functions' outcomes with numpy (Debian python3-numpy).
+side-by-side: tools $(BUILD)/CMakeCache.txt
+	@[ -f $(BENCHMARK_HEADER) ] || $(call missing,Google Benchmark,libbenchmark-dev)
+	@cmake --build $(BUILD) --target worldsim-ensemble bench_estimator_times -j $(JOBS)
+	@/usr/bin/python3 bench/sideBySide.py $(BUILD)
+
+interval-coverage: tools $(BUILD)/CMakeCache.txt
+	@cmake --build $(BUILD) --target worldsim-ensemble -j $(JOBS)
+	@/usr/bin/python3 bench/intervalCoverage.py $(BUILD) --designs 200 --jobs $(JOBS)
 
 plots: run
 	@command -v gnuplot >/dev/null 2>&1 || $(call missing,gnuplot,gnuplot-nox)

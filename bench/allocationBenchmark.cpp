@@ -17,7 +17,8 @@ void allocateOneCountry(benchmark::State& state) {
   for (auto _ : state) {
     CountryRecord country = sample;  // each call plans the same year afresh
     InvestmentMemory nothingKept;    // with nothing kept from other calls
-    allocateInvestment(year, country, {}, w, nothingKept);
+    ExplorationFactors exploration;
+    allocateInvestment(year, country, {}, w, nothingKept, exploration);
     benchmark::DoNotOptimize(country.averageReturn);
   }
 }

@@ -2,7 +2,9 @@
 // (8 factors, 2 outcomes, one run in 97 stopped, the outcome's world series
 // for years 1..102 in data.csv): reading the tables and computing every
 // measure with 1000 bootstrap resamples, for a Saltelli and a Morris design;
-// and the Saltelli one with every chart drawn by gnuplot.
+// and the Saltelli one with every chart drawn by gnuplot. Beside them the
+// given-data measures alone of 10^5 and 10^6 runs of 8 factors, with 100
+// resamples (the process's CPU time, over every core).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -10,6 +12,9 @@
 #include <iostream>
 #include <sstream>
 
+#include <random>
+
+#include "analysis/givenData.h"
 #include "ensemble/analyse.h"
 #include "sensitivitySamples.h"
 
@@ -81,8 +86,27 @@ void BM_AnalyseSaltelliWithCharts(benchmark::State& state) {
   analyse(state, DesignMethod::saltelli, "saltelli", true);
 }
 
+void BM_GivenData(benchmark::State& state) {
+  const auto runs = static_cast<size_t>(state.range(0));
+  std::mt19937_64 random(3);
+  std::uniform_real_distribution<double> uniform(-3.14159, 3.14159);
+  std::vector<std::vector<double>> factors(factorCount, std::vector<double>(runs));
+  std::vector<double> y(runs), point(factorCount);
+  for (size_t r = 0; r < runs; ++r) {
+    for (int f = 0; f < factorCount; ++f) {
+      point[f] = factors[f][r] = uniform(random);
+    }
+    y[r] = model(point);
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(givenDataIndices(factors, y, {100, 1, 0.95}));
+  }
+  state.counters["runs"] = static_cast<double>(runs);
+}
+
 }  // namespace
 
+BENCHMARK(BM_GivenData)->Arg(100000)->Arg(1000000)->Unit(benchmark::kSecond)->Iterations(1)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_AnalyseSaltelli)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseMorris)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AnalyseSaltelliWithCharts)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -111,7 +111,8 @@ struct BenchEnsemble {
     RunSet finished;
     ResultWriter writer(directory / ("out-" + std::to_string(sessions++)), design, finished);
     const double before = cpuSeconds();
-    const RunnerTotals totals = runVariants(design, todo, writer, settings);
+    HeldVariants held(todo);
+    const RunnerTotals totals = runVariants(design, held, writer, settings);
     wall = totals.seconds;
     if (totals.done != sampleCount || totals.failed != 0 || !totals.error.empty()) return -1;
     return cpuSeconds() - before;

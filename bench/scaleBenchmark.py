@@ -8,7 +8,6 @@ shows what discovery adds).
     /usr/bin/python3 bench/scaleBenchmark.py build [RUNS ...]
 """
 
-import hashlib
 import os
 import shutil
 import sys
@@ -65,16 +64,6 @@ def write_results(directory, design_rows, first, last):
             status.write(f"{run},completed,0,,,,0.005\n")
 
 
-def write_inputs_file(world, directory):
-    """design-inputs.csv as a run of the design writes it: the world's digests, which a resume checks."""
-    lines = ["input,digest"]
-    for name in ["input.txt", "inpop.txt"]:
-        with open(os.path.join(world, name), "rb") as file:
-            lines.append(f"world {name},sha1:{hashlib.sha1(file.read()).hexdigest()}")
-    with open(os.path.join(directory, "design-inputs.csv"), "w") as file:
-        file.write("\n".join(lines + ["exp and log,fma"]) + "\n")
-
-
 def read_design_rows(path):
     rows = []
     with open(path) as design:
@@ -100,7 +89,6 @@ def main():
                 file.write(design_text(world, runs))
             whole = os.path.join(scratch, "whole")
             command(tool, "design", design, whole)
-            write_inputs_file(world, whole)
             rows = read_design_rows(os.path.join(whole, "design.csv"))
             write_results(whole, rows, 1, runs)
             firsts = sorted(first_outcome(x) for x in rows)

@@ -36,11 +36,19 @@ int deltaClasses(size_t runs) {
   return std::max(2, static_cast<int>(std::ceil(1.5 * std::pow(static_cast<double>(runs), 0.4))));
 }
 
-std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
-  const size_t n = x.size();
-  std::vector<size_t> order(n);
+namespace {
+
+// The runs in order of x (equal values in the runs' order).
+std::vector<size_t> orderOf(std::span<const double> x) {
+  std::vector<size_t> order(x.size());
   std::iota(order.begin(), order.end(), size_t{0});
   std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return x[a] < x[b]; });
+  return order;
+}
+
+// classesOf with the runs' order by x given.
+std::vector<int> classesInOrder(std::span<const double> x, std::span<const size_t> order, int classes, int* count) {
+  const size_t n = x.size();
   std::vector<int> result(n, 0);
   int distinct = 0;
   for (size_t i = 0; i < n; ++i) {
@@ -60,6 +68,12 @@ std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
   }
   *count = classes;
   return result;
+}
+
+}  // namespace
+
+std::vector<int> classesOf(std::span<const double> x, int classes, int* count) {
+  return classesInOrder(x, orderOf(x), classes, count);
 }
 
 ClassVariance classVariance(std::span<const int> classOfRun, int classes, std::span<const double> y) {
@@ -166,41 +180,37 @@ double crossFittedDelta(const CellCounts& first, const CellCounts& second) {
   return sum / 4;
 }
 
-double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<const int> rankOfRun, int ranks) {
-  const size_t n = classOfRun.size();
-  // The runs in order of rank (counting sort), with where each rank starts.
-  std::vector<int> starts(ranks + 1, 0);
-  std::vector<int> inClass(classes, 0);
-  for (size_t r = 0; r < n; ++r) {
-    ++starts[rankOfRun[r] + 1];
-    ++inClass[classOfRun[r]];
-  }
-  for (int q = 0; q < ranks; ++q) {
-    starts[q + 1] += starts[q];
-  }
-  std::vector<int> order(n);
-  std::vector<int> next(starts.begin(), starts.end() - 1);
-  for (size_t r = 0; r < n; ++r) {
-    order[next[rankOfRun[r]]++] = classOfRun[r];
+double pawnInRankOrder(std::span<const int> classAt, int classes, std::span<const int> starts,
+                       std::span<const std::uint32_t> weightAt) {
+  std::vector<double> inClass(classes, 0);
+  double all = 0;
+  for (size_t p = 0; p < classAt.size(); ++p) {
+    inClass[classAt[p]] += weightAt[p];
+    all += weightAt[p];
   }
   // Between a class's own values its distribution stays level while the
   // whole sample's rises: the largest distances lie just before and just
   // after the class's values.
   std::vector<double> below(classes, 0), largest(classes, 0);
-  const auto all = static_cast<double>(n);
-  for (int q = 0; q < ranks; ++q) {
-    const double before = starts[q] / all;
-    for (int i = starts[q]; i < starts[q + 1]; ++i) {
-      const int c = order[i];
-      largest[c] = std::max(largest[c], before - below[c] / inClass[c]);
+  double runsBelow = 0;
+  for (size_t q = 0; q + 1 < starts.size(); ++q) {
+    const double before = runsBelow / all;
+    for (int p = starts[q]; p < starts[q + 1]; ++p) {
+      if (weightAt[p] > 0) {
+        const int c = classAt[p];
+        largest[c] = std::max(largest[c], before - below[c] / inClass[c]);
+      }
     }
-    for (int i = starts[q]; i < starts[q + 1]; ++i) {
-      below[order[i]] += 1;
+    for (int p = starts[q]; p < starts[q + 1]; ++p) {
+      below[classAt[p]] += weightAt[p];
+      runsBelow += weightAt[p];
     }
-    const double after = starts[q + 1] / all;
-    for (int i = starts[q]; i < starts[q + 1]; ++i) {
-      const int c = order[i];
-      largest[c] = std::max(largest[c], below[c] / inClass[c] - after);
+    const double after = runsBelow / all;
+    for (int p = starts[q]; p < starts[q + 1]; ++p) {
+      if (weightAt[p] > 0) {
+        const int c = classAt[p];
+        largest[c] = std::max(largest[c], below[c] / inClass[c] - after);
+      }
     }
   }
   std::vector<double> distances;
@@ -211,6 +221,33 @@ double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<con
   }
   std::sort(distances.begin(), distances.end());
   return quantileOfSorted(distances, 0.5);
+}
+
+RankOrder rankOrderOf(std::span<const int> rankOfRun, int ranks) {
+  RankOrder order;
+  order.starts.assign(ranks + 1, 0);
+  for (int q : rankOfRun) {
+    ++order.starts[q + 1];
+  }
+  for (int q = 0; q < ranks; ++q) {
+    order.starts[q + 1] += order.starts[q];
+  }
+  order.runs.resize(rankOfRun.size());
+  std::vector<int> next(order.starts.begin(), order.starts.end() - 1);
+  for (size_t r = 0; r < rankOfRun.size(); ++r) {
+    order.runs[next[rankOfRun[r]]++] = r;
+  }
+  return order;
+}
+
+double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<const int> rankOfRun, int ranks) {
+  const RankOrder order = rankOrderOf(rankOfRun, ranks);
+  std::vector<int> classAt(order.runs.size());
+  for (size_t p = 0; p < order.runs.size(); ++p) {
+    classAt[p] = classOfRun[order.runs[p]];
+  }
+  const std::vector<std::uint32_t> once(order.runs.size(), 1);
+  return pawnInRankOrder(classAt, classes, order.starts, once);
 }
 
 namespace {
@@ -230,10 +267,22 @@ std::vector<int> ranksOf(std::span<const double> y, int* count) {
   return rank;
 }
 
-// One factor's classes for each measure.
+// A grid of delta's cells: each run's class of the factor and bin of the
+// outcome (shared by the factors), and their counts.
+struct DeltaGrid {
+  std::vector<int> classes;
+  int classCount = 0;
+  std::span<const int> bins;
+  int binCount = 0;
+};
+
+// One factor's classes for each measure, delta's on its grid and on one of
+// half as many classes and bins a side.
 struct FactorClasses {
-  std::vector<int> first, delta, pawn;
-  int firstCount = 0, deltaCount = 0, pawnCount = 0;
+  std::vector<int> first, pawn;
+  std::vector<int> pawnAt;  // PAWN's classes of the runs in order of rank
+  int firstCount = 0, pawnCount = 0;
+  DeltaGrid delta, coarse;
 };
 
 // How many random splits of the runs into halves delta's estimate is the
@@ -245,13 +294,27 @@ constexpr int deltaSplits = 8;
 // factor without influence had intervals holding 0 in 87 % of designs).
 constexpr int resampleSplits = 2;
 // The cross-fitted delta's bias (from the halves' disagreement on signs)
-// grows with the noise; a resample's, with more noise, is larger by about
-// two thirds of the sample's: the resamples' excess times 1.5 estimates it.
-constexpr double deltaCorrection = 1.5;
+// grows with the noise, which a resample has more of: the resamples' excess
+// over the estimate estimates it.
+constexpr double deltaCorrection = 1.0;
+// Delta's cells lose what their averages cancel where the copula density
+// crosses 1 within them, and its signs what the 5 x 5 cells around blur:
+// about in proportion to the cells' size, so delta on the grid is
+// extrapolated from the grid of half as many classes a side,
+// 2 delta(M) - delta(M / 2). How fast that loss shrinks varies between
+// outcomes (faster than the cells' size for some), so the interval is
+// widened on each side by this share of the extrapolation's step.
+constexpr double deltaStepShare = 0.25;
 // PAWN's bias is about in proportion to the noise in the classes'
 // distributions, which a resample has sqrt(2) times: the excess over
 // sqrt(2) - 1 estimates it.
 constexpr double pawnCorrection = 2.414;
+// The corrected PAWN spreads more than the uncorrected resamples do where
+// the resamples' mean follows the estimate less than one for one (a factor
+// without influence: about twice as much): the slope beta of PAWN of a
+// resample of each resample on PAWN of the resample estimates how closely
+// it follows, and the interval is the resamples' scaled by
+// 1 + pawnCorrection (1 - beta).
 
 // A sample: the runs themselves or a resample, as indices into the kept
 // runs, and the half of each run in each of the splits (`sides[s][r]` of
@@ -260,6 +323,21 @@ struct Sample {
   std::vector<size_t> runs;
   std::vector<std::vector<char>> sides;
 };
+
+// n draws with replacement from 0 .. n - 1 in increasing order, each index
+// as often as drawn: the measures then read the runs' values in the order
+// they are stored, which keeps a resample's time in proportion to n where
+// the values outgrow the caches. `times` is scratch.
+void drawInOrder(std::mt19937_64& random, size_t n, std::vector<std::uint32_t>& times, std::vector<size_t>& drawn) {
+  times.assign(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    ++times[random() % n];
+  }
+  drawn.clear();
+  for (size_t r = 0; r < n; ++r) {
+    drawn.insert(drawn.end(), times[r], r);
+  }
+}
 
 // Random halves of n runs for `splits` splits.
 void drawSides(std::mt19937_64& random, size_t n, std::vector<std::vector<char>>& sides, int splits) {
@@ -277,43 +355,53 @@ void drawSides(std::mt19937_64& random, size_t n, std::vector<std::vector<char>>
 
 struct Estimates {
   double first, delta, pawn;
+  double deltaStep;  // delta on the grid less on the coarse grid
+  double pawnAgain = 0;  // of a resample of a resample
 };
 
 // The three measures of one factor on one sample; `scratch` reused.
 struct Scratch {
   std::vector<double> y;
-  std::vector<int> firstClass, pawnClass, rank;
+  std::vector<int> firstClass;
+  // How often each run was drawn, by run and in order of rank, in the
+  // resample and in a resample of it.
+  std::vector<std::uint32_t> times, weightAt, againTimes, againAt;
   CellCounts halves[2];
 };
 
-Estimates estimate(const FactorClasses& classes, std::span<const double> outcome, std::span<const int> bins,
-                   int binCount, std::span<const int> ranks, int rankCount, const Sample& sample, Scratch& s) {
+// Delta of one split of the sample's runs on one grid.
+double splitDelta(const DeltaGrid& grid, const Sample& sample, const std::vector<char>& side, Scratch& s) {
+  for (CellCounts& half : s.halves) {
+    half.classes = grid.classCount;
+    half.bins = grid.binCount;
+    half.cells.assign(static_cast<size_t>(half.classes) * half.bins, 0);
+  }
+  for (size_t r : sample.runs) {
+    s.halves[static_cast<unsigned char>(side[r])].cells[static_cast<size_t>(grid.classes[r]) * grid.binCount + grid.bins[r]] += 1;
+  }
+  return crossFittedDelta(s.halves[0], s.halves[1]);
+}
+
+Estimates estimate(const FactorClasses& classes, std::span<const double> outcome, const RankOrder& order,
+                   std::span<const std::uint32_t> weightAt, const Sample& sample, Scratch& s) {
   const size_t n = sample.runs.size();
   s.y.resize(n);
   s.firstClass.resize(n);
-  s.pawnClass.resize(n);
-  s.rank.resize(n);
   for (size_t i = 0; i < n; ++i) {
     const size_t r = sample.runs[i];
     s.y[i] = outcome[r];
     s.firstClass[i] = classes.first[r];
-    s.pawnClass[i] = classes.pawn[r];
-    s.rank[i] = ranks[r];
   }
-  double delta = 0;
+  double fine = 0, coarse = 0;
   for (const std::vector<char>& side : sample.sides) {
-    for (CellCounts& half : s.halves) {
-      half.classes = classes.deltaCount;
-      half.bins = binCount;
-      half.cells.assign(static_cast<size_t>(half.classes) * half.bins, 0);
-    }
-    for (size_t r : sample.runs) {
-      s.halves[side[r]].cells[static_cast<size_t>(classes.delta[r]) * binCount + bins[r]] += 1;
-    }
-    delta += crossFittedDelta(s.halves[0], s.halves[1]);
+    fine += splitDelta(classes.delta, sample, side, s);
+    coarse += splitDelta(classes.coarse, sample, side, s);
   }
-  return {firstOrderOfClasses(s.firstClass, classes.firstCount, s.y), delta / static_cast<double>(sample.sides.size()),
-          pawnOfClasses(s.pawnClass, classes.pawnCount, s.rank, rankCount)};
+  const auto splits = static_cast<double>(sample.sides.size());
+  fine /= splits;
+  coarse /= splits;
+  return {firstOrderOfClasses(s.firstClass, classes.firstCount, s.y), fine + (fine - coarse),
+          pawnInRankOrder(classes.pawnAt, classes.pawnCount, order.starts, weightAt), fine - coarse};
 }
 
 int fewestIn(std::span<const int> classOfRun, int classes) {
@@ -352,10 +440,14 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
     result.factors.assign(k, {notANumber, notANumber, notANumber, none, none, none, 0});
     return result;
   }
-  int binCount = 0;
   int rankCount = 0;
-  const std::vector<int> bins = classesOf(outcome, deltaClasses(n), &binCount);
   const std::vector<int> ranks = ranksOf(outcome, &rankCount);
+  const RankOrder rankOrder = rankOrderOf(ranks, rankCount);
+  const int gridClasses = deltaClasses(n);
+  const int coarseClasses = std::max(2, (gridClasses + 1) / 2);
+  int binCount = 0, coarseBinCount = 0;
+  const std::vector<int> bins = classesOf(outcome, gridClasses, &binCount);
+  const std::vector<int> coarseBins = classesOf(outcome, coarseClasses, &coarseBinCount);
   // Each factor's classes, fixed by the runs' ranks in the whole sample.
   std::vector<FactorClasses> classes(k);
   for (size_t f = 0; f < k; ++f) {
@@ -364,11 +456,21 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       x.push_back(factors[f][r]);
     }
     FactorClasses& c = classes[f];
-    c.first = classesOf(x, firstOrderClasses(n), &c.firstCount);
-    c.delta = classesOf(x, deltaClasses(n), &c.deltaCount);
-    c.pawn = classesOf(x, pawnClasses, &c.pawnCount);
+    const std::vector<size_t> order = orderOf(x);
+    c.first = classesInOrder(x, order, firstOrderClasses(n), &c.firstCount);
+    c.delta.classes = classesInOrder(x, order, gridClasses, &c.delta.classCount);
+    c.delta.bins = bins;
+    c.delta.binCount = binCount;
+    c.coarse.classes = classesInOrder(x, order, coarseClasses, &c.coarse.classCount);
+    c.coarse.bins = coarseBins;
+    c.coarse.binCount = coarseBinCount;
+    c.pawn = classesInOrder(x, order, pawnClasses, &c.pawnCount);
+    c.pawnAt.resize(n);
+    for (size_t p = 0; p < n; ++p) {
+      c.pawnAt[p] = c.pawn[rankOrder.runs[p]];
+    }
     result.firstClasses = std::max(result.firstClasses, c.firstCount);
-    result.deltaClasses = std::max(result.deltaClasses, c.deltaCount);
+    result.deltaClasses = std::max(result.deltaClasses, c.delta.classCount);
     result.pawnClasses = std::max(result.pawnClasses, c.pawnCount);
   }
   // The splits of delta's cross-fitting, fixed by the seed.
@@ -380,9 +482,10 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   std::vector<Estimates> estimates(k);
   std::vector<double> firstExcesses(k);
   Scratch scratch;
+  const std::vector<std::uint32_t> once(n, 1);
   for (size_t f = 0; f < k; ++f) {
     firstExcesses[f] = bootstrapExcessVariance(classVariance(classes[f].first, classes[f].firstCount, outcome));
-    estimates[f] = estimate(classes[f], outcome, bins, binCount, ranks, rankCount, whole, scratch);
+    estimates[f] = estimate(classes[f], outcome, rankOrder, once, whole, scratch);
   }
   // The bootstrap: resample b draws its runs and splits with a twister of
   // its own seeded by (seed, b), the same for every factor; resamples on as
@@ -394,12 +497,21 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
                         static_cast<std::uint32_t>(b)};
     std::mt19937_64 random(seeds);
     drawSides(random, n, sample.sides, resampleSplits);
-    sample.runs.resize(n);
-    for (size_t& r : sample.runs) {
-      r = random() % n;
+    drawInOrder(random, n, s.times, sample.runs);
+    // A resample of the resample, for PAWN's spread.
+    s.againTimes.assign(n, 0);
+    for (size_t i = 0; i < n; ++i) {
+      ++s.againTimes[sample.runs[random() % n]];
+    }
+    s.weightAt.resize(n);
+    s.againAt.resize(n);
+    for (size_t p = 0; p < n; ++p) {
+      s.weightAt[p] = s.times[rankOrder.runs[p]];
+      s.againAt[p] = s.againTimes[rankOrder.runs[p]];
     }
     for (size_t f = 0; f < k; ++f) {
-      draws[f][b] = estimate(classes[f], outcome, bins, binCount, ranks, rankCount, sample, s);
+      draws[f][b] = estimate(classes[f], outcome, rankOrder, s.weightAt, sample, s);
+      draws[f][b].pawnAgain = pawnInRankOrder(classes[f].pawnAt, classes[f].pawnCount, rankOrder.starts, s.againAt);
     }
   };
   std::atomic<size_t> next{0};
@@ -453,15 +565,37 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       return Interval{value + (quantileOfSorted(sorted, tail) - mean) * narrowing,
                       value + (quantileOfSorted(sorted, 1 - tail) - mean) * narrowing};
     };
+    auto pawnInterval = [&](const std::vector<Estimates>& drawn, const std::vector<double>& sorted, double corrected) {
+      if (sorted.empty()) {
+        return Interval{notANumber, notANumber};
+      }
+      const double mean = meanOf(sorted);
+      double again = 0;
+      for (const Estimates& d : drawn) {
+        again += d.pawnAgain;
+      }
+      again /= static_cast<double>(drawn.size());
+      double products = 0, squares = 0;
+      for (const Estimates& d : drawn) {
+        products += (d.pawn - mean) * (d.pawnAgain - again);
+        squares += (d.pawn - mean) * (d.pawn - mean);
+      }
+      const double beta = std::clamp(squares > 0 ? products / squares : 1.0, 0.0, 1.0);
+      const double scale = 1 + pawnCorrection * (1 - beta);
+      return Interval{corrected + (quantileOfSorted(sorted, tail) - mean) * scale,
+                      corrected + (quantileOfSorted(sorted, 1 - tail) - mean) * scale};
+    };
+    auto widened = [](Interval i, double by) { return Interval{i.low - by, i.high + by}; };
     auto moved = [&](const std::vector<double>& sorted, double by) {
       return Interval{quantileOfSorted(sorted, tail) - by, quantileOfSorted(sorted, 1 - tail) - by};
     };
     result.factors.push_back({e.first, e.delta - deltaCorrection * deltaExcess,
                               e.pawn - pawnCorrection * pawnExcess, firstInterval(first, e.first, firstExcesses[f]),
-                              moved(delta, (1 + deltaCorrection) * deltaExcess),
-                              moved(pawn, (1 + pawnCorrection) * pawnExcess),
+                              widened(moved(delta, (1 + deltaCorrection) * deltaExcess),
+                                      deltaStepShare * std::fabs(e.deltaStep)),
+                              pawnInterval(draws[f], pawn, e.pawn - pawnCorrection * pawnExcess),
                               std::min({fewestIn(classes[f].first, classes[f].firstCount),
-                                        fewestIn(classes[f].delta, classes[f].deltaCount),
+                                        fewestIn(classes[f].delta.classes, classes[f].delta.classCount),
                                         fewestIn(classes[f].pawn, classes[f].pawnCount)})});
   }
   return result;

@@ -4,6 +4,7 @@
 // from the outcome's ranks over those classes.
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <vector>
 
@@ -78,9 +79,23 @@ double crossFittedDelta(const CellCounts& first, const CellCounts& second);
 // share one), `ranks` their count.
 double pawnOfClasses(std::span<const int> classOfRun, int classes, std::span<const int> rankOfRun, int ranks);
 
+// The runs in order of their ranks (a counting sort), and where each
+// rank's runs start in it (`starts[q]`, with one more entry at the end).
+struct RankOrder {
+  std::vector<size_t> runs;
+  std::vector<int> starts;
+};
+RankOrder rankOrderOf(std::span<const int> rankOfRun, int ranks);
+
+// PAWN of runs laid out in that order: `classAt[p]` the class of the run at
+// position p, counted `weightAt[p]` times (a resample's draws); the same
+// as pawnOfClasses of the runs so repeated.
+double pawnInRankOrder(std::span<const int> classAt, int classes, std::span<const int> starts,
+                       std::span<const std::uint32_t> weightAt);
+
 struct GivenDataFactor {
   double first;  // first-order index
-  double delta;  // cross-fitted, bias-corrected by the bootstrap
+  double delta;  // cross-fitted, extrapolated, bias-corrected by the bootstrap
   double pawn;   // bias-corrected by the bootstrap
   Interval firstInterval;
   Interval deltaInterval;
@@ -101,9 +116,13 @@ struct GivenDataResult {
 // over the runs whose outcome is finite, with bootstrap intervals (one draw
 // of the runs for every factor and measure, each resample split afresh for
 // delta). S1 given's interval is the resamples' percentile interval around
-// the estimate, narrowed by bootstrapExcessVariance; delta and PAWN are
-// less their bootstrap bias (a multiple of the resamples' mean less the
-// estimate), their intervals the resamples' percentile intervals moved by
-// one excess more (the basic bootstrap interval).
+// the estimate, narrowed by bootstrapExcessVariance. Delta is extrapolated
+// from its grid and one of half as many classes a side,
+// 2 delta(M) - delta(M / 2); delta and PAWN are less their bootstrap bias
+// (a multiple of the resamples' mean less the estimate), their intervals
+// the resamples' percentile intervals moved by one excess more (the basic
+// bootstrap interval), delta's widened on each side by a quarter of the
+// extrapolation's step, PAWN's scaled by the spread its bias correction
+// adds (from PAWN of a resample of each resample).
 GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors, std::span<const double> y,
                                  const BootstrapSettings& bootstrap);

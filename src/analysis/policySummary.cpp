@@ -114,7 +114,7 @@ void writePolicyCsv(std::ostream& out, const AnalysisDesign& design, const std::
   for (const PolicyTable& table : tables)
     for (const PolicyRow& row : table.rows) {
       out << csvField(table.outcome) << ',' << row.policy << ',' << csvField(row.name);
-      for (const double lever : row.levers) out << ',' << number(lever);
+      for (const double value : row.levers) out << ',' << number(value);
       out << ',' << row.scenarios << ',' << number(row.mean) << ',' << number(row.p5) << ',' << number(row.median) << ','
           << number(row.p95) << ',' << (table.condition ? csvField(table.condition->text) : "") << ','
           << (row.meets ? number(*row.meets) : "") << ',' << number(row.meanRegret) << ',' << number(row.maxRegret)

@@ -12,9 +12,7 @@
 Design scenarioDesign(const Design& crossed);
 Design policyDesign(const Design& crossed);
 
-// Scenarios times policies.
+// Scenarios times policies. Run (s - 1) M + p is scenario s under policy p
+// (M policies): its block is s and its point p; its values the scenario's
+// and then the policy's.
 long long crossedRunCount(const Design& crossed);
-
-// Run (s - 1) M + p is scenario s under policy p (M policies): its block is
-// s and its point p; its values the scenario's and then the policy's.
-std::vector<Variant> crossedVariants(const Design& crossed, UnitPoints units = UnitPoints::kept);

@@ -3,6 +3,7 @@
 // designs are analysed by.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "designs/design.h"
@@ -30,11 +31,32 @@ int mostFactors(Sampling sampling);
 // replicates; R N (2g + 2) with second-order points).
 long long runCount(const Design& design);
 
-// Every run of the design, reproducible from its seed.
 // Whether the variants keep their points in the unit cube (the analysis of
 // a Morris design reads its steps from them) or only the factors' values
-// (what runs need: about a third less memory a variant).
+// (what runs need).
 enum class UnitPoints { kept, dropped };
+
+// The runs of a design one at a time, in the design's order, reproducible
+// from its seed. It holds what the next run needs, not the runs made: a
+// point, a Morris trajectory or a Saltelli block; a Latin hypercube's
+// strata (4 bytes a run a factor); a crossed design's current scenario.
+class VariantStream {
+ public:
+  explicit VariantStream(const Design& design, UnitPoints units = UnitPoints::kept);
+  ~VariantStream();
+  VariantStream(VariantStream&&) noexcept;
+  VariantStream& operator=(VariantStream&&) noexcept;
+
+  // The next run into `variant`, whose storage is reused; false after the last.
+  bool next(Variant& variant);
+
+  class Source;
+
+ private:
+  std::unique_ptr<Source> source_;
+};
+
+// Every run of the design, as the stream makes them.
 std::vector<Variant> makeVariants(const Design& design, UnitPoints units = UnitPoints::kept);
 
 // A factor's value at unit coordinate u in [0, 1].

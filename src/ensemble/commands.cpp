@@ -53,9 +53,10 @@ void checkProgram(const fs::path& program) {
     throw std::runtime_error("cannot run the worldsim program " + program.string() + " (give it with --worldsim)");
 }
 
-// The runs of part `part` of `parts`: a contiguous share of the design.
-std::pair<std::size_t, std::size_t> share(std::size_t runs, int part, int parts) {
-  return {runs * (part - 1) / parts, runs * part / parts};
+// The runs of part `part` of `parts`, first and last: a contiguous share of
+// the design.
+std::pair<long long, long long> share(long long runs, int part, int parts) {
+  return {runs * (part - 1) / parts + 1, runs * part / parts};
 }
 
 }  // namespace
@@ -131,7 +132,7 @@ int runCommand(const RunOptions& options) {
   checkProgram(options.worldsim);
   if (!options.quiet)
     for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
+  const long long runs = runCount(design);
   const fs::path results = resultsDirectory(options.outDir, options.part, options.parts);
 
   const bool fresh = options.parts == 1 && !options.resume;
@@ -148,24 +149,22 @@ int runCommand(const RunOptions& options) {
 
   // The writer holds the lock of the results directory from here on: the
   // design files of a new ensemble are written under it.
-  RunSet finished(static_cast<long long>(variants.size()));
+  RunSet finished(runs);
   ResultWriter writer(results, design, finished);
   std::vector<std::string> notes;
   if (fresh) {
-    writeDesignFiles(design, variants, options.outDir);
+    writeDesignFiles(design, options.outDir);
     if (!mathReproducesKeptOutputs() && !options.quiet) notes.push_back(mathVariantWarning());
   } else {
-    notes = checkDesignFiles(design, variants, options.outDir);
+    notes = checkDesignFiles(design, options.outDir);
   }
   notes.insert(notes.end(), writer.notes().begin(), writer.notes().end());
   for (const std::string& note : notes) std::fprintf(stderr, "worldsim-ensemble: %s\n", note.c_str());
-  const auto [first, last] = share(variants.size(), options.part, options.parts);
-  std::vector<const Variant*> todo;
-  for (std::size_t i = first; i < last; ++i)
-    if (!finished.contains(variants[i].run)) todo.push_back(&variants[i]);
-  const long long expected = static_cast<long long>(last - first);
+  const auto [first, last] = share(runs, options.part, options.parts);
+  RemainingRuns todo(design, first, last, finished);
+  const long long expected = last - first + 1;
   if (options.resume && !options.quiet && !finished.empty())
-    std::fprintf(stderr, "worldsim-ensemble: %lld of %lld runs were done; running the other %zu\n", finished.size(),
+    std::fprintf(stderr, "worldsim-ensemble: %lld of %lld runs were done; running the other %lld\n", finished.size(),
                  expected, todo.size());
 
   RunnerSettings settings;
@@ -210,14 +209,12 @@ int slurmCommand(const SlurmOptions& options) {
   checkProgram(options.worldsim);
   checkProgram(options.ensembleProgram);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
-
   SlurmJob job;
   job.ensembleProgram = fs::absolute(options.ensembleProgram);
   if (!options.worldsim.empty()) job.worldsim = fs::absolute(options.worldsim);
   job.design = fs::absolute(options.design);
   job.outDir = fs::absolute(options.outDir);
-  const long long runs = static_cast<long long>(variants.size());
+  const long long runs = runCount(design);
   const int arrayLimit = clusterMaxArraySize();
   job.tasks = options.tasks > 0 ? static_cast<int>(std::min<long long>(options.tasks, runs))
                                 : defaultTaskCount(runs, arrayLimit);
@@ -232,10 +229,10 @@ int slurmCommand(const SlurmOptions& options) {
 
   if (options.resume) {
     checkSameDesign(design, job.outDir);
-    for (const std::string& note : checkDesignFiles(design, variants, job.outDir))
+    for (const std::string& note : checkDesignFiles(design, job.outDir))
       std::fprintf(stderr, "worldsim-ensemble: %s\n", note.c_str());
   } else {
-    createEnsembleDirectory(design, variants, job.outDir);
+    createEnsembleDirectory(design, job.outDir);
   }
   fs::create_directories(job.outDir / "slurm");
   const fs::path script = job.outDir / "slurm" / "job.sh";
@@ -271,15 +268,14 @@ int collectCommand(const CollectOptions& options) {
 int designCommand(const DesignOptions& options) {
   const Design design = readDesign(options.design, {}, DesignUse::pointsOnly);
   for (const std::string& warning : designWarnings(design)) std::fprintf(stderr, "%s\n", warning.c_str());
-  const std::vector<Variant> variants = makeVariants(design, UnitPoints::dropped);
   makeEnsembleDirectory(options.outDir);
   {
     EnsembleLock lock(options.outDir);
-    writePointFiles(design, variants, options.outDir);
+    writePointFiles(design, options.outDir);
   }
-  std::printf("wrote %s and %s: %zu runs of %zu factors (%s design); run them anywhere, write their outcomes as "
+  std::printf("wrote %s and %s: %lld runs of %zu factors (%s design); run them anywhere, write their outcomes as "
               "run,outcome,value and analyse them with: worldsim-ensemble analyse %s --outcomes FILE\n",
               (options.outDir / ensembleFiles::design).c_str(), (options.outDir / ensembleFiles::designTable).c_str(),
-              variants.size(), design.factors.size(), samplingName(design.sampling), options.outDir.c_str());
+              runCount(design), design.factors.size(), samplingName(design.sampling), options.outDir.c_str());
   return 0;
 }

@@ -29,13 +29,15 @@ double foreignAnnuity(double interestRate, double depreciationRate, InvestmentMe
       }
       return factors;
     });
-    double annuity = 0;
+    ForeignAnnuity annuity;
     PowerBase discounted(1 + interestRate);
     for (int period = 1; period <= horizon; ++period) {
-      annuity += decay[period] * discounted.raisedTo(-period);
+      annuity.discounts[period] = discounted.raisedTo(-period);
+      annuity.terms = period;
+      annuity.value += decay[period] * annuity.discounts[period];
     }
     return annuity;
-  });
+  }).value;
 }
 
 double foreignInvestmentOutflow(int year, const CountryRecord& investor, const ForeignInvestmentWorld& world,

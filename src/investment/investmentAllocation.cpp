@@ -228,8 +228,9 @@ void redistributeResearch(CountryRecord& country, const KindReturns& r, double s
 }  // namespace
 
 void allocateInvestment(int year, CountryRecord& country, const PlanningProgress& progress,
-                        const PlanningWorld& world, InvestmentMemory& memory) {
-  InvestmentContext context = makeInvestmentContext(year, country, world, memory);
+                        const PlanningWorld& world, InvestmentMemory& memory,
+                        ExplorationFactors& exploration) {
+  InvestmentContext context = makeInvestmentContext(year, country, world, memory, exploration);
   const SectorReturns sector = sectorReturns(context);
   KindReturns r{.service = sector.service, .industry = sector.industry, .resource = sector.resource};
   TrialAmounts trial{.research = 0.4 * country.savings,

@@ -5,6 +5,7 @@
 
 #include "investment/investmentMemory.h"
 #include "investment/planningWorld.h"
+#include "markets/resourceDiscovery.h"
 #include "model/countryRecord.h"
 #include "model/callback.h"
 
@@ -24,6 +25,9 @@ struct PlanningProgress {
 // `progress` is told of each pass before it runs and of the end of the
 // passes, before the cut-backs.
 // Values the run's earlier calls computed with the same operands are read
-// from `memory`, the run's, and the ones this call computes are added to it.
+// from `memory`, the run's, and the ones this call computes are added to it;
+// the exploration factors go to `exploration`, the country's, for its
+// discovery of the year.
 void allocateInvestment(int year, CountryRecord& country, const PlanningProgress& progress,
-                        const PlanningWorld& world, InvestmentMemory& memory);
+                        const PlanningWorld& world, InvestmentMemory& memory,
+                        ExplorationFactors& exploration);

@@ -11,6 +11,14 @@
 // 0.92^(p-1) (1 - delta)^(p-1) at one depreciation rate delta; [p], p = 1..12.
 using ForeignDecay = std::array<double, 13>;
 
+// A foreign annuity at one (interest rate r, depreciation rate), with the
+// discount factors (1 + r)^-p it was summed with: [p], p = 1..terms.
+struct ForeignAnnuity {
+  double value = 0;
+  int terms = 0;
+  std::array<double, 13> discounts{};
+};
+
 // Lives in the run's state, which hands it to the planner and the foreign
 // investment.
 struct InvestmentMemory {
@@ -23,9 +31,11 @@ struct InvestmentMemory {
   PowerLadder depreciationPowers{};
   // The foreign annuity's decay factors by depreciation rate, and the
   // annuities by (interest rate, depreciation rate), which the outflows and
-  // the placement of every year share.
+  // the placement of every year share; the planning calls that follow the
+  // outflows in the year take the first terms of their capital annuity's
+  // discount from them.
   RecentResults<ForeignDecay> foreignDecay{};
-  RecentResults<double, 2, 6> foreignAnnuities{};
+  RecentResults<ForeignAnnuity, 2, 6> foreignAnnuities{};
 
   // The ladder of `base` = 1 - depreciation rate, started afresh when the
   // base is not the one kept.

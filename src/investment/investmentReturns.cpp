@@ -92,9 +92,9 @@ void prepareExploration(InvestmentContext& c) {
   c.explorationUnitCost = explorationUnitCost(
       country.rentRate * country.realToNominal, country.wageRate * country.realToNominal,
       country.initialResourceReserve, country.resourceTechnology,
-      country.resourceHumanCapital, c.humanCapitalBase);
-  c.discoveryDamping =
-      discoveryDepletion(country.cumulativeDiscoveries, country.initialResourceReserve);
+      country.resourceHumanCapital, c.explorationKept, c.humanCapitalBase);
+  c.discoveryDamping = discoveryDepletion(country.cumulativeDiscoveries,
+                                          country.initialResourceReserve, c.explorationKept);
   double experience = (7 * country.resourceExperience + country.resourceOutput) / 8;
   for (int step = 2; step <= 5; ++step) {
     experience = (7 * experience + country.resourceOutput) / 8;
@@ -210,8 +210,21 @@ double annuityTail(double depreciationRate, double interestRate, PowerLadder& ke
 
 namespace {
 
+// The discount (1 + r)^-L of term L: from the foreign annuity at this r and
+// delta where the memory has one. That annuity raised a PowerBase of
+// 1 + interestRate, the same double as `discounted`'s base (its key is this
+// r, bit for bit), to the same -L: the same exp of the same product, so the
+// same double. It was computed before (in this year's outflows, or an
+// earlier year's), where a fault would have stopped the run.
+double annuityDiscount(PowerBase& discounted, const ForeignAnnuity* known, double L) {
+  if (known != nullptr && L <= known->terms) {
+    return known->discounts[static_cast<int>(L)];
+  }
+  return discounted.raisedTo(-L);
+}
+
 double summedAnnuity(double depreciationRate, double interestRate, PowerLadder& kept,
-                     PowerBase& discounted) {
+                     PowerBase& discounted, const ForeignAnnuity* known) {
   const double terms = std::trunc(1 / depreciationRate);
   double sum = 0;
   double previous = HUGE_VAL;
@@ -221,7 +234,7 @@ double summedAnnuity(double depreciationRate, double interestRate, PowerLadder& 
       sum += annuityTail(depreciationRate, interestRate, kept, discounted, L, terms);
       break;
     }
-    const double term = annuityTerm(kept, discounted, L);
+    const double term = kept.raisedTo(L - 1) * annuityDiscount(discounted, known, L);
     const double next = sum + term;
     // The terms form a geometric sequence: once one is smaller than the one
     // before, all later ones are smaller still, and a term too small to
@@ -236,31 +249,45 @@ double summedAnnuity(double depreciationRate, double interestRate, PowerLadder& 
   return sum;
 }
 
-}  // namespace
-
-double capitalAnnuity(double depreciationRate, double interestRate, InvestmentMemory& memory) {
+// The capital annuity with the powers of 1 + r from `interestGrowth`, whose
+// base is 1 + interestRate.
+double capitalAnnuity(double depreciationRate, double interestRate, InvestmentMemory& memory,
+                      PowerBase& interestGrowth) {
   return memory.capitalAnnuities.get({depreciationRate, interestRate}, [&] {
-    PowerBase interestGrowth(1 + interestRate);
     return summedAnnuity(depreciationRate, interestRate,
-                         memory.depreciationLadder(1 - depreciationRate), interestGrowth);
+                         memory.depreciationLadder(1 - depreciationRate), interestGrowth,
+                         memory.foreignAnnuities.find({interestRate, depreciationRate}));
   });
 }
 
+}  // namespace
+
+double capitalAnnuity(double depreciationRate, double interestRate, InvestmentMemory& memory) {
+  PowerBase interestGrowth(1 + interestRate);
+  return capitalAnnuity(depreciationRate, interestRate, memory, interestGrowth);
+}
+
 InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
-                                        const PlanningWorld& world, InvestmentMemory& memory) {
+                                        const PlanningWorld& world, InvestmentMemory& memory,
+                                        ExplorationFactors& exploration) {
   InvestmentContext c{
       .country = country,
       .year = year,
       .world = world,
       .interestGrowth = PowerBase(1 + country.interestRate),
       .depreciationKept = memory.depreciationLadder(1 - world.depreciationRate),
+      .explorationKept = exploration,
   };
   // In this order, the order of their possible arithmetic stops.
   // The wage and rent enter without the real-to-nominal factor.
   c.capitalUnitCost = capitalCreationCost(country.wageRate, country.rentRate, world.prices.resourcePrice,
                                           country.industry.technology,
-                                          country.service.humanCapital);
-  c.capitalAnnuity = capitalAnnuity(world.depreciationRate, country.interestRate, memory);
+                                          country.service.humanCapital, c.humanCapitalBase);
+  // The annuity's powers of 1 + r come from the context's base, the same
+  // double 1 + r: its logarithm, taken at the annuity's first power, serves
+  // the education, exploration and research values too.
+  c.capitalAnnuity = capitalAnnuity(world.depreciationRate, country.interestRate, memory,
+                                    c.interestGrowth);
   c.meanTechnology =
       (country.industry.technology + country.service.technology + country.resourceTechnology) /
       3;

@@ -10,6 +10,7 @@
 #include "investment/investmentMemory.h"
 #include "investment/planningWorld.h"
 #include "markets/optimalSupply.h"
+#include "markets/resourceDiscovery.h"
 #include "model/recentResults.h"
 #include "welfare/welfare.h"
 
@@ -36,7 +37,8 @@ struct InvestmentContext {
   PowerBase interestGrowth;       // 1 + r
   PowerLadder& depreciationKept;  // 1 - delta
   // The logarithm of the human capital (all three sectors have the same),
-  // which education, exploration and research each raise to their exponents.
+  // which the capital cost, education, exploration and research each raise
+  // to their exponents.
   RecentBases<1> humanCapitalBase{};
 
   double capitalUnitCost = 0;    // C: cost of one unit of new capital
@@ -74,6 +76,7 @@ struct InvestmentContext {
   double educationAnnuity = 0;          // discounted working life of a school leaver
 
   bool explorationReady = false;
+  ExplorationFactors& explorationKept;  // the country's, for its discovery of the year
   double explorationUnitCost = 0;   // U: spending that finds the first unit of reserve
   double discoveryDamping = 0;      // falls as the discoveries so far grow
   double projectedExperience = 0;   // resource experience five years ahead
@@ -98,9 +101,11 @@ struct InvestmentContext {
 };
 
 // Computes the quantities shared by all returns (C, A, mean technology,
-// environment weight), with the values of `memory`, the run's.
+// environment weight), with the values of `memory`, the run's; the
+// exploration factors go to `exploration`, the country's.
 InvestmentContext makeInvestmentContext(int year, const CountryRecord& country,
-                                        const PlanningWorld& world, InvestmentMemory& memory);
+                                        const PlanningWorld& world, InvestmentMemory& memory,
+                                        ExplorationFactors& exploration);
 
 // Sum over L = 1..trunc(1 / delta) of (1 - delta)^(L-1) (1 + r)^-L; 0 when
 // there is no whole term. Terms past the millionth are summed in closed form.

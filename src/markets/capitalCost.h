@@ -6,5 +6,11 @@
 // factor prices, technology and human capital.
 #pragma once
 
+#include "model/recentResults.h"
+
 double capitalCreationCost(double wage, double rent, double resourcePrice, double technology,
                            double humanCapital);
+// The same with the logarithm of the human capital from, and kept in,
+// `humanCapitalBase`.
+double capitalCreationCost(double wage, double rent, double resourcePrice, double technology,
+                           double humanCapital, RecentBases<1>& humanCapitalBase);

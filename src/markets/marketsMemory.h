@@ -5,6 +5,7 @@
 #include <array>
 
 #include "markets/optimalSupply.h"
+#include "markets/resourceDiscovery.h"
 #include "model/countryRecord.h"
 
 // Lives in the run's state, which hands the labour market, production and
@@ -14,4 +15,7 @@ struct MarketsMemory {
   // Each country's powers of its capital stocks and experience, by country
   // index (element 0 unused).
   std::array<FactorPowers, countryCount + 1> factorPowers{};
+  // Each country's exploration factors, which its planning call computes and
+  // its discovery of the year reads again, by country index.
+  std::array<ExplorationFactors, countryCount + 1> exploration{};
 };

@@ -38,6 +38,15 @@ class RecentResults {
  public:
   using Key = std::array<double, KeyLength>;
 
+  // The result kept for `key`, or nullptr: nothing is computed, and what is
+  // kept stays as it was.
+  const Result* find(const Key& key) const {
+    for (std::size_t i = 0; i < Size; ++i) {
+      if (lastUse_[i] != 0 && sameBits(keys_[i], key)) return &results_[i];
+    }
+    return nullptr;
+  }
+
   // The result for `key`, from `compute()` when it is not kept. Computed at
   // this first use, so a fault of the computation stops the run where it
   // would have without the record.

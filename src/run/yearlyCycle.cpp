@@ -181,7 +181,8 @@ void allocateCountryInvestment(ModelState& s, const Watchers& w, int k) {
                             .richLaggardIncome = s.incomes.richLaggardIncome,
                             .middleIncome = s.incomes.middleIncome,
                             .welfareIncomeBase = s.welfareIncomeBase};
-  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world, s.memories.investment);
+  allocateInvestment(s.year, s.countries[k], {passBegun, passesDone}, world, s.memories.investment,
+                     s.memories.markets.exploration[k]);
   show(w, RunMoment::countryPlanned, s, k);
 }
 
@@ -228,7 +229,7 @@ void tradeAndLive(ModelState& s, const Watchers& w) {
   // 19.
   for (int k = 1; k <= countryCount; ++k) {
     setRunContext("exploreResources", k);
-    exploreResources(c[k]);
+    exploreResources(c[k], s.memories.markets.exploration[k]);
   }
   // 20.
   for (int k = 1; k <= countryCount; ++k) {

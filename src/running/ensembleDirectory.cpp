@@ -35,13 +35,14 @@ double steadySeconds() {
 }
 
 // design.csv, a line at a time.
-TextProducer designTable(const Design& design, const std::vector<Variant>& variants) {
-  return [&design, &variants](const TextSink& put) {
+TextProducer designTable(const Design& design) {
+  return [&design](const TextSink& put) {
     std::string text = "run,block,point";
     for (const Factor& factor : design.factors) text.append(",").append(factor.name);
     text += '\n';
     put(text);
-    for (const Variant& variant : variants) {
+    VariantStream runs(design, UnitPoints::dropped);
+    for (Variant variant; runs.next(variant);) {
       text.assign(std::to_string(variant.run)).append(",").append(std::to_string(variant.block));
       text.append(",").append(std::to_string(variant.point));
       for (double value : variant.values) text.append(",").append(inputValueText(value));
@@ -63,11 +64,15 @@ std::vector<std::pair<std::string, fs::path>> inputFiles(const Design& design) {
   return files;
 }
 
-std::string inputsRecord(const Design& design) {
+std::string digestsRecord(const Design& design) {
   std::string text = "input,digest\n";
   for (const auto& [role, file] : inputFiles(design)) text += role + ",sha1:" + digestOf(readWholeFile(file)) + "\n";
-  return text + mathRow + "," + mathVariant() + "\n";
+  return text;
 }
+
+std::string mathRecord() { return std::string(mathRow) + "," + mathVariant() + "\n"; }
+
+std::string inputsRecord(const Design& design) { return digestsRecord(design) + mathRecord(); }
 
 std::map<std::string, std::string> recordedInputs(const fs::path& file) {
   std::map<std::string, std::string> rows;
@@ -342,29 +347,31 @@ void makeEnsembleDirectory(const fs::path& outDir) {
     throw std::runtime_error("cannot write into the output directory " + outDir.string());
 }
 
-void writeDesignFiles(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
-  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design, variants));
+void writeDesignFiles(const Design& design, const fs::path& outDir) {
+  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design));
   replaceWholeFile(outDir / ensembleFiles::designInputs, inputsRecord(design));
   replaceWholeFile(outDir / ensembleFiles::design, readWholeFile(design.file));
 }
 
-void writePointFiles(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
-  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design, variants));
+void writePointFiles(const Design& design, const fs::path& outDir) {
+  replaceWholeFile(outDir / ensembleFiles::designTable, designTable(design));
+  const auto files = inputFiles(design);
+  if (std::all_of(files.begin(), files.end(), [](const auto& file) { return fs::is_regular_file(file.second); }))
+    replaceWholeFile(outDir / ensembleFiles::designInputs, digestsRecord(design));
   replaceWholeFile(outDir / ensembleFiles::design, readWholeFile(design.file));
 }
 
-void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants, const fs::path& outDir) {
+void createEnsembleDirectory(const Design& design, const fs::path& outDir) {
   makeEnsembleDirectory(outDir);
   EnsembleLock lock(outDir);
-  writeDesignFiles(design, variants, outDir);
+  writeDesignFiles(design, outDir);
 }
 
-std::vector<std::string> checkDesignFiles(const Design& design, const std::vector<Variant>& variants,
-                                          const fs::path& outDir) {
+std::vector<std::string> checkDesignFiles(const Design& design, const fs::path& outDir) {
   std::vector<std::string> notes;
   const fs::path table = outDir / ensembleFiles::designTable;
-  if (!fileHoldsText(table, designTable(design, variants))) {
-    replaceWholeFile(table, designTable(design, variants));
+  if (!fileHoldsText(table, designTable(design))) {
+    replaceWholeFile(table, designTable(design));
     notes.push_back(table.string() + " did not hold the runs of " + ensembleFiles::design +
                     " (a write cut short?): it is written again");
   }
@@ -372,8 +379,8 @@ std::vector<std::string> checkDesignFiles(const Design& design, const std::vecto
   if (!fs::exists(inputs)) {
     replaceWholeFile(inputs, inputsRecord(design));
     notes.push_back(outDir.string() + " had no " + ensembleFiles::designInputs +
-                    " (an ensemble begun by an earlier version): the digests of the present world and scenario "
-                    "files are recorded now");
+                    " (its design files were made where the world was not, or by an earlier version): the digests "
+                    "of the present world and scenario files are recorded now");
     return notes;
   }
   const std::map<std::string, std::string> recorded = recordedInputs(inputs);
@@ -385,6 +392,8 @@ std::vector<std::string> checkDesignFiles(const Design& design, const std::vecto
                                " holds its digest): restore it to continue, or begin a new ensemble");
   }
   const auto math = recorded.find(mathRow);
+  // Design files made alone record no machine: the first to run takes it.
+  if (math == recorded.end()) replaceWholeFile(inputs, readWholeFile(inputs) + mathRecord());
   if (math != recorded.end() && math->second != mathVariant())
     notes.push_back(std::string("warning: this machine's exp and log (") + mathVariant() +
                     ") are of another kind than those of the machine the ensemble began on (" + math->second +
@@ -506,6 +515,11 @@ long long ResultWriter::recordWholeRunsOf(const fs::path& directory, const Desig
   copy(statusFile, status_);
   lastSync_ = steadySeconds();
   return taken.size();
+}
+
+void ResultWriter::syncDue() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (status_ != nullptr && !waitingStatus_.empty() && steadySeconds() - lastSync_ >= syncInterval) syncWaiting();
 }
 
 void ResultWriter::syncWaiting() {

@@ -43,17 +43,16 @@ void makeEnsembleDirectory(const std::filesystem::path& outDir);
 // machine) and, last, design.toml, a verbatim copy of the design file, whose
 // presence marks the others whole. Each is replaced whole, never written in
 // part. Throws std::runtime_error.
-void writeDesignFiles(const Design& design, const std::vector<Variant>& variants,
-                      const std::filesystem::path& outDir);
+void writeDesignFiles(const Design& design, const std::filesystem::path& outDir);
 
 // The design files of points to be run elsewhere, whose world need not be
-// here: design.csv and then design.toml, without design-inputs.csv.
-void writePointFiles(const Design& design, const std::vector<Variant>& variants,
-                     const std::filesystem::path& outDir);
+// here: design.csv, design-inputs.csv when the world and scenario files are
+// here (their digests, without a machine's exp and log, which the first run
+// records), and then design.toml.
+void writePointFiles(const Design& design, const std::filesystem::path& outDir);
 
 // Both, with the directory locked while the files are written.
-void createEnsembleDirectory(const Design& design, const std::vector<Variant>& variants,
-                             const std::filesystem::path& outDir);
+void createEnsembleDirectory(const Design& design, const std::filesystem::path& outDir);
 
 // For a resume: checks the design files of `outDir` against the design.
 // design.csv that differs from what design.toml makes (a write cut short)
@@ -61,8 +60,7 @@ void createEnsembleDirectory(const Design& design, const std::vector<Variant>& v
 // ensemble began with is refused (std::runtime_error naming it). Returns
 // notes for the user: a file written again, a machine whose exp and log
 // differ from the first one's.
-std::vector<std::string> checkDesignFiles(const Design& design, const std::vector<Variant>& variants,
-                                          const std::filesystem::path& outDir);
+std::vector<std::string> checkDesignFiles(const Design& design, const std::filesystem::path& outDir);
 
 // An exclusive lock on a directory, held while the object lives; throws
 // std::runtime_error "another worldsim-ensemble is writing into DIR" when
@@ -147,7 +145,7 @@ class ResultWriter {
   // Writes outcomes and data rows first and the status line last, so that a
   // run counts as finished only when all of it is there: the status lines
   // wait until the rows before them are synced to the disk, which happens
-  // every quarter of a second.
+  // every quarter of a second (at a record, or at syncDue).
   void record(int run, const RunResult& result, const KeptOfRun& kept);
   // The same with the lines already made (each ending in a line end).
   void recordLines(const std::string& outcomeRows, const std::string& dataRows, const std::string& statusRow);
@@ -157,6 +155,12 @@ class ResultWriter {
   // a time. Returns how many; what it left out, and why, goes to `notes`.
   long long recordWholeRunsOf(const std::filesystem::path& directory, const Design& design, RunSet& recorded,
                               std::vector<std::string>& notes);
+
+  // Syncs the rows and writes the status lines waiting when a quarter of a
+  // second has passed since the last sync: called as the runner waits, it
+  // puts a run's status on the disk a moment after its rows, also when no
+  // other run records after it for long.
+  void syncDue();
 
   // Writes the waiting status lines, syncs and closes the files, every step
   // checked. Throws std::runtime_error naming the file. Without it the

@@ -18,5 +18,21 @@ struct RunnerSettings {
   bool progress = true;            // on standard error
 };
 
-RunnerTotals runVariants(const Design& design, const std::vector<const Variant*>& variants,
-                         ResultWriter& writer, const RunnerSettings& settings);
+RunnerTotals runVariants(const Design& design, VariantSource& variants, ResultWriter& writer,
+                         const RunnerSettings& settings);
+
+// The runs of a design from its `first` to its `last` (numbers 1 ..) that
+// `finished` lacks, in the design's order, made as they are taken: held
+// are the sampler's state and `finished`, a bit a run.
+class RemainingRuns final : public VariantSource {
+ public:
+  RemainingRuns(const Design& design, long long first, long long last, const RunSet& finished);
+  bool next(Variant& variant) override;
+  long long size() const override { return size_; }
+
+ private:
+  VariantStream stream_;
+  long long first_, last_;
+  const RunSet& finished_;
+  long long size_ = 0, given_ = 0;
+};

@@ -16,8 +16,10 @@
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 #include "running/progress.h"
 
@@ -26,10 +28,50 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // A message between runner and worker: its length, then its bytes. The
-// runner sends a variant's index; a worker answers with a record or with
-// the fault that stopped it.
+// runner sends a variant; a worker answers with a record or with the fault
+// that stopped it.
 using Length = std::uint64_t;
 constexpr char recordKind = 'R', faultKind = 'F';
+
+void appendBytes(std::string& bytes, const void* from, std::size_t size) {
+  if (size > 0) bytes.append(static_cast<const char*>(from), size);
+}
+
+// A variant as a message: its run, block and point, then its unit point
+// and its values, each a count and the numbers' bytes.
+void appendVariantMessage(std::string& bytes, const Variant& variant) {
+  const std::int32_t numbers[3] = {variant.run, variant.block, variant.point};
+  const Length counts[2] = {variant.unit.size(), variant.values.size()};
+  const Length length = sizeof numbers + sizeof counts + (counts[0] + counts[1]) * sizeof(double);
+  appendBytes(bytes, &length, sizeof length);
+  appendBytes(bytes, numbers, sizeof numbers);
+  appendBytes(bytes, counts, sizeof counts);
+  appendBytes(bytes, variant.unit.data(), variant.unit.size() * sizeof(double));
+  appendBytes(bytes, variant.values.data(), variant.values.size() * sizeof(double));
+}
+
+void readNumbers(std::string_view bytes, std::vector<double>& numbers) {
+  numbers.resize(bytes.size() / sizeof(double));
+  if (!numbers.empty()) std::memcpy(numbers.data(), bytes.data(), bytes.size());
+}
+
+bool readVariant(std::string_view body, Variant& variant) {
+  std::int32_t numbers[3];
+  Length counts[2];
+  if (body.size() < sizeof numbers + sizeof counts) return false;
+  std::memcpy(numbers, body.data(), sizeof numbers);
+  std::memcpy(counts, body.data() + sizeof numbers, sizeof counts);
+  body.remove_prefix(sizeof numbers + sizeof counts);
+  const Length numbersHeld = body.size() / sizeof(double);
+  if (body.size() % sizeof(double) != 0 || counts[0] > numbersHeld || counts[1] != numbersHeld - counts[0])
+    return false;
+  variant.run = numbers[0];
+  variant.block = numbers[1];
+  variant.point = numbers[2];
+  readNumbers(body.substr(0, counts[0] * sizeof(double)), variant.unit);
+  readNumbers(body.substr(counts[0] * sizeof(double)), variant.values);
+  return true;
+}
 
 bool sendAll(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
@@ -71,8 +113,7 @@ void closeAllBut(int keep) {
 
 // The life of a worker: set up, then variants until the runner closes its
 // end. Never returns.
-[[noreturn]] void workerMain(int channel, pid_t runner, const std::vector<const Variant*>& variants,
-                             Evaluator& evaluator, const sigset_t& runnerMask) {
+[[noreturn]] void workerMain(int channel, pid_t runner, Evaluator& evaluator, const sigset_t& runnerMask) {
   // Dies with the runner, also when the runner died before this line.
   prctl(PR_SET_PDEATHSIG, SIGKILL);
   if (getppid() != runner) _exit(1);
@@ -86,13 +127,17 @@ void closeAllBut(int keep) {
   }
   for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) signal(s, SIG_DFL);
   sigprocmask(SIG_SETMASK, &runnerMask, nullptr);
+  std::string message;
+  Variant variant;
   for (;;) {
-    std::uint32_t index = 0;
-    if (!receiveAll(channel, reinterpret_cast<char*>(&index), sizeof index) || index >= variants.size()) _exit(0);
+    Length length = 0;
+    if (!receiveAll(channel, reinterpret_cast<char*>(&length), sizeof length) || length > (Length{1} << 40)) _exit(0);
+    message.resize(length);
+    if (!receiveAll(channel, message.data(), message.size()) || !readVariant(message, variant)) _exit(0);
     char kind = recordKind;
     std::string body;
     try {
-      body = encodeRun(evaluator.evaluate(*variants[index]));
+      body = encodeRun(evaluator.evaluate(variant));
     } catch (const std::exception& fault) {
       kind = faultKind;
       body = fault.what();
@@ -111,17 +156,20 @@ constexpr std::size_t heldVariants = 2;
 struct Worker {
   pid_t pid = -1;
   int channel = -1;               // the runner's end
-  std::deque<std::size_t> held;   // indices of the variants sent, the one it runs first
+  std::deque<Variant> held;       // the variants sent, the one it runs first
   Clock::time_point started;      // of the run it runs
+  std::string sending;            // bytes of the variants sent that its socket has not yet taken
   std::string received;           // bytes of a message not yet whole
   bool busy() const { return !held.empty(); }
 };
 
 class Pool {
  public:
-  Pool(const std::vector<const Variant*>& variants, Evaluator& evaluator, ResultWriter& writer,
-       const PoolSettings& settings, const sigset_t& runnerMask)
-      : variants_(variants), evaluator_(evaluator), writer_(writer), settings_(settings), runnerMask_(runnerMask) {}
+  Pool(VariantSource& variants, Evaluator& evaluator, ResultWriter& writer, const PoolSettings& settings,
+       const sigset_t& runnerMask)
+      : variants_(variants), evaluator_(evaluator), writer_(writer), settings_(settings), runnerMask_(runnerMask) {
+    fetch();
+  }
   ~Pool() { stopWorkers(); }
 
   // Runs the variants until all are recorded, a signal arrives, a run is
@@ -131,26 +179,28 @@ class Pool {
  private:
   bool start(std::string& why);
   void assign(Worker& worker);
+  void send(Worker& worker);
   void receive(Worker& worker);
   void ended(Worker& worker);
   void timedOut(Worker& worker);
   void record(const EvaluatedRun& record);
   void stopWorkers();
-  bool workLeft() const { return !again_.empty() || next_ < variants_.size(); }
-  std::size_t take();
+  bool workLeft() const { return !again_.empty() || upcoming_.has_value(); }
+  void fetch();
+  Variant take();
   void giveBack(Worker& worker);
   bool anyBusy() const {
     return std::any_of(workers_.begin(), workers_.end(), [](const Worker& w) { return w.busy(); });
   }
 
-  const std::vector<const Variant*>& variants_;
+  VariantSource& variants_;
   Evaluator& evaluator_;
   ResultWriter& writer_;
   const PoolSettings& settings_;
   const sigset_t& runnerMask_;
   std::vector<Worker> workers_;
-  std::size_t next_ = 0;
-  std::deque<std::size_t> again_;  // variants sent to a worker that died before it began them
+  std::optional<Variant> upcoming_;  // the source's next variant
+  std::deque<Variant> again_;        // variants sent to a worker that died before it began them
   bool stop_ = false;        // no more variants are handed out
   bool cancelled_ = false;   // a run was ended from outside
   std::string error_;
@@ -171,7 +221,7 @@ bool Pool::start(std::string& why) {
     close(ends[1]);
     return false;
   }
-  if (pid == 0) workerMain(ends[1], runner, variants_, evaluator_, runnerMask_);
+  if (pid == 0) workerMain(ends[1], runner, evaluator_, runnerMask_);
   close(ends[1]);
   fcntl(ends[0], F_SETFL, fcntl(ends[0], F_GETFL) | O_NONBLOCK);
   Worker worker;
@@ -181,32 +231,61 @@ bool Pool::start(std::string& why) {
   return true;
 }
 
-std::size_t Pool::take() {
-  if (again_.empty()) return next_++;
-  const std::size_t index = again_.front();
+void Pool::fetch() {
+  Variant variant;
+  if (variants_.next(variant))
+    upcoming_ = std::move(variant);
+  else
+    upcoming_.reset();
+}
+
+Variant Pool::take() {
+  if (again_.empty()) {
+    Variant variant = std::move(*upcoming_);
+    fetch();
+    return variant;
+  }
+  Variant variant = std::move(again_.front());
   again_.pop_front();
-  return index;
+  return variant;
 }
 
 // The variants `worker` held but had not begun, to be run by another.
 void Pool::giveBack(Worker& worker) {
   while (worker.held.size() > 1) {
-    again_.push_front(worker.held.back());
+    again_.push_front(std::move(worker.held.back()));
     worker.held.pop_back();
   }
   worker.held.clear();
+  worker.sending.clear();
 }
 
 void Pool::assign(Worker& worker) {
   while (worker.held.size() < heldVariants && workLeft()) {
-    const std::size_t index = take();
     if (worker.held.empty()) worker.started = Clock::now();
-    worker.held.push_back(index);
-    // Four bytes into a socket buffer with room: never a partial send. A
-    // worker that has died is found when its end reads as closed.
-    const std::uint32_t message = static_cast<std::uint32_t>(index);
-    [[maybe_unused]] const bool sent = sendAll(worker.channel, reinterpret_cast<const char*>(&message), sizeof message);
+    worker.held.push_back(take());
+    appendVariantMessage(worker.sending, worker.held.back());
   }
+  send(worker);
+}
+
+// What the worker's socket takes now of the bytes for it; the rest when the
+// wait finds it has room. A worker that has died is found when its end
+// reads as closed.
+void Pool::send(Worker& worker) {
+  std::size_t sent = 0;
+  while (sent < worker.sending.size()) {
+    const ssize_t n = ::send(worker.channel, worker.sending.data() + sent, worker.sending.size() - sent,
+                             MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    if (n <= 0) {
+      sent = worker.sending.size();
+      break;
+    }
+    sent += static_cast<std::size_t>(n);
+  }
+  worker.sending.erase(0, sent);
 }
 
 void Pool::record(const EvaluatedRun& record) {
@@ -245,7 +324,7 @@ void Pool::receive(Worker& worker) {
       worker.held.clear();
     } else {
       const EvaluatedRun run = decodeRun(message.substr(1));
-      if (run.run != variants_[worker.held.front()]->run) throw std::runtime_error("a worker answered out of turn");
+      if (run.run != worker.held.front().run) throw std::runtime_error("a worker answered out of turn");
       record(run);
       // The next, already sent, began as this one ended.
       worker.held.pop_front();
@@ -268,7 +347,7 @@ void Pool::ended(Worker& worker) {
   worker.pid = -1;
   if (worker.busy()) {
     EvaluatedRun lost;
-    lost.run = variants_[worker.held.front()]->run;
+    lost.run = worker.held.front().run;
     RunResult& result = lost.result;
     result.seconds = std::chrono::duration<double>(Clock::now() - worker.started).count();
     if (WIFSIGNALED(status)) {
@@ -288,7 +367,7 @@ void Pool::ended(Worker& worker) {
 
 void Pool::timedOut(Worker& worker) {
   EvaluatedRun late;
-  late.run = variants_[worker.held.front()]->run;
+  late.run = worker.held.front().run;
   kill(-worker.pid, SIGKILL);
   kill(worker.pid, SIGKILL);
   int status = 0;
@@ -326,8 +405,8 @@ void Pool::stopWorkers() {
 }
 
 void Pool::run(int signalFd, RunnerTotals& totals) {
-  if (variants_.empty()) return;
-  const int jobs = std::max(1, std::min<int>(settings_.jobs, static_cast<int>(variants_.size())));
+  if (!workLeft()) return;
+  const int jobs = static_cast<int>(std::max<long long>(1, std::min<long long>(settings_.jobs, variants_.size())));
   std::string why;
   while (static_cast<int>(workers_.size()) < jobs && start(why)) {
   }
@@ -337,7 +416,7 @@ void Pool::run(int signalFd, RunnerTotals& totals) {
                  workers_.size(), jobs, why.c_str());
 
   const auto limit = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(settings_.timeLimit));
-  Progress progress(static_cast<long long>(variants_.size()), isatty(STDERR_FILENO) != 0,
+  Progress progress(variants_.size(), isatty(STDERR_FILENO) != 0,
                     isatty(STDERR_FILENO) ? 0.2 : 10.0);
   std::vector<pollfd> waits;
   try {
@@ -350,7 +429,7 @@ void Pool::run(int signalFd, RunnerTotals& totals) {
       Clock::time_point wake = Clock::now() + std::chrono::milliseconds(100);
       waits.assign(1, pollfd{signalFd, POLLIN, 0});
       for (const Worker& worker : workers_) {
-        waits.push_back(pollfd{worker.channel, POLLIN, 0});
+        waits.push_back(pollfd{worker.channel, static_cast<short>(worker.sending.empty() ? POLLIN : POLLIN | POLLOUT), 0});
         if (worker.busy()) wake = std::min(wake, worker.started + limit);
       }
       const auto wait = std::chrono::ceil<std::chrono::milliseconds>(wake - Clock::now()).count();
@@ -362,8 +441,10 @@ void Pool::run(int signalFd, RunnerTotals& totals) {
         totals.interrupted = true;
         break;
       }
-      for (std::size_t i = 0; i < workers_.size(); ++i)
-        if (waits[i + 1].revents != 0) receive(workers_[i]);
+      for (std::size_t i = 0; i < workers_.size(); ++i) {
+        if ((waits[i + 1].revents & POLLOUT) != 0) send(workers_[i]);
+        if ((waits[i + 1].revents & ~POLLOUT) != 0) receive(workers_[i]);
+      }
       const Clock::time_point now = Clock::now();
       for (Worker& worker : workers_)
         if (worker.busy() && now - worker.started >= limit) timedOut(worker);
@@ -371,6 +452,7 @@ void Pool::run(int signalFd, RunnerTotals& totals) {
       for (std::size_t i = 0; i < lost && !stop_ && workLeft() && start(why); ++i) {
       }
       if (workers_.empty() && workLeft() && !stop_) throw std::runtime_error("cannot start a worker process: " + why);
+      writer_.syncDue();
       if (settings_.progress) progress.show(done_, failed_);
     }
   } catch (const std::exception& fault) {
@@ -387,6 +469,12 @@ void Pool::run(int signalFd, RunnerTotals& totals) {
 }  // namespace
 
 RunnerTotals runInWorkers(const std::vector<const Variant*>& variants, Evaluator& evaluator, ResultWriter& writer,
+                          const PoolSettings& settings) {
+  HeldVariants held(variants);
+  return runInWorkers(held, evaluator, writer, settings);
+}
+
+RunnerTotals runInWorkers(VariantSource& variants, Evaluator& evaluator, ResultWriter& writer,
                           const PoolSettings& settings) {
   const auto start = Clock::now();
   RunnerTotals totals;

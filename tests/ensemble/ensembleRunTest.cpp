@@ -680,6 +680,30 @@ TEST_F(StandInEnsemble, AFullOutputDiskNamesTheFirstFailedWriteAndResumesWhole) 
 }
 
 
+// Design files made by `design`, where the world is, are continued as a
+// run's own: they hold the world's digests (a world changed since is
+// refused), no machine until the first run records its own, and a part run
+// into them (as a Slurm task runs) notes nothing missing.
+TEST_F(StandInEnsemble, DesignFilesMadeAloneRecordTheWorldForTheRunsThatFollow) {
+  writeText(design, designText(6, 0.1, 0.5));
+  const fs::path out = directory / "out";
+  ASSERT_EQ(ensemble({"design", design.string(), out.string()}).exitCode, 0);
+  const std::string digests = readText(out / "design-inputs.csv");
+  EXPECT_EQ(digests.find("exp and log"), std::string::npos) << digests;
+  const fs::path input = directory / "world" / "input.txt";
+  writeText(input, "# edited\n");
+  const ProgramRun refused = ensemble(runArguments(out, {"--part", "1/2"}));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.errors.find(input.string() + " differs from the file the ensemble"), std::string::npos)
+      << refused.errors;
+  writeText(input, "");
+  const ProgramRun part = ensemble(runArguments(out, {"--part", "1/2", "--resume"}));
+  EXPECT_EQ(part.exitCode, 0) << part.errors;
+  EXPECT_EQ(part.errors.find("design-inputs.csv"), std::string::npos) << part.errors;
+  EXPECT_EQ(readText(out / "design-inputs.csv"), digests + "exp and log," + mathVariant() + "\n");
+  EXPECT_EQ(csvRows(out / "parts" / "1-of-2" / "status.csv").size(), 1u + 3);
+}
+
 // The kind of exp and log is recorded with the design, and a resume on a
 // machine of another kind is noticed (here made so by turning off the
 // processor's fused multiply-add).

@@ -143,12 +143,15 @@ double normalSumPawn() {
 }
 
 // Ishigami's delta and PAWN (ten classes): by quadrature of the
-// conditional distributions, y given x_i's value on a grid of 400 values
+// conditional distribution functions, y given each of 800 values of x_i
 // with the others integrated out (the distributions of 7 sin^2 u and of
-// sin u are arcsines in closed form, the remaining factor by a 600-point
-// rule), differenced on a grid of y 0.001 apart.
-constexpr double ishigamiDelta[] = {0.2645, 0.4260};
-constexpr double ishigamiPawn[] = {0.2380, 0.3914};
+// sin u are arcsines in closed form, the remaining factor by a 1200-point
+// rule), differenced on a grid of y 0.002 apart; halving both rules and
+// doubling the grid's step moves them by less than 2e-4. (A step of 0.001
+// with a 600-point rule gives 0.0005 more: the rule's ripples in the
+// differences add to the L1 distance.)
+constexpr double ishigamiDelta[] = {0.2633, 0.4250, 0.2103};
+constexpr double ishigamiPawn[] = {0.2380, 0.3914, 0.0807};
 
 struct Expected {
   const char* name;
@@ -160,17 +163,16 @@ struct Expected {
 
 TEST(GivenData, DeltaAndPawnAgainstClosedFormsWithAFactorWithoutInfluence) {
   // 10,000 runs; x3 of the sum no part of y. Errors measured: the sum's
-  // delta +0.0031 and -0.0052, of the factor without influence -0.0021 with
-  // the interval [-0.014, 0.011], PAWN -0.0023 and -0.0098; Ishigami's
-  // delta of x1 and x2 0.027 and 0.026 low (its conditional densities have
-  // poles, which cells of this size blur), PAWN -0.024 and +0.0004.
+  // delta +0.0066 and -0.0070, of the factor without influence -0.0025 with
+  // the interval [-0.025, 0.020], PAWN -0.0024 and -0.0098; Ishigami's
+  // delta -0.013, +0.0093 and -0.012, PAWN -0.024, +0.0004 and -0.0021.
   const double sumDelta = normalSumDelta();
   EXPECT_NEAR(sumDelta, 0.3060, 5e-4);
   const double sumPawn = normalSumPawn();
   const Expected cases[] = {
       {"sum", lhs(10000, 3, 0, 1, normalSum), {sumDelta, sumDelta, 0}, {sumPawn, sumPawn, 0}, 0.02},
-      {"Ishigami", lhs(10000, 3, -pi, pi, ishigami), {ishigamiDelta[0], ishigamiDelta[1]},
-       {ishigamiPawn[0], ishigamiPawn[1]}, 0.035},
+      {"Ishigami", lhs(10000, 3, -pi, pi, ishigami), {ishigamiDelta[0], ishigamiDelta[1], ishigamiDelta[2]},
+       {ishigamiPawn[0], ishigamiPawn[1], ishigamiPawn[2]}, 0.02},
   };
   for (const Expected& c : cases) {
     GivenDataResult result = givenDataIndices(c.data.factors, c.data.y, {200, 1, 0.95});
@@ -191,21 +193,45 @@ TEST(GivenData, DeltaAndPawnAgainstClosedFormsWithAFactorWithoutInfluence) {
   EXPECT_NEAR(none.delta, 0, 0.01);
 }
 
-TEST(GivenData, DeltaIntervalsHoldTheClosedFormOnMostDesigns) {
-  // 40 designs of 2000 runs of the sum (100 and 200 designs in
-  // docs/sensitivity.md): between 80 and 100 % of the intervals of x1 and
-  // x2 hold 0.3060.
-  const double exact = 0.3060;
-  int inside = 0;
-  const int designs = 40;
-  for (int d = 0; d < designs; ++d) {
-    GivenData data = lhs(2000, 2, 0, 1, normalSum, 100 + d);
-    GivenDataResult result = givenDataIndices(data.factors, data.y, {200, static_cast<std::uint64_t>(d + 1), 0.95});
-    for (const GivenDataFactor& f : result.factors) {
-      inside += f.deltaInterval.low <= exact && exact <= f.deltaInterval.high;
+TEST(GivenData, DeltaAndPawnIntervalsHoldTheClosedFormOnMostDesigns) {
+  // 40 designs of 2000 runs of the sum with a factor without influence and
+  // 16 of 10,000 runs of Ishigami (200 designs each in
+  // docs/sensitivity.md): at least 80 % of the intervals of delta and of
+  // PAWN hold the exact value. Ishigami's densities have poles, whose share
+  // of delta cells of these sizes lose unless extrapolated to finer cells
+  // (without that its intervals held the exact value in 0 to 15 % of
+  // designs); PAWN's intervals without the spread its bias correction adds
+  // held 0 for the factor without influence in 67 % of designs.
+  struct Case {
+    const char* name;
+    int runs, designs, factors;
+    double low, high;
+    Model model;
+    std::vector<double> delta, pawn;
+  };
+  const double sumPawn = normalSumPawn();
+  const Case cases[] = {
+      {"sum", 2000, 40, 3, 0, 1, normalSum, {0.3060, 0.3060, 0}, {sumPawn, sumPawn, 0}},
+      {"Ishigami", 10000, 16, 3, -pi, pi, ishigami, {ishigamiDelta[0], ishigamiDelta[1], ishigamiDelta[2]},
+       {ishigamiPawn[0], ishigamiPawn[1], ishigamiPawn[2]}},
+  };
+  auto holds = [](const Interval& i, double value) { return i.low <= value && value <= i.high; };
+  for (const Case& c : cases) {
+    int delta = 0, pawn = 0, pawnOfNone = 0;
+    const auto nones = std::count(c.pawn.begin(), c.pawn.end(), 0.0);
+    for (int d = 0; d < c.designs; ++d) {
+      GivenData data = lhs(c.runs, c.factors, c.low, c.high, c.model, 100 + d);
+      GivenDataResult result = givenDataIndices(data.factors, data.y, {200, static_cast<std::uint64_t>(d + 1), 0.95});
+      for (int f = 0; f < c.factors; ++f) {
+        delta += holds(result.factors[f].deltaInterval, c.delta[f]);
+        pawn += holds(result.factors[f].pawnInterval, c.pawn[f]);
+        pawnOfNone += c.pawn[f] == 0 && holds(result.factors[f].pawnInterval, 0);
+      }
     }
+    EXPECT_GE(delta, 0.8 * c.factors * c.designs) << c.name;
+    EXPECT_GE(pawn, 0.8 * c.factors * c.designs) << c.name;
+    EXPECT_GE(pawnOfNone, 0.8 * static_cast<double>(nones) * c.designs) << c.name;
   }
-  EXPECT_GE(inside, 0.8 * 2 * designs);
 }
 
 TEST(GivenData, AConstantOrHugeOutcomeGivesNaNOrFiniteMeasuresWithoutACrash) {

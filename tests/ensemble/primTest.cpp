@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <random>
+#include <utility>
 
 #include "analysis/prim.h"
 
@@ -139,6 +141,48 @@ TEST(Prim, WeightsCountARunAsOftenAsATableRepeatsIt) {
     EXPECT_EQ(weighted.dropped, plain.dropped);
     EXPECT_EQ(weighted.runs, plain.runs);
     EXPECT_EQ(weighted.cases, plain.cases);
+  }
+}
+
+// Each box of the trajectory reports the runs and cases that it holds, on
+// many factors, with ties (values on a grid) and without, for thin and
+// thick slices: the counts a slice or paste is chosen by are those of the
+// box it leaves.
+TEST(Prim, EveryStepCountsTheRunsItsBoxHolds) {
+  std::mt19937_64 random(11);
+  std::uniform_real_distribution<double> unit(0, 1);
+  for (double grid : {0.0, 10.0}) {
+    for (auto [peel, paste] : {std::pair{0.05, 0.05}, std::pair{0.2, 0.1}}) {
+      Cases c;
+      c.factors.assign(8, {});
+      for (int r = 0; r < 5000; ++r) {
+        for (auto& f : c.factors) {
+          f.push_back(grid > 0 ? std::round(unit(random) * grid) / grid : unit(random));
+        }
+        // Sobol's G function above 1.8: the cases sit at both ends of the first
+        // factors, and a paste often wins.
+        double g = 1;
+        for (size_t f = 0; f < c.factors.size(); ++f) {
+          const double a = std::array{0.0, 1.0, 4.5, 9.0, 99.0, 99.0, 99.0, 99.0}[f];
+          g *= (std::fabs(4 * c.factors[f].back() - 2) + a) / (1 + a);
+        }
+        c.isCase.push_back(g > 1.8);
+      }
+      const PrimResult result = prim(c.factors, c.isCase, PrimSettings{peel, paste});
+      SCOPED_TRACE(testing::Message() << "grid " << grid << ", peel " << peel);
+      ASSERT_GT(result.trajectory.size(), 3u);
+      for (const BoxStep& step : result.trajectory) {
+        int runs = 0, cases = 0;
+        for (size_t r = 0; r < c.isCase.size(); ++r) {
+          if (step.box.holds(c.factors, r)) {
+            ++runs;
+            cases += c.isCase[r];
+          }
+        }
+        EXPECT_EQ(step.runs, runs);
+        EXPECT_EQ(step.cases, cases);
+      }
+    }
   }
 }
 

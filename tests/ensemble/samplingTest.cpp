@@ -1,6 +1,6 @@
 // The points of each sampling method: how many, inside their ranges, the
 // Latin hypercube's one point per stratum, the Morris and Saltelli layouts,
-// and the same points again from the same seed.
+// and the same points again from the same seed, today as before.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 #include <boost/random/sobol.hpp>
 
 #include "designs/sampling.h"
+#include "running/fileText.h"
 
 namespace {
 
@@ -99,6 +100,71 @@ TEST(Sampling, EveryMethodMakesItsCountInsideTheRangesAgainFromTheSameSeed) {
       const std::vector<Variant> other = makeVariants(designOf(c.sampling, c.samples, mixedFactors(), 6));
       EXPECT_NE(other[0].values, variants[0].values) << "another seed gives other points";
     }
+  }
+}
+
+// Every run of a design, to the bit: its numbers, unit point and values.
+std::string pointsText(const Design& design) {
+  std::string text;
+  char number[40];
+  for (const Variant& variant : makeVariants(design)) {
+    text += std::to_string(variant.run) + " " + std::to_string(variant.block) + " " + std::to_string(variant.point);
+    for (const std::vector<double>* numbers : {&variant.unit, &variant.values})
+      for (double x : *numbers) {
+        std::snprintf(number, sizeof number, " %a", x);
+        text += number;
+      }
+    text += '\n';
+  }
+  return text;
+}
+
+// An ensemble resumed, or run in parts, makes its runs again from the seed,
+// and an ensemble begun by an earlier build is continued by a later one: a
+// seed gives the points it always gave. Each design's runs are pinned by
+// their digest, made when the points were first drawn.
+TEST(Sampling, ASeedGivesThePointsItGaveBefore) {
+  std::vector<Factor> grouped = mixedFactors();
+  grouped.push_back(rangeFactor("d", 1, 2));
+  grouped[0].group = grouped[3].group = "g";
+  Design replicated = designOf(Sampling::saltelli, 6, grouped, 9);
+  replicated.replicates = 3;
+  replicated.secondOrder = true;
+  Design crossed = designOf(Sampling::latinHypercube, 7, grouped, 4);
+  for (Factor& factor : crossed.factors) factor.group.clear();
+  crossed.uncertainties = 2;
+  crossed.policies = 3;
+  Design listed = crossed;
+  listed.listedPolicies = {{4, 1.5}, {2, 1.25}};
+  struct Case {
+    const char* name;
+    Design design;
+    const char* digest;
+  };
+  const std::vector<Case> cases{
+      {"grid", designOf(Sampling::grid, 0, mixedFactors(), 1, 3),
+       "0e0c39f87a886c6cea090ef8fdbc498d8d64a2c1"},
+      {"random", designOf(Sampling::random, 50, mixedFactors(), 3),
+       "61c24ec8a91cc0681a7ec1934871ed48c46a446a"},
+      {"lhs of a few points", designOf(Sampling::latinHypercube, 9, mixedFactors(), 3),
+       "640335be7a70e73f0076c55e7f3c2229757a5c81"},
+      {"lhs", designOf(Sampling::latinHypercube, 700, mixedFactors(), 3),
+       "04e1decc3d62c813ae3f2476124dd4c8b096e269"},
+      {"sobol", designOf(Sampling::sobol, 40, mixedFactors()),
+       "504f4a7d0884b460591381043d071de8f9fce6ae"},
+      {"morris", designOf(Sampling::morris, 20, grouped, 2, 6),
+       "8b1f266ee2768186a4852c98e4bd0de765c0f6de"},
+      {"saltelli", designOf(Sampling::saltelli, 16, mixedFactors()),
+       "4e54d85fd3f18d5fe53ad2ff920494f5ef039c2e"},
+      {"saltelli replicated", replicated,
+       "a95fbf0bfc7aa769ece7609b8072ede8937c7d64"},
+      {"crossed", crossed,
+       "eaecc75f27aee20a08acebd3c448cd75d40050b1"},
+      {"crossed, listed policies", listed,
+       "bb8a21441b64374e831e967e6cc6e2fcd856185f"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(digestOf(pointsText(c.design)), c.digest) << c.name;
   }
 }
 

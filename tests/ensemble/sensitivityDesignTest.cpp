@@ -49,7 +49,7 @@ fs::path layOut(const fs::path& scratch, const std::string& text, const Model& m
   Design design = readDesign(file);
   std::vector<Variant> variants = makeVariants(design);
   fs::path out = scratch / "ens";
-  createEnsembleDirectory(design, variants, out);
+  createEnsembleDirectory(design, out);
   std::string status = "run,status,exit_code,year,routine,message,seconds\n";
   std::string outcomes = "run,outcome,value\n";
   for (const Variant& v : variants) {

@@ -20,12 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Fate { complete, hang, segfault, abort, exit, terminated, fault, countDescriptors };
+enum class Fate { complete, hang, segfault, abort, exit, terminated, fault, countDescriptors, sumValues, awaitStatus };
 
-// Run r's fate is fates[r]; a completed run's outcome is r / 4.
+// Run r's fate is fates[r]; a completed run's outcome is r / 4 (or the sum
+// of its values). A run that awaits the status completes once the run
+// before it has its line in `status`.
 class ScriptedEvaluator final : public Evaluator {
  public:
-  explicit ScriptedEvaluator(std::map<int, Fate> fates) : fates_(std::move(fates)) {}
+  ScriptedEvaluator(std::map<int, Fate> fates, fs::path status) : fates_(std::move(fates)), status_(std::move(status)) {}
   EvaluatedRun evaluate(const Variant& variant) override {
     EvaluatedRun run;
     run.run = variant.run;
@@ -51,12 +53,25 @@ class ScriptedEvaluator final : public Evaluator {
         run.kept.outcomes = {open - 1};  // less the directory being read
         break;
       }
+      case Fate::awaitStatus: {
+        const std::string line = "\n" + std::to_string(variant.run - 1) + ",completed,";
+        if (!waitUntil([&] { return readText(status_).find(line) != std::string::npos; }, 60))
+          run.result.status = RunEnd::stopped;
+        break;
+      }
+      case Fate::sumValues: {
+        double sum = 0;
+        for (double value : variant.values) sum += value;
+        run.kept.outcomes = {sum};
+        break;
+      }
     }
     return run;
   }
 
  private:
   std::map<int, Fate> fates_;
+  fs::path status_;
 };
 
 struct WorkerPool : ::testing::Test {
@@ -81,7 +96,7 @@ struct WorkerPool : ::testing::Test {
   RunnerTotals runAll(const std::map<int, Fate>& fates, int jobs, double timeLimit = 5) {
     RunSet finished(runCount(design));
     ResultWriter writer(directory, design, finished);
-    ScriptedEvaluator evaluator(fates);
+    ScriptedEvaluator evaluator(fates, directory / "status.csv");
     PoolSettings settings;
     settings.jobs = jobs;
     settings.timeLimit = timeLimit;
@@ -170,6 +185,38 @@ TEST_F(WorkerPool, AWorkerHoldsOnlyItsOwnSocketBeyondTheStandardStreams) {
     if (outcomes[i][0] != "4") {
       EXPECT_EQ(outcomes[i][2], "1") << "run " << outcomes[i][0];
     }
+}
+
+// A run's status line is on the disk a moment after its rows, while the
+// next run is still under way: a kill then loses no finished run.
+TEST_F(WorkerPool, AStatusLineIsWrittenWithoutWaitingForTheNextRun) {
+  makeRuns(4);
+  const RunnerTotals totals = runAll({{4, Fate::awaitStatus}}, 1, 120);
+  EXPECT_EQ(totals.done, 4);
+  EXPECT_EQ(statusByRun()[4][1], "completed") << "run 4 waited in vain for run 3's status line";
+}
+
+// Variants of many factors, each more than a socket takes at once, reach
+// their workers whole, also the one a crashed worker held and another runs.
+TEST_F(WorkerPool, VariantsLargerThanASocketReachTheirWorkersWhole) {
+  makeRuns(7);
+  const double count = 300'000;
+  std::map<int, Fate> fates;
+  for (Variant& variant : variants) {
+    for (double i = 0; i < count; ++i) variant.values.push_back(variant.run * 1e6 + i);
+    fates[variant.run] = Fate::sumValues;
+  }
+  fates[2] = Fate::segfault;
+  const RunnerTotals totals = runAll(fates, 2);
+  EXPECT_TRUE(totals.error.empty()) << totals.error;
+  EXPECT_EQ(totals.done, 7);
+  EXPECT_EQ(statusByRun()[2][1], "crashed");
+  const auto outcomes = csvRows(directory / "outcomes.csv");
+  ASSERT_EQ(outcomes.size(), 1u + 6);
+  for (std::size_t i = 1; i < outcomes.size(); ++i) {
+    const int run = std::stoi(outcomes[i][0]);
+    EXPECT_EQ(outcomes[i][2], shortestReal(run * 1e6 * count + count * (count - 1) / 2)) << "run " << run;
+  }
 }
 
 TEST_F(WorkerPool, MoreJobsThanRunsAndNoRunsAtAll) {

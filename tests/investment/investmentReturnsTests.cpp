@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "investment/foreignInvestment.h"
 #include "investment/investmentReturns.h"
 #include "investment/sampleCountry.h"
 #include "model/power.h"
@@ -75,6 +76,44 @@ TEST(CapitalAnnuity, PastAMillionTermsTheRestIsSummedInClosedForm) {
   }
   // 2 million terms: the closed-form rest agrees with the plain sum.
   EXPECT_NEAR(capitalAnnuity(5e-7, 1e-8, memory), plainAnnuity(5e-7, 1e-8, 2e6), 1e-9 * 2e6);
+}
+
+// The foreign annuity at the same rates leaves its discounts (1 + r)^-p for
+// the capital annuity's first terms: the same bits as without them, whether
+// the capital annuity has fewer years than the foreign one's 12, as many or
+// more, and none taken from a foreign annuity at other rates.
+TEST(CapitalAnnuity, DiscountsOfTheForeignAnnuityGiveTheSameBits) {
+  struct Case { double delta, r; };
+  for (const Case c : {Case{0.07, 0.05}, Case{0.25, 0.11}, Case{1.0 / 12, 0.03},
+                       Case{0.05, 0.0731}, Case{0.0005, -0.0002}, Case{0.5, -0.3}}) {
+    InvestmentMemory afterForeign;
+    foreignAnnuity(c.r, c.delta, afterForeign);
+    foreignAnnuity(c.r + 0.01, c.delta, afterForeign);
+    foreignAnnuity(c.r, c.delta / 2, afterForeign);
+    const double expected = plainAnnuity(c.delta, c.r, std::trunc(1 / c.delta));
+    EXPECT_EQ(capitalAnnuity(c.delta, c.r, afterForeign), expected)
+        << "delta " << c.delta << ", r " << c.r;
+    EXPECT_EQ(capitalAnnuity(c.delta, c.r + 0.02, afterForeign),
+              plainAnnuity(c.delta, c.r + 0.02, std::trunc(1 / c.delta)));
+  }
+}
+
+// A planning call shares the logarithms of 1 + r and of the human capital
+// between its capital cost, its annuity and the returns that follow, and
+// finds the same doubles as the plain formulas.
+TEST_F(Returns, SharedLogarithmsLeaveCapitalCostAndAnnuityAsThePlainFormulas) {
+  InvestmentMemory memory;
+  ExplorationFactors exploration;
+  InvestmentContext context = makeInvestmentContext(2, country, world, memory, exploration);
+  EXPECT_EQ(context.capitalUnitCost,
+            Power(country.wageRate / 0.5, 0.5) * Power(country.rentRate / 0.2, 0.2) *
+                Power(world.prices.resourcePrice / 0.3, 0.3) /
+                (country.industry.technology * Power(country.service.humanCapital, 0.5)));
+  EXPECT_EQ(context.capitalAnnuity, plainAnnuity(world.depreciationRate, country.interestRate,
+                                                 std::trunc(1 / world.depreciationRate)));
+  EXPECT_EQ(context.interestGrowth.raisedTo(5), Power(1 + country.interestRate, 5));
+  EXPECT_EQ(context.humanCapitalBase.power(country.service.humanCapital, 0.8),
+            Power(country.service.humanCapital, 0.8));
 }
 
 // ---- sector returns ------------------------------------------------------

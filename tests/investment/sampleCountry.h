@@ -85,15 +85,21 @@ inline InvestmentMemory& sharedMemory() {
   return memory;
 }
 
+// The exploration factors of the tests' planning calls on one thread.
+inline ExplorationFactors& sharedExploration() {
+  thread_local ExplorationFactors factors;
+  return factors;
+}
+
 // A context for `country` in `year`.
 inline InvestmentContext planningContext(const CountryRecord& country,
                                          const PlanningWorld& w = sampleWorld(), int year = 2) {
-  return makeInvestmentContext(year, country, w, sharedMemory());
+  return makeInvestmentContext(year, country, w, sharedMemory(), sharedExploration());
 }
 
 // Plans `country` with the values earlier calls kept in `memory`.
 inline void allocate(CountryRecord& country, const PlanningProgress& progress,
                      const PlanningWorld& w = sampleWorld(), int year = 2,
                      InvestmentMemory& memory = sharedMemory()) {
-  allocateInvestment(year, country, progress, w, memory);
+  allocateInvestment(year, country, progress, w, memory, sharedExploration());
 }

@@ -46,6 +46,39 @@ TEST(ExploreResources, DiscoveryFollowsTheEffortAndFallsWithCumulativeDiscoverie
   EXPECT_EQ(country.discoveryPipeline[5], Power(0.1, 0.5));
 }
 
+// The factors a planning call keeps give the year's discovery the bits it has
+// without them; a changed factor price, human capital or discovery total
+// finds nothing kept.
+TEST(ExploreResources, FactorsKeptByThePlanningCallGiveTheSameDiscovery) {
+  struct Case { double wageRate, humanCapital, cumulativeDiscoveries; };
+  const Case planned{0.37, 1.3, 1.1};
+  for (const Case c : {planned, Case{0.38, 1.3, 1.1}, Case{0.37, 1.2, 1.1}, Case{0.37, 1.3, 1.7}}) {
+    ExplorationFactors kept;
+    RecentBases<1> humanCapitalBase;
+    // The planning call's unit cost (at the initial reserve) and depletion.
+    explorationUnitCost(0.7 * 1.13, planned.wageRate * 1.13, 4, 1.1, planned.humanCapital, kept,
+                        humanCapitalBase);
+    discoveryDepletion(planned.cumulativeDiscoveries, 4, kept);
+    CountryRecord country = explorer(9);
+    country.realToNominal = 1.13;
+    country.wageRate = c.wageRate;
+    country.resourceHumanCapital = c.humanCapital;
+    country.resourceTechnology = 1.1;
+    country.resourceReserve = 3.5;
+    country.cumulativeDiscoveries = c.cumulativeDiscoveries;
+    CountryRecord alone = country;
+    exploreResources(country, kept);
+    exploreResources(alone);
+    EXPECT_EQ(country.discoveryPipeline[5], alone.discoveryPipeline[5])
+        << c.wageRate << " " << c.humanCapital << " " << c.cumulativeDiscoveries;
+    EXPECT_EQ(country.discoveryPipeline[5],
+              Power(9 / (Power(0.7 * 1.13 / 0.7, 0.7) * Power(c.wageRate * 1.13 / 0.3, 0.3) /
+                         (0.25 * 3.5 * 1.1 * Power(c.humanCapital, 0.3))),
+                    0.6) *
+                  Power(0.1, c.cumulativeDiscoveries / 4));
+  }
+}
+
 TEST(ExploreResources, ADiscoveryReachesTheReserveFiveYearsLater) {
   CountryRecord country = explorer(1);
   exploreResources(country);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 
 #include "model/power.h"
@@ -90,6 +91,21 @@ TEST(RecentResults, WithOneSlotKeepsTheLastKeyOnly) {
   EXPECT_EQ(square(3), 9);
   EXPECT_EQ(square(0.0), 0);
   EXPECT_EQ(computed, 3);
+}
+
+TEST(RecentResults, FindsAKeptResultWithoutComputingOrReplacingAny) {
+  RecentResults<double, 2, 2> kept;
+  kept.get({1, 2}, [] { return 3.0; });
+  kept.get({4, 5}, [] { return 9.0; });
+  ASSERT_NE(kept.find({1, 2}), nullptr);
+  EXPECT_EQ(*kept.find({1, 2}), 3);
+  EXPECT_EQ(kept.find({2, 1}), nullptr);
+  EXPECT_EQ(kept.find({1, std::nextafter(2.0, 3.0)}), nullptr);
+  // A find is no use: {1, 2}, used longest ago, is still the one replaced.
+  kept.get({6, 7}, [] { return 13.0; });
+  EXPECT_EQ(kept.find({1, 2}), nullptr);
+  ASSERT_NE(kept.find({4, 5}), nullptr);
+  EXPECT_EQ(*kept.find({4, 5}), 9);
 }
 
 TEST(RecentResults, TellsZeroFromMinusZero) {
