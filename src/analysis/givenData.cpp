@@ -414,8 +414,28 @@ int fewestIn(std::span<const int> classOfRun, int classes) {
 
 }  // namespace
 
+std::vector<size_t> chooseRuns(std::vector<size_t> runs, size_t most, std::uint64_t seed) {
+  if (runs.size() <= most) {
+    return runs;
+  }
+  // Each run kept with the chance that the runs still wanted have among
+  // the runs still to come: `most` in all, every subset as likely.
+  std::seed_seq seeds{static_cast<std::uint32_t>(seed), static_cast<std::uint32_t>(seed >> 32), 0xffffffffu};
+  std::mt19937_64 chooser(seeds);
+  size_t wanted = most, chosen = 0;
+  for (size_t i = 0; i < runs.size() && wanted > 0; ++i) {
+    if (chooser() % (runs.size() - i) < wanted) {
+      runs[chosen++] = runs[i];
+      --wanted;
+    }
+  }
+  runs.resize(chosen);
+  runs.shrink_to_fit();
+  return runs;
+}
+
 GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors, std::span<const double> y,
-                                 const BootstrapSettings& bootstrap) {
+                                 const BootstrapSettings& bootstrap, size_t mostRuns) {
   GivenDataResult result;
   std::vector<size_t> kept;
   for (size_t r = 0; r < y.size(); ++r) {
@@ -423,6 +443,8 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       kept.push_back(r);
     }
   }
+  result.finiteRuns = static_cast<long long>(kept.size());
+  kept = chooseRuns(std::move(kept), mostRuns, bootstrap.seed);
   result.runs = static_cast<int>(kept.size());
   const size_t n = kept.size();
   if (n < fewestGivenRuns) {

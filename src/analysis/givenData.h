@@ -22,6 +22,10 @@ inline constexpr int pawnClasses = 10;
 inline constexpr size_t fewestGivenRuns = 20;
 // Below this many runs in a factor's class the summary cautions.
 inline constexpr int fewestRunsInClass = 10;
+// Above this many runs with a finite outcome the measures take a random
+// subset of this many, fixed by the bootstrap's seed and in the runs'
+// order, so that their time and memory stop growing with the design.
+inline constexpr size_t mostGivenRuns = 1000000;
 
 // Each run's class of a factor's values `x` among `classes` classes of equal
 // count by rank, or one class per value when x has at most `classes`
@@ -104,7 +108,8 @@ struct GivenDataFactor {
 };
 
 struct GivenDataResult {
-  int runs = 0;           // with a finite outcome
+  int runs = 0;           // with a finite outcome, at most mostGivenRuns: those measured
+  long long finiteRuns = 0;  // with a finite outcome, all of them
   int firstClasses = 0;   // at most, by factor
   int deltaClasses = 0;
   int pawnClasses = 0;
@@ -123,6 +128,12 @@ struct GivenDataResult {
 // the resamples' percentile intervals moved by one excess more (the basic
 // bootstrap interval), delta's widened on each side by a quarter of the
 // extrapolation's step, PAWN's scaled by the spread its bias correction
-// adds (from PAWN of a resample of each resample).
+// adds (from PAWN of a resample of each resample). Of more than
+// mostGivenRuns runs with a finite outcome, a random mostGivenRuns.
 GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors, std::span<const double> y,
-                                 const BootstrapSettings& bootstrap);
+                                 const BootstrapSettings& bootstrap, size_t mostRuns = mostGivenRuns);
+
+// The runs `runs` (in order) thinned to `most` of them at random by
+// selection sampling, in their order, fixed by `seed`; all of them when
+// they are no more.
+std::vector<size_t> chooseRuns(std::vector<size_t> runs, size_t most, std::uint64_t seed);

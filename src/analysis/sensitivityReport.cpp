@@ -60,6 +60,11 @@ void addCautions(const AnalysisDesign& design, OutcomeSensitivity& result) {
     add(rangeCautions(indices));
   }
   const GivenDataResult& given = result.given;
+  if (given.finiteRuns > given.runs) {
+    result.cautions.push_back("note: the given-data measures rest on a random " + std::to_string(given.runs) + " of the " +
+                              std::to_string(given.finiteRuns) +
+                              " runs with a value, the most they take (so that their time and memory stay bounded)");
+  }
   if (given.constant) {
     result.cautions.push_back("caution: the outcome takes one value in all " + std::to_string(given.runs) +
                               " runs: no factor moves it, and the given-data measures are undefined");

@@ -273,4 +273,41 @@ TEST(GivenData, AFactorOfFewValuesHasAClassForEachAndTooFewRunsGiveNothing) {
   EXPECT_TRUE(givenDataIndices(few.factors, few.y, {50, 1, 0.95}).factors.empty());
 }
 
+// Past the most runs the measures take, they rest on a random subset of
+// them, the same for a seed: the measures of exactly those runs.
+TEST(GivenData, MoreRunsThanTheMostAreThinnedToARandomSubsetOfThem) {
+  GivenData data = lhs(600, 2, 0, 1, [](const std::vector<double>& x) { return x[0] + 0.1 * x[1]; });
+  data.y[7] = std::nan("");
+  std::vector<size_t> finite;
+  for (size_t r = 0; r < data.y.size(); ++r) {
+    if (std::isfinite(data.y[r])) finite.push_back(r);
+  }
+  const std::vector<size_t> chosen = chooseRuns(finite, 250, 3);
+  ASSERT_EQ(chosen.size(), 250u);
+  EXPECT_TRUE(std::is_sorted(chosen.begin(), chosen.end()));
+  EXPECT_EQ(std::adjacent_find(chosen.begin(), chosen.end()), chosen.end());
+  EXPECT_EQ(std::count(chosen.begin(), chosen.end(), size_t{7}), 0);
+  EXPECT_GT(std::count_if(chosen.begin(), chosen.end(), [](size_t r) { return r >= 450; }), 40);  // not a prefix
+  EXPECT_NE(chooseRuns(finite, 250, 4), chosen);
+  EXPECT_EQ(chooseRuns(finite, 600, 3), finite);
+
+  GivenData subset;
+  subset.factors.resize(2);
+  for (size_t r : chosen) {
+    subset.factors[0].push_back(data.factors[0][r]);
+    subset.factors[1].push_back(data.factors[1][r]);
+    subset.y.push_back(data.y[r]);
+  }
+  const GivenDataResult thinned = givenDataIndices(data.factors, data.y, {50, 3, 0.95}, 250);
+  const GivenDataResult direct = givenDataIndices(subset.factors, subset.y, {50, 3, 0.95});
+  EXPECT_EQ(thinned.runs, 250);
+  EXPECT_EQ(thinned.finiteRuns, 599);
+  ASSERT_EQ(thinned.factors.size(), 2u);
+  for (size_t f = 0; f < 2; ++f) {
+    EXPECT_EQ(thinned.factors[f].delta, direct.factors[f].delta);
+    EXPECT_EQ(thinned.factors[f].pawn, direct.factors[f].pawn);
+    EXPECT_EQ(thinned.factors[f].firstInterval.low, direct.factors[f].firstInterval.low);
+  }
+}
+
 }  // namespace
