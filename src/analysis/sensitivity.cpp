@@ -560,9 +560,18 @@ std::vector<double> ranksOf(const std::vector<double>& values) {
 }  // namespace
 
 double spearmanCorrelation(std::span<const double> x, std::span<const double> y, int* pairs) {
+  // Held exactly as long as the pairs, and x's values given up once ranked:
+  // at most 32 bytes a pair at once.
+  const size_t n = std::min(x.size(), y.size());
+  size_t both = 0;
+  for (size_t i = 0; i < n; ++i) {
+    both += std::isfinite(x[i]) && std::isfinite(y[i]);
+  }
   std::vector<double> xs;
   std::vector<double> ys;
-  for (size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+  xs.reserve(both);
+  ys.reserve(both);
+  for (size_t i = 0; i < n; ++i) {
     if (std::isfinite(x[i]) && std::isfinite(y[i])) {
       xs.push_back(x[i]);
       ys.push_back(y[i]);
@@ -574,9 +583,10 @@ double spearmanCorrelation(std::span<const double> x, std::span<const double> y,
   if (xs.size() < 3) {
     return notANumber;
   }
+  const double mean = (static_cast<double>(xs.size()) + 1) / 2;  // of either set of ranks
   std::vector<double> rx = ranksOf(xs);
+  std::vector<double>().swap(xs);
   std::vector<double> ry = ranksOf(ys);
-  double mean = (static_cast<double>(xs.size()) + 1) / 2;  // of either set of ranks
   double products = 0;
   double squaresX = 0;
   double squaresY = 0;
