@@ -511,7 +511,7 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
   }
   // The bootstrap: resample b draws its runs and splits with a twister of
   // its own seeded by (seed, b), the same for every factor; resamples on as
-  // many threads as there are cores.
+  // many threads as there are cores and threadMemory holds.
   const auto resamples = static_cast<size_t>(std::max(0, bootstrap.resamples));
   std::vector<std::vector<Estimates>> draws(k, std::vector<Estimates>(resamples));
   auto resample = [&](size_t b, Sample& sample, Scratch& s) {
@@ -544,7 +544,9 @@ GivenDataResult givenDataIndices(const std::vector<std::vector<double>>& factors
       resample(b, sample, s);
     }
   };
-  runOnCores(resamples, worker);
+  // A thread's sample and scratch: about 40 bytes a run, and delta's cells.
+  const size_t cells = static_cast<size_t>(gridClasses) * static_cast<size_t>(binCount);
+  runOnCores(resamples, worker, 40 * n + 2 * sizeof(double) * cells);
   const double tail = (1 - bootstrap.level) / 2;
   for (size_t f = 0; f < k; ++f) {
     std::vector<double> first, delta, pawn;
