@@ -10,6 +10,7 @@ shows what discovery adds).
 
 import os
 import shutil
+import subprocess
 import sys
 import tempfile
 import time
@@ -29,18 +30,32 @@ def design_text(world, runs):
     return "\n".join(lines) + "\n"
 
 
+# A process's peak resident set survives exec, so a program started straight
+# from this script (which holds a big design's rows) would report this
+# script's peak: a small launcher starts it and reports its figures.
+LAUNCHER = """
+import os, sys
+pid = os.fork()
+if pid == 0:
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(devnull, 1)
+    os.execv(sys.argv[1], sys.argv[1:])
+_, status, usage = os.wait4(pid, 0)
+print(os.waitstatus_to_exitcode(status), usage.ru_utime + usage.ru_stime, usage.ru_maxrss, file=sys.stderr)
+"""
+
+
 def command(program, *arguments):
-    """Runs the program; its CPU seconds (user + system) and peak resident set in MB."""
+    """Runs the program; its CPU seconds (user + system), wall seconds and peak resident set in MB."""
     start = time.perf_counter()
-    pid = os.fork()
-    if pid == 0:
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(devnull, 1)
-        os.execv(program, [program, *arguments])
-    _, status, usage = os.wait4(pid, 0)
-    if os.waitstatus_to_exitcode(status) != 0:
-        raise SystemExit(f"scaleBenchmark: {' '.join(arguments)} failed ({status})")
-    return usage.ru_utime + usage.ru_stime, time.perf_counter() - start, usage.ru_maxrss / 1024
+    launched = subprocess.run([sys.executable, "-c", LAUNCHER, program, *arguments], stderr=subprocess.PIPE,
+                              text=True, check=False)
+    wall = time.perf_counter() - start
+    *messages, figures = launched.stderr.strip().split("\n")
+    code, cpu, peak = figures.split()
+    if launched.returncode != 0 or int(code) != 0:
+        raise SystemExit(f"scaleBenchmark: {' '.join(arguments)} failed ({code})\n" + "\n".join(messages))
+    return float(cpu), wall, int(peak) / 1024
 
 
 HEADERS = {"status.csv": "run,status,exit_code,year,routine,message,seconds\n", "outcomes.csv": "run,outcome,value\n"}
