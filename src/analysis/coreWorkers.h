@@ -10,7 +10,7 @@
 // What the threads of one piece of work may hold together beyond what it
 // shares: with more, fewer threads (a large ensemble's resamples take
 // longer, in bounded memory).
-inline constexpr std::size_t threadMemory = std::size_t{256} << 20;
+inline constexpr std::size_t threadMemory = std::size_t{128} << 20;
 
 // Runs `worker` on min(tasks, cores) threads, and no more than
 // threadMemory holds of `bytesEach` a thread (at least one), and waits for

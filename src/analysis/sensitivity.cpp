@@ -539,9 +539,13 @@ SobolConvergence sobolConvergence(const DesignRuns& runs, OutcomeValues outcome,
 namespace {
 
 // Ranks from 1, ties sharing their mean rank.
-std::vector<double> ranksOf(const std::vector<double>& values) {
-  std::vector<size_t> order = allIndices(values.size());
-  std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return values[a] < values[b]; });
+// Ties take the mean of their places, so the ranks do not depend on the
+// order the sort leaves ties in. The runs' places in 4 bytes each (a
+// design has fewer than 2^31 runs).
+std::vector<double> ranksOf(std::span<const double> values) {
+  std::vector<std::uint32_t> order(values.size());
+  std::iota(order.begin(), order.end(), std::uint32_t{0});
+  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) { return values[a] < values[b]; });
   std::vector<double> ranks(values.size());
   for (size_t start = 0; start < order.size();) {
     size_t end = start + 1;
@@ -560,33 +564,39 @@ std::vector<double> ranksOf(const std::vector<double>& values) {
 }  // namespace
 
 double spearmanCorrelation(std::span<const double> x, std::span<const double> y, int* pairs) {
-  // Held exactly as long as the pairs, and x's values given up once ranked:
-  // at most 32 bytes a pair at once.
+  // The pairs copied only when some are left out, and x's copy given up
+  // once ranked: at most 28 bytes a pair at once, 24 when every pair counts.
   const size_t n = std::min(x.size(), y.size());
   size_t both = 0;
   for (size_t i = 0; i < n; ++i) {
     both += std::isfinite(x[i]) && std::isfinite(y[i]);
   }
-  std::vector<double> xs;
-  std::vector<double> ys;
-  xs.reserve(both);
-  ys.reserve(both);
-  for (size_t i = 0; i < n; ++i) {
-    if (std::isfinite(x[i]) && std::isfinite(y[i])) {
-      xs.push_back(x[i]);
-      ys.push_back(y[i]);
-    }
-  }
   if (pairs != nullptr) {
-    *pairs = static_cast<int>(xs.size());
+    *pairs = static_cast<int>(both);
   }
-  if (xs.size() < 3) {
+  if (both < 3) {
     return notANumber;
   }
-  const double mean = (static_cast<double>(xs.size()) + 1) / 2;  // of either set of ranks
-  std::vector<double> rx = ranksOf(xs);
-  std::vector<double>().swap(xs);
-  std::vector<double> ry = ranksOf(ys);
+  std::vector<double> rx, ry;
+  if (both == n) {
+    rx = ranksOf(x.first(n));
+    ry = ranksOf(y.first(n));
+  } else {
+    std::vector<double> xs;
+    std::vector<double> ys;
+    xs.reserve(both);
+    ys.reserve(both);
+    for (size_t i = 0; i < n; ++i) {
+      if (std::isfinite(x[i]) && std::isfinite(y[i])) {
+        xs.push_back(x[i]);
+        ys.push_back(y[i]);
+      }
+    }
+    rx = ranksOf(xs);
+    std::vector<double>().swap(xs);
+    ry = ranksOf(ys);
+  }
+  const double mean = (static_cast<double>(both) + 1) / 2;  // of either set of ranks
   double products = 0;
   double squaresX = 0;
   double squaresY = 0;
