@@ -173,11 +173,7 @@ class Parser {
   Node notExpression() {
     if (!isWord("not")) return comparison();
     take();
-    Node operand = notExpression();
-    auto node = std::make_shared<OutcomeNode>(*operand);
-    node->kind = NodeKind::negation;
-    node->children = {operand};
-    return node;
+    return prefixed(NodeKind::negation, notExpression());
   }
   Node comparison() {
     Node left = additive();
@@ -207,11 +203,7 @@ class Parser {
   Node unary() {
     if (!isSymbol("-")) return postfix();
     take();
-    Node operand = unary();
-    auto node = std::make_shared<OutcomeNode>(*operand);
-    node->kind = NodeKind::negate;
-    node->children = {operand};
-    return node;
+    return prefixed(NodeKind::negate, unary());
   }
   Node postfix() {
     Node node = primary();
@@ -448,6 +440,13 @@ class Parser {
     return node;
   }
 
+  // A prefix operator on `operand`: its years (a trajectory's) are the operand's.
+  Node prefixed(NodeKind kind, Node operand) {
+    auto node = std::make_shared<OutcomeNode>(*operand);
+    node->kind = kind;
+    node->children = {std::move(operand)};
+    return node;
+  }
   Node combined(NodeKind kind, std::string op, Node left, Node right, std::size_t column) {
     auto node = std::make_shared<OutcomeNode>();
     node->kind = kind;
