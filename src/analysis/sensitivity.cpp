@@ -565,7 +565,7 @@ std::vector<double> ranksOf(std::span<const double> values) {
 
 double spearmanCorrelation(std::span<const double> x, std::span<const double> y, int* pairs) {
   // The pairs copied only when some are left out, and x's copy given up
-  // once ranked: at most 28 bytes a pair at once, 24 when every pair counts.
+  // once ranked: at most 28 bytes a pair at once, 20 when every pair counts.
   const size_t n = std::min(x.size(), y.size());
   size_t both = 0;
   for (size_t i = 0; i < n; ++i) {
